@@ -1,0 +1,23 @@
+# Debian 12 packages only; scripts/setup installs them.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(PNG REQUIRED)
+find_package(SDL2 REQUIRED)
+pkg_check_modules(OPENMPT REQUIRED IMPORTED_TARGET libopenmpt)
+
+if(DOVREL_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(DOVREL_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
+
+# StormLib is an independent implementation of the compression format, used
+# only by tests and benchmarks to cross-check ours; never linked into dovrel.
+find_library(STORM_LIBRARY NAMES storm)
+find_path(STORM_INCLUDE_DIR NAMES StormLib.h)
+if(STORM_LIBRARY AND STORM_INCLUDE_DIR)
+  add_library(storm_crosscheck INTERFACE)
+  target_link_libraries(storm_crosscheck INTERFACE ${STORM_LIBRARY})
+  target_include_directories(storm_crosscheck SYSTEM INTERFACE ${STORM_INCLUDE_DIR})
+endif()

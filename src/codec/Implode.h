@@ -1,0 +1,21 @@
+#pragma once
+// Our encoder of the PKWARE implode format: binary or ASCII literal coding,
+// dictionaries of 1024, 2048 or 4096 bytes. Produces streams that any
+// conforming decoder (ours, StormLib's) decodes to the input.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace dovrel::codec {
+
+enum class LiteralCoding : uint8_t { kBinary = 0, kAscii = 1 };
+
+struct ImplodeOptions {
+  LiteralCoding coding = LiteralCoding::kBinary;
+  uint32_t dictionarySize = 4096;  // 1024, 2048 or 4096
+};
+
+std::vector<uint8_t> Implode(std::span<const uint8_t> input, ImplodeOptions options = {});
+
+}  // namespace dovrel::codec

@@ -1,0 +1,132 @@
+#pragma once
+// The machine the magazine runs on: everything the DOS program got from the
+// BIOS, DOS, VESA, the VGA and the mouse driver. Only implementations of this
+// interface talk to SDL or the operating system.
+//
+// Service points: every call pumps the host's events first. Mouse events
+// reach the registered handler there, synchronously, on the calling thread,
+// never in the middle of a drawing operation. Only the audio render call-back
+// runs on another thread.
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string_view>
+
+#include "host/FrameBuffer.h"
+
+namespace dovrel::host {
+
+// Time of day as DOS reports it; advances in clock ticks of about 55 ms.
+struct ClockReading {
+  uint8_t hours = 0;
+  uint8_t minutes = 0;
+  uint8_t seconds = 0;
+  uint8_t hundredths = 0;
+};
+
+// Pointer position in pixels and the button state: bit 0 left, bit 1 right,
+// bit 2 middle.
+struct MouseReading {
+  int16_t x = 0;
+  int16_t y = 0;
+  uint8_t buttons = 0;
+};
+
+// Called with the pointer position on every movement and left/right button
+// change (event mask 31), at a service point.
+using MouseEventHandler = std::function<void(int16_t x, int16_t y)>;
+
+struct AudioFormat {
+  int rate = 44100;  // frames per second
+  int channels = 2;  // 1 or 2
+  int bits = 16;     // 8 (unsigned) or 16 (signed, native endian)
+};
+
+// Fills the buffer with interleaved samples in the opened format. Runs on the
+// audio thread with the audio lock held.
+using AudioRender = std::function<void(std::span<uint8_t> out)>;
+
+// A 6-bit DAC palette: 256 × (red, green, blue), each 0..63.
+using DacPalette = std::span<const uint8_t, 768>;
+
+class Host {
+ public:
+  virtual ~Host() = default;
+  Host() = default;
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  // --- console (text mode 3) ---
+  // Clears the text screen and homes the cursor (BIOS mode 03h).
+  virtual void SetTextMode() = 0;
+  // Changes the foreground of the current attribute (0..15).
+  virtual void SetForeground(uint8_t colour) = 0;
+  // Writes code page 866 bytes at the cursor; "\r\n" is a line end.
+  virtual void Write(std::string_view cp866) = 0;
+
+  // --- keyboard (BIOS buffer) ---
+  // True if a key code is waiting. Never consumes.
+  virtual bool KeyWaiting() = 0;
+  // Reads one key code, waiting for one if none is there; an extended key
+  // reads as 0, then its scan code.
+  virtual uint8_t ReadKey() = 0;
+
+  // --- clock ---
+  virtual ClockReading TimeOfDay() = 0;
+  // Waits ms milliseconds.
+  virtual void Delay(uint32_t ms) = 0;
+
+  // --- video ---
+  // Sets VESA mode 0x101 (640 × 480 × 256); false if refused. Any other mode
+  // number is refused.
+  virtual bool SetMode(uint16_t mode) = 0;
+  // The flat frame buffer, valid for the host's lifetime.
+  virtual FrameBuffer& Frame() = 0;
+  // Loads all 256 DAC registers.
+  virtual void LoadDac(DacPalette palette) = 0;
+  // Returns at the next 1/60 s boundary of the virtual retrace.
+  virtual void WaitRetrace() = 0;
+
+  // --- mouse driver (int 33h) ---
+  // Resets the driver (also removes the event handler); false if there is no
+  // mouse. The driver's own pointer is hidden after a reset.
+  virtual bool MouseReset() = 0;
+  virtual void MouseShowPointer() = 0;
+  virtual void MouseHidePointer() = 0;
+  virtual MouseReading MouseRead() = 0;
+  // Moves the pointer (clamped to the ranges); delivers no event.
+  virtual void MouseSetPosition(int16_t x, int16_t y) = 0;
+  virtual void MouseSetXRange(int16_t min, int16_t max) = 0;
+  virtual void MouseSetYRange(int16_t min, int16_t max) = 0;
+  // Registers the event handler; an empty function removes it.
+  virtual void MouseSetEventHandler(MouseEventHandler handler) = 0;
+
+  // --- PC speaker ---
+  virtual void Tone(uint32_t hz, uint32_t ms) = 0;
+
+  // --- audio output (the sound card) ---
+  // Opens the output; false if no device could be opened. The render
+  // call-back runs until AudioClose. The format actually obtained is
+  // written back.
+  virtual bool AudioOpen(AudioFormat& format, AudioRender render) = 0;
+  virtual void AudioClose() = 0;
+  // Holds the render call-back off while the main thread touches what it
+  // renders from.
+  virtual void AudioLock() = 0;
+  virtual void AudioUnlock() = 0;
+};
+
+// Scoped AudioLock/AudioUnlock.
+class AudioGuard {
+ public:
+  explicit AudioGuard(Host& host) : host_(host) { host_.AudioLock(); }
+  ~AudioGuard() { host_.AudioUnlock(); }
+  AudioGuard(const AudioGuard&) = delete;
+  AudioGuard& operator=(const AudioGuard&) = delete;
+
+ private:
+  Host& host_;
+};
+
+}  // namespace dovrel::host
