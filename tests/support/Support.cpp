@@ -1,0 +1,1 @@
+namespace dovrel::testing {}  // the support library is never empty
