@@ -3,10 +3,19 @@
 // the store, as its message requires), then throws ProgramEnd; main catches
 // it, tears the host down and returns the exit code.
 
+#include <string>
+
 namespace dovrel::host {
 
 struct ProgramEnd {
   int exitCode = 0;
+};
+
+// An error the DOS run-time reported itself (a failed read of the data file,
+// an exhausted heap): main prints one line naming `what` and returns `code`.
+struct RuntimeError {
+  int code = 0;
+  std::string what;
 };
 
 // Exit codes of the run-time's own error reports.
