@@ -6,8 +6,8 @@
 // All arithmetic is on whole numbers: a 6-bit intensity is multiplied by
 // num first and then divided by den, truncating; the three components of an
 // entry are computed alike and independently. Callers pass 0 <= num <= den
-// and den > 0; other values never divide by zero or leave 0..63 (den 0 is
-// taken as 1, results are clamped to 63).
+// and den > 0; otherwise den 0 is taken as 1 and num above den as den, so
+// nothing divides by zero or brightens past its source.
 
 #include <array>
 #include <cstdint>

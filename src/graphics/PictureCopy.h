@@ -81,11 +81,19 @@ class PictureCopy {
 
  private:
   enum class RowRule { kEveryPixel, kEveryToken };
-  void TransferFromStore(uint16_t handle, uint32_t offset, uint16_t first, uint16_t end);
-  // Fetches at most `limit` bytes of the sprite into buffer; returns the count.
-  uint32_t FetchSprite(size_t index, std::vector<uint8_t>& buffer);
-  void Decode(size_t index, uint32_t fetched, const std::vector<uint8_t>& buffer, uint32_t start,
-              RowRule rule, bool transparent);
+  // Clamps a row range to the screen; empty when first >= end.
+  struct ByteRange {
+    uint32_t address = 0;
+    uint32_t length = 0;
+  };
+  static ByteRange Rows(uint16_t first, uint16_t end);
+  // Copies length bytes from the block at offset onto the screen; a move
+  // the store refuses leaves the screen as it was.
+  void CopyToScreen(uint16_t handle, uint32_t offset, ByteRange range);
+  // Fetches up to `count` bytes of sprite data into work_ (never past the
+  // store block's end); returns how many it fetched.
+  uint32_t FetchSprite(uint32_t spriteOffset, uint32_t count);
+  void DecodeSprite(size_t index, uint32_t fetched, uint32_t start, RowRule rule, bool transparent);
 
   host::Host& host_;
   store::ExtendedMemory& memory_;
@@ -95,7 +103,8 @@ class PictureCopy {
   uint16_t pictureRows_ = kFullPictureRows;
   uint16_t spriteX_ = 0;
   uint16_t spriteY_ = 0;
-  std::vector<uint8_t> scratch_;
+  std::vector<uint8_t> scratch_;  // whole rows on their way to or from the screen
+  std::vector<uint8_t> work_;     // sprite data, kPageFrameBuffer bytes, kept for the run
 };
 
 }  // namespace dovrel::graphics
