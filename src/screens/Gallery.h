@@ -1,0 +1,45 @@
+#pragma once
+// A gallery: up to 30 pages of up to 16 lines. The stored entry and the
+// in-memory record have the same layout (little-endian), 41312 bytes:
+//
+//   0    2      pageCount     pages, 1..30
+//   2    30     lineCounts    lines of page 1..30 (the count of page p at 1 + p);
+//                             above 16 counts as 16
+//   32   41280  galleryLines  16 × 30 slots of 86 bytes: a length byte (0..85) and
+//                             85 characters. Line i of page p is at
+//                             32 + 2580 × (i − 1) + 86 × (p − 1): every page's
+//                             line 1 first, then every page's line 2, ...
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "codec/LittleEndian.h"
+
+namespace dovrel::screens {
+
+inline constexpr uint32_t kGallerySize = 41312;
+inline constexpr uint32_t kGalleryPages = 30;
+inline constexpr uint32_t kGalleryLinesPerPage = 16;
+inline constexpr uint32_t kGallerySlotSize = 86;
+inline constexpr uint32_t kGalleryLinesOffset = 32;
+
+struct Gallery {
+  std::array<uint8_t, kGallerySize> bytes{};
+
+  [[nodiscard]] uint16_t pageCount() const { return codec::ReadU16(bytes, 0); }
+  // Lines of page p (1..30), at most 16.
+  [[nodiscard]] uint8_t LineCount(uint32_t p) const {
+    const uint8_t count = bytes[1 + p];
+    return count > kGalleryLinesPerPage ? static_cast<uint8_t>(kGalleryLinesPerPage) : count;
+  }
+  // Line i (1..16) of page p (1..30), its length clamped to the slot's 85.
+  [[nodiscard]] std::string_view Line(uint32_t i, uint32_t p) const {
+    const uint32_t at =
+        kGalleryLinesOffset + kGallerySlotSize * kGalleryPages * (i - 1) + kGallerySlotSize * (p - 1);
+    const uint32_t length = bytes[at] < kGallerySlotSize ? bytes[at] : kGallerySlotSize - 1;
+    return {reinterpret_cast<const char*>(bytes.data() + at + 1), length};
+  }
+};
+
+}  // namespace dovrel::screens

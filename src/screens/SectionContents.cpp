@@ -1,0 +1,169 @@
+#include "screens/SectionContents.h"
+
+namespace dovrel::screens {
+
+namespace {
+constexpr uint16_t kListLeft = 10;
+constexpr uint16_t kListTop = 150;
+constexpr uint8_t kTextInk = 194;
+constexpr uint32_t kDimStepMs = 6;
+constexpr uint32_t kRiseStepMs = 8;
+constexpr int16_t kContentsStartX = 320;
+constexpr int16_t kContentsStartY = 220;
+}  // namespace
+
+std::string SectionContents::BarText(std::string_view title) {
+  std::string bar(title.substr(0, kContentsBarCharacters));
+  bar.resize(kContentsBarCharacters, ' ');
+  return bar;
+}
+
+int32_t SectionContents::ListRow(int16_t y) {
+  return (int32_t{y} - kListTop) / kTextLinePitch + 1;
+}
+
+void SectionContents::DrawContentsList(int page) {
+  listCount_ = 0;
+  const TextBlock* b = texts_.PageStart(page);
+  uint32_t y = kListTop;
+  while (b != nullptr) {
+    if (!b->SlotEmpty(0)) {
+      context_.text.DrawText(b->Line(0), kListLeft, static_cast<uint16_t>(y), kTextInk, 0);
+    }
+    y += kTextLinePitch;
+    b = texts_.Next(b);
+    ++listCount_;
+    if (b == nullptr || b->SlotEmpty(0) || y > kTextBottomRow) {
+      break;
+    }
+  }
+}
+
+bool SectionContents::ContentsRowChanged() {
+  const int32_t row = ListRow(context_.mouse.state.y);
+  const bool changed = row != shared_.LastPointerRow;
+  shared_.LastPointerRow = static_cast<int8_t>(row & 0xFF);
+  return changed;
+}
+
+void SectionContents::TrackContentsPointer(int page, int16_t y) {
+  input::Cursor& cursor = context_.cursor;
+  graphics::PictureCopy& pictures = context_.pictures;
+  const int32_t target = ListRow(y);
+
+  // Walk the entries up to the target row, remembering each one's title and
+  // gallery as the walk passes it.
+  int32_t k = 0;
+  std::string_view title;
+  for (const TextBlock* b = texts_.PageStart(page); b != nullptr && !b->SlotEmpty(0); b = texts_.Next(b)) {
+    ++k;
+    title = b->Line(0);
+    linkGallery_ = b->Link(1);
+    if (k == target) {
+      break;
+    }
+  }
+  const bool onEntry = target >= 1 && k == target && target <= listCount_;
+
+  if (onEntry) {
+    const uint16_t row = static_cast<uint16_t>(kListTop + kTextLinePitch * (k - 1));
+    cursor.HideCursor();
+    if (highlight_.shown) {
+      pictures.RestoreStrip(highlight_.row, highlight_.row + kBarRows, highlight_.handle);
+      context_.memory.XmsRelease(highlight_.handle);
+    }
+    const uint16_t handle = pictures.SaveStrip(row, row + kBarRows);
+    context_.text.DrawText(BarText(title), kListLeft, row, kBarInk, kBarPaper);
+    cursor.ShowCursor();
+    highlight_ = {true, row, handle};
+  } else if (highlight_.shown) {
+    cursor.HideCursor();
+    pictures.RestoreStrip(highlight_.row, highlight_.row + kBarRows, highlight_.handle);
+    context_.memory.XmsRelease(highlight_.handle);
+    cursor.ShowCursor();
+    highlight_.shown = false;
+  }
+
+  if (context_.mouse.state.left != 0 && onEntry) {
+    OpenGallery();
+  }
+}
+
+void SectionContents::OpenGallery() {
+  input::Cursor& cursor = context_.cursor;
+  graphics::PaletteControl& palette = context_.palette;
+  input::Mouse& mouse = context_.mouse;
+
+  save_.SavedScreenPalette = palette.ScreenPalette();
+  cursor.HideCursor();
+  save_.ScreenSaveHandle = context_.pictures.SaveStrip(0, graphics::kFullPictureRows);
+  save_.SavedMouse = mouse.state;
+  shared_.SelectedEntry = static_cast<uint8_t>(linkGallery_ & 0xFF);
+  for (uint8_t k = 5; k <= 10; ++k) {
+    palette.DimTextColours(k, 11);
+    context_.host.Delay(kDimStepMs);
+  }
+  shared_.ViewerFromMenu = 0;
+  viewer_.Run();
+  mouse.state.left = 0;
+  for (uint8_t k = 5; k <= 10; ++k) {
+    palette.DimTextColours(k, 11);
+    context_.host.Delay(kDimStepMs);
+  }
+  palette.ScreenPalette() = save_.SavedScreenPalette;
+  mouse.SetMousePosition(save_.SavedMouse.x, save_.SavedMouse.y);
+  context_.pictures.RestoreStrip(0, graphics::kBandTopRow, save_.ScreenSaveHandle);
+  texts_.DrawPageCounter(1, 1);
+  cursor.ShowCursor();
+  for (uint8_t k = 1; k <= 5; ++k) {
+    palette.ScaleColour(194, static_cast<uint8_t>(k + 7), 12);
+    context_.host.Delay(kRiseStepMs);
+  }
+  context_.memory.XmsRelease(save_.ScreenSaveHandle);
+}
+
+void SectionContents::Run() {
+  input::Cursor& cursor = context_.cursor;
+  graphics::PaletteControl& palette = context_.palette;
+  graphics::PictureCopy& pictures = context_.pictures;
+  input::Mouse& mouse = context_.mouse;
+
+  cursor.HideCursor();
+  highlight_ = {};
+  mouse.SetMousePosition(kContentsStartX, kContentsStartY);
+  texts_.LoadTextEntry(shared_.SelectedEntry);
+  pictures.ShowPicture(context_.directory.Picture(1).offset);
+  DrawContentsList(1);
+  pictures.DrawPageFrame(1);
+  texts_.DrawPageCounter(1, 1);
+  cursor.ShowCursor();
+  palette.FadeIn();
+
+  while (true) {
+    previousMouse_ = mouse.state;
+    mouse.ReadMouse();
+    const input::MouseState& now = mouse.state;
+    if (now.x == previousMouse_.x && now.y == previousMouse_.y && now.left == previousMouse_.left &&
+        now.right == previousMouse_.right && !context_.host.KeyWaiting()) {
+      continue;
+    }
+    if (now.x > 10 && now.x < 600 && (ContentsRowChanged() || now.left != 0)) {
+      TrackContentsPointer(1, now.y);
+    }
+    if (mouse.state.right != 0 || EscapePressed(context_.host) ||
+        mouse.ClickedIn(mouse.state.left, 555, 420, 590, 440)) {
+      break;
+    }
+  }
+
+  if (highlight_.shown) {
+    context_.memory.XmsRelease(highlight_.handle);
+    highlight_.shown = false;
+  }
+  texts_.FreeTextEntry();
+  palette.FadeOut();
+  mouse.state.right = 0;
+  cursor.HideCursor();
+}
+
+}  // namespace dovrel::screens

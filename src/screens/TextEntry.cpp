@@ -1,0 +1,172 @@
+#include "screens/TextEntry.h"
+
+#include <algorithm>
+#include <string>
+
+#include "codec/Cp866.h"
+
+namespace dovrel::screens {
+
+namespace {
+
+constexpr uint8_t kTextInk = 194;
+constexpr uint8_t kCounterSprite = 18;
+constexpr uint16_t kCounterBoxX = 230;
+constexpr uint16_t kCounterBoxY = 445;
+constexpr uint16_t kCounterTextX = 270;
+constexpr uint16_t kCounterTextY = 460;
+
+// The end of text entry n's bytes in the store: the next loaded entry's
+// start, or the end of the store's data.
+uint32_t EntryEnd(const ScreenContext& context, int n) {
+  const store::DataDirectory& directory = context.directory;
+  const uint32_t start = directory.Text(n).offset;
+  uint32_t end = context.storeDataEnd;
+  for (int other = n + 1; other <= std::min<int>(directory.textCount, store::kTextCapacity); ++other) {
+    const uint32_t offset = directory.Text(other).offset;
+    if (offset >= start) {
+      end = std::min(end, offset);
+      break;
+    }
+  }
+  return std::max(end, start);
+}
+
+}  // namespace
+
+void TextEntryStore::LoadTextEntry(int n) {
+  chain_.clear();
+  pageStarts_ = {};
+  pagesFound_ = 0;
+  origin_ = {};
+  textPageCount_ = 1;
+  if (n < 1 || n > store::kTextCapacity) {
+    chain_.push_back(std::make_unique<TextBlock>());
+    return;
+  }
+  const uint32_t entry = context_.directory.Text(n).offset;
+  const uint32_t end = EntryEnd(context_, n);
+
+  std::array<uint8_t, kPageHeaderSize> headerBytes{};
+  store::MoveRecord move;
+  move.length = kPageHeaderSize;
+  move.sourceHandle = context_.storeHandle;
+  move.sourceOffset = entry;
+  move.destMemory = headerBytes;
+  if (end - entry >= kPageHeaderSize) {
+    context_.memory.XmsMove(move);
+  }
+  const PageHeader header = PageHeader::Parse(headerBytes);
+  origin_ = {context_.directory.textLeft.at(static_cast<size_t>(n - 1)),
+             context_.directory.textTop.at(static_cast<size_t>(n - 1))};
+
+  const size_t marks = std::min<size_t>(header.pageCount, kMaxTextPages);
+  uint32_t position = entry + kPageHeaderSize;
+  while (true) {
+    auto block = std::make_unique<TextBlock>();
+    // Past the entry's end the chain is over: the (zero) block stands for
+    // the terminator that should have been there.
+    if (position <= end && end - position >= kTextBlockSize) {
+      move.length = kTextBlockSize;
+      move.sourceOffset = position;
+      move.destMemory = block->bytes;
+      context_.memory.XmsMove(move);
+    }
+    if (chain_.empty()) {
+      pageStarts_[pagesFound_++] = 0;
+    } else {
+      const uint32_t tag = chain_.back()->StoredNext();
+      for (size_t k = 0; k < marks; ++k) {
+        if (tag != 0 && tag == header.pageMarks[k] && pagesFound_ < kMaxTextPages) {
+          pageStarts_[pagesFound_++] = chain_.size();
+        }
+      }
+    }
+    const bool terminator = block->SlotEmpty(0);
+    chain_.push_back(std::move(block));
+    if (terminator) {
+      break;
+    }
+    position += kTextBlockSize;
+  }
+  const size_t claimed = header.pageCount & 0xFFU;
+  textPageCount_ = static_cast<uint8_t>(std::clamp<size_t>(std::min(claimed, pagesFound_), 1, kMaxTextPages));
+}
+
+void TextEntryStore::FreeTextEntry() {
+  chain_.clear();
+  pageStarts_ = {};
+  pagesFound_ = 0;
+}
+
+const TextBlock* TextEntryStore::PageStart(int p) const {
+  if (p < 1 || static_cast<size_t>(p) > pagesFound_) {
+    return nullptr;
+  }
+  return chain_[pageStarts_[static_cast<size_t>(p - 1)]].get();
+}
+
+const TextBlock* TextEntryStore::Next(const TextBlock* b) const {
+  for (size_t i = 0; i + 1 < chain_.size(); ++i) {
+    if (chain_[i].get() == b) {
+      return chain_[i + 1].get();
+    }
+  }
+  return nullptr;
+}
+
+std::vector<TextEntryStore::PageRow> TextEntryStore::LayOutPage(int p) const {
+  std::vector<PageRow> rows;
+  if (chain_.empty()) {
+    return rows;
+  }
+  const size_t first =
+      p >= 1 && static_cast<size_t>(p) <= pagesFound_ ? pageStarts_[static_cast<size_t>(p - 1)] : 0;
+  const bool bounded = p < textPageCount_ && static_cast<size_t>(p) < pagesFound_;
+  const size_t stopAt = bounded ? pageStarts_[static_cast<size_t>(p)] : chain_.size();
+  const uint16_t x = origin_.x;
+  uint32_t y = origin_.y;
+  size_t b = first;
+  while (b < chain_.size()) {
+    const TextBlock& block = *chain_[b];
+    if (!block.SlotEmpty(0)) {
+      rows.push_back({&block, 0, static_cast<uint16_t>(y)});
+      y += kTextLinePitch;
+      for (uint32_t slot = 2; slot < kLineSlots; ++slot) {
+        if (block.SlotEmpty(slot) || (y > kTextBottomRow && x == 300)) {
+          break;
+        }
+        rows.push_back({&block, static_cast<int>(slot), static_cast<uint16_t>(y)});
+        y += kTextLinePitch;
+      }
+      ++b;
+      if (y <= kTextBottomRow) {
+        rows.push_back({nullptr, -1, static_cast<uint16_t>(y)});
+        y += kTextLinePitch;
+      }
+    }
+    if (b >= chain_.size() || chain_[b]->SlotEmpty(0) || y > kTextBottomRow || b == stopAt) {
+      break;
+    }
+  }
+  return rows;
+}
+
+void TextEntryStore::DrawTextPage(int p) {
+  const uint16_t x = origin_.x;
+  for (const PageRow& row : LayOutPage(p)) {
+    if (row.block != nullptr) {
+      context_.text.DrawText(row.block->Line(static_cast<uint32_t>(row.slot)), x, row.y, kTextInk, 0);
+    }
+  }
+}
+
+void TextEntryStore::DrawPageCounter(uint8_t page, uint8_t pageCount) {
+  context_.pictures.SetSpritePosition(kCounterBoxX, kCounterBoxY);
+  context_.pictures.DrawSprite(kCounterSprite);
+  const std::string counter =
+      codec::Cp866("Страницы:[") + std::to_string(page) + "/" + std::to_string(pageCount) + "]";
+  context_.text.DrawText(counter, kCounterTextX, kCounterTextY, kTextInk, 0);
+}
+
+}  // namespace dovrel::screens
