@@ -1,0 +1,90 @@
+#pragma once
+// The software cursor: a 16 × 16 arrow drawn by the mouse event handler, and
+// the flag protocol that keeps the handler from drawing while the main thread
+// draws. The host calls the handler only at service points, but the flags are
+// set and cleared in exactly the orders the protocol needs for a handler that
+// may run between any two steps; keep them that way.
+//
+// The rule for every drawing on the screen, or reading it back: only between
+// HideCursor and ShowCursor (a change that may cover the whole screen), or
+// between FreezeCursor and ThawCursor (short animation steps). Thaw before
+// hiding; hide before showing.
+
+#include <array>
+#include <cstdint>
+
+#include "host/Host.h"
+
+namespace dovrel::input {
+
+inline constexpr int kCursorSize = 16;
+inline constexpr uint32_t kCursorBytes = 256;
+inline constexpr uint8_t kCursorOutline = 241;  // F1h
+inline constexpr uint8_t kCursorFill = 255;     // FFh
+
+// Row by row, one colour a byte; 0 leaves the screen pixel unchanged. The hot
+// spot is the top-left pixel, the arrow's tip.
+inline constexpr std::array<uint8_t, kCursorBytes> CursorBitmap = [] {
+  constexpr const char* kRows[kCursorSize] = {
+      "O##O............", "O###O...........", "O####O..........", "O#####O.........",
+      "O######O........", "O#######O.......", "O########O......", "O#########O.....",
+      "O###O##O........", "O##OO##O........", "O#O..O##O.......", ".....O##O.......",
+      "......O##O......", "......O##O......", ".......O##O.....", ".......O##O.....",
+  };
+  std::array<uint8_t, kCursorBytes> bitmap{};
+  for (size_t row = 0; row < kCursorSize; ++row) {
+    for (size_t column = 0; column < kCursorSize; ++column) {
+      const char c = kRows[row][column];
+      bitmap[row * kCursorSize + column] = c == 'O' ? kCursorOutline : c == '#' ? kCursorFill : 0;
+    }
+  }
+  return bitmap;
+}();
+
+// What the handler and the main thread share.
+struct CursorState {
+  std::array<uint8_t, kCursorBytes> SaveUnder{};  // the screen block under the image, row by row
+  uint32_t cursorAddress = 0;    // linear address of the block's top-left pixel where the image was drawn
+  bool busy = false;             // a cursor routine runs, or the handler has been stopped
+  bool locked = false;           // the main thread has taken the screen
+  bool hideRequest = false;      // the next routine run removes the image instead of moving it
+  bool backgroundSaved = false;  // SaveUnder holds the background at cursorAddress
+  bool shown = false;            // the image is on screen and follows the pointer
+};
+
+class Cursor {
+ public:
+  // Draws into host.Frame(), asks the driver to show and hide its own
+  // pointer and reads the pointer position from it.
+  explicit Cursor(host::Host& host) : host_(host), frame_(host.Frame()) {}
+  Cursor(const Cursor&) = delete;
+  Cursor& operator=(const Cursor&) = delete;
+
+  // The driver's event handler: the guarded routine at the event's position.
+  void CursorEventHandler(int16_t x, int16_t y) { GuardedRoutine(x, y); }
+  // The routine's body without the busy and locked handling.
+  void RedrawCursor(int16_t x, int16_t y);
+  // Expects the cursor off screen; draws it at the pointer.
+  void ShowCursor();
+  // Removes the image and stops the handler. Not while frozen.
+  void HideCursor();
+  // Stops the handler and leaves the image where it is.
+  void FreezeCursor();
+  // Takes what the main thread drew around or under the old image as the
+  // background, then redraws the cursor at the pointer. Also brings the
+  // cursor back after HideCursor.
+  void ThawCursor();
+
+  [[nodiscard]] const CursorState& State() const { return state_; }
+
+ private:
+  void GuardedRoutine(int16_t x, int16_t y);
+  void Restore();
+  void SaveAndDraw(int16_t x, int16_t y);
+
+  host::Host& host_;
+  host::FrameBuffer& frame_;
+  CursorState state_;
+};
+
+}  // namespace dovrel::input
