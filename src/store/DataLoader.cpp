@@ -1,0 +1,226 @@
+#include "store/DataLoader.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+
+#include "codec/Cp866.h"
+#include "host/Host.h"
+#include "host/ProgramEnd.h"
+#include "store/Explode.h"
+
+namespace dovrel::store {
+
+namespace {
+
+constexpr const char* kLineEnd = "\r\n";
+constexpr std::array<char, kMagicSize> kMagic = {'D', 'V', '3'};
+// The memory check asks for this much beyond the entries: the 2 KB of slack
+// in the store block and room for the strip blocks the screens save later.
+constexpr uint32_t kReserveKb = 627;
+constexpr uint32_t kSlackKb = 2;
+
+bool CountsFit(const DataDirectory& d) {
+  return d.pictureCount <= kPictureCapacity && d.galleryCount <= kGalleryCapacity &&
+         d.textCount <= kTextCapacity;
+}
+
+}  // namespace
+
+DataLoader::DataLoader(host::Host& host, ExtendedMemory& memory) : host_(host), memory_(memory) {}
+
+DataLoader::~DataLoader() = default;
+
+void DataLoader::Message(const char* utf8Line) {
+  host_.Write(kLineEnd);
+  host_.Write(codec::Cp866(utf8Line));
+  host_.Write(kLineEnd);
+}
+
+void DataLoader::EndDamaged() {
+  Message("0ШИБКА: Файл данных поврежден");
+  throw host::ProgramEnd{0};
+}
+
+void DataLoader::EndShortOfMemory(uint32_t needKb) {
+  // The free amount is asked once more for the message.
+  const std::string line = "[У Вас] ПР0БЛЕМА: памяти только " + std::to_string(memory_.XmsTotalFreeKb()) +
+                           "Kбайт XMS, а нужно " + std::to_string(needKb + kReserveKb) + "Kбайт";
+  Message(line.c_str());
+  throw host::ProgramEnd{0};
+}
+
+void DataLoader::EndReadError(const std::string& fileName) {
+  throw host::RuntimeError{host::kExitDiskRead,
+                           "cannot read the data file " + fileName +
+                               " (a disk read error); check the disk or copy the file again"};
+}
+
+void DataLoader::ReadHead(const std::string& fileName) {
+  std::FILE* file = dataFile_.get();
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    const long end = std::ftell(file);
+    fileSize_ = end < 0 ? 0 : static_cast<uint64_t>(end);
+  }
+  if (fileSize_ < kHeadSize) {
+    throw host::RuntimeError{host::kExitDiskRead,
+                             "cannot read the head of the data file " + fileName + ": it has " +
+                                 std::to_string(fileSize_) + " bytes, fewer than the " +
+                                 std::to_string(kHeadSize) +
+                                 " of magic, directory and font (the file is incomplete; copy it again)"};
+  }
+  std::array<uint8_t, kDirectorySize> directory{};
+  const bool read =
+      std::fseek(file, 0, SEEK_SET) == 0 &&
+      std::fread(magic_.data(), 1, magic_.size(), file) == magic_.size() &&
+      std::fread(directory.data(), 1, directory.size(), file) == directory.size() &&
+      std::fread(issue_.rawFont.data(), 1, issue_.rawFont.size(), file) == issue_.rawFont.size();
+  if (!read) {
+    EndReadError(fileName);
+  }
+  issue_.directory = ParseDirectory(directory);
+}
+
+LoadedIssue DataLoader::LoadDataFile(const std::string& fileName) {
+  // Any failure to open, a folder of that name included, is "not found".
+  std::error_code error;
+  if (!std::filesystem::is_directory(fileName, error)) {
+    dataFile_.reset(std::fopen(fileName.c_str(), "rb"));
+  }
+  if (!dataFile_) {
+    Message("0ШИБКА: Не найден файл данных");
+    throw host::ProgramEnd{0};
+  }
+  fileName_ = fileName;
+  ReadHead(fileName);
+
+  // A count above its table's capacity would make the loader read records
+  // beyond the directory: refused with the magic, before any memory is taken.
+  if (magic_ != kMagic || !CountsFit(issue_.directory)) {
+    EndDamaged();
+  }
+
+  // Thousands of bytes, not KB; held in 32 bits so that a huge totalSize
+  // asks for what it really needs instead of wrapping to a small number.
+  const uint32_t needKb = issue_.directory.totalSize / 1000;
+  if (needKb + kReserveKb > memory_.XmsTotalFreeKb()) {
+    EndShortOfMemory(needKb);
+  }
+  // needKb + 627 fits the 16-bit free amount, so needKb + 2 fits too.
+  issue_.storeHandle = memory_.XmsAllocate(static_cast<uint16_t>(needKb + kSlackKb));
+  storeSize_ = memory_.BlockSize(issue_.storeHandle);
+  if (storeSize_ == 0) {
+    // The check passed but the block could not be had: the same message
+    // tells the reader what is missing.
+    EndShortOfMemory(needKb);
+  }
+
+  move_ = MoveRecord{};
+  move_.sourceHandle = 0;
+  move_.destHandle = issue_.storeHandle;
+  nextStoreOffset_ = 0;
+  dataDamaged_ = false;
+
+  try {
+    DataDirectory& d = issue_.directory;
+    LoadEntry(d.spriteBank);
+    LoadSpriteIndex();
+    for (size_t n = 0; n < d.pictureCount; ++n) {
+      LoadEntry(d.pictures[n]);
+    }
+    for (size_t n = 0; n < d.galleryCount; ++n) {
+      LoadEntry(d.galleries[n]);
+    }
+    for (size_t n = 0; n < d.textCount; ++n) {
+      LoadEntry(d.texts[n]);
+    }
+    dataFile_.reset();
+    if (dataDamaged_) {
+      Message("0ШИБКА: Файл данных поврежден");
+      memory_.XmsRelease(issue_.storeHandle);
+      throw host::ProgramEnd{0};
+    }
+  } catch (const host::ProgramEnd&) {
+    throw;
+  } catch (...) {
+    // A read error or an exhausted heap: the run-time's report follows, but
+    // the store goes back first like at every other end after loading.
+    dataFile_.reset();
+    memory_.XmsRelease(issue_.storeHandle);
+    throw;
+  }
+  return issue_;
+}
+
+void DataLoader::LoadEntry(DirectoryEntry& entry) {
+  if (std::fseek(dataFile_.get(), static_cast<long>(entry.offset), SEEK_SET) != 0) {
+    readFailed_ = true;
+  }
+  entry.offset = static_cast<uint32_t>(nextStoreOffset_);
+  if (!readFailed_) {
+    ExplodeEntry();
+  }
+  if (readFailed_) {
+    EndReadError(fileName_);
+  }
+}
+
+void DataLoader::ExplodeEntry() {
+  auto workArea = std::make_unique<std::array<uint8_t, kExplodeWorkAreaSize>>();
+  const ExplodeStatus status =
+      Explode([this](std::span<uint8_t> buffer) { return ReadPackedBytes(buffer); },
+              [this](std::span<const uint8_t> piece) { StoreExplodedBytes(piece); }, *workArea);
+  if (status != ExplodeStatus::kOk) {
+    dataDamaged_ = true;
+  }
+}
+
+uint16_t DataLoader::ReadPackedBytes(std::span<uint8_t> buffer) {
+  if (readFailed_) {
+    return 0;
+  }
+  // Fewer bytes at the end of the file, none beyond it; a seek past the end
+  // is not an error, only an empty read.
+  const size_t wanted = std::min<size_t>(buffer.size(), std::numeric_limits<uint16_t>::max());
+  const size_t got = std::fread(buffer.data(), 1, wanted, dataFile_.get());
+  if (got < wanted && std::ferror(dataFile_.get()) != 0) {
+    readFailed_ = true;
+    return 0;
+  }
+  return static_cast<uint16_t>(got);
+}
+
+void DataLoader::StoreExplodedBytes(std::span<const uint8_t> piece) {
+  // totalSize is trusted for the block's size, but output that would pass
+  // the block's end is cut at it, and the file then counts as damaged.
+  if (nextStoreOffset_ < storeSize_) {
+    move_.length = static_cast<uint32_t>(std::min<uint64_t>(piece.size(), storeSize_ - nextStoreOffset_));
+    move_.sourceOffset = 0;
+    move_.sourceMemory = piece;
+    move_.destOffset = static_cast<uint32_t>(nextStoreOffset_);
+    memory_.XmsMove(move_);
+    move_.sourceMemory = {};
+  }
+  nextStoreOffset_ += piece.size();
+  if (nextStoreOffset_ > storeSize_) {
+    dataDamaged_ = true;
+  }
+}
+
+void DataLoader::LoadSpriteIndex() {
+  std::array<uint8_t, kSpriteIndexSize> bytes{};
+  MoveRecord copy;
+  copy.length = kSpriteIndexSize;
+  copy.sourceHandle = issue_.storeHandle;
+  copy.sourceOffset = issue_.directory.spriteBank.offset;
+  copy.destHandle = 0;
+  copy.destOffset = 0;
+  copy.destMemory = bytes;
+  memory_.XmsMove(copy);
+  issue_.sprites = ParseSpriteIndex(bytes);
+  for (uint32_t& offset : issue_.sprites.spriteOffset) {
+    offset += issue_.directory.spriteBank.offset + kSpriteIndexSize;
+  }
+}
+
+}  // namespace dovrel::store
