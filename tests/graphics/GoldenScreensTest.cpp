@@ -90,7 +90,7 @@ TEST_F(GoldenScreens, SpritesOverThePicture) {
       diamond[static_cast<size_t>(y * 41 + x)] = d > 20 || d < 6 ? uint8_t{0} : static_cast<uint8_t>(100 + d);
     }
   }
-  PutSprite(13, 40000, EncodeRuns(diamond), 41, 40);
+  PutSprite(13, 40000, EncodeRuns(diamond, 41), 41, 40);
   pictures.SetSpritePosition(213, 118);
   pictures.DrawSprite(13);
   Check("graphics-sprite");
@@ -134,7 +134,8 @@ TEST_F(GoldenScreens, TextWithAnInkEscape) {
   text.BuildFont(RawFont(font.data(), kRawFontBytes));
   text.DrawText("HELLO @X015WORLD", 40, 40, 194, 0);
   text.DrawText(" HELLO WORLD @X ", 40, 80, 1, 193);
-  text.DrawText("@x015 @XabcHELLO", 40, 120, 194, 0);
+  text.DrawText("HELLO@X$0FWORLD", 40, 120, 194, 0);
+  text.DrawText("@XabcHELLO@X194WORLD", 40, 160, 15, 0);
   Check("graphics-text");
 }
 

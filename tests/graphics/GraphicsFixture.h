@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <span>
@@ -42,12 +43,15 @@ inline Palette Filled(uint8_t value) {
 }
 
 // Sprite data in the run-length scheme: a pixel below C0h alone, anything
-// else (and every repeat) as a run of at most 63.
-inline std::vector<uint8_t> EncodeRuns(std::span<const uint8_t> pixels) {
+// else (and every repeat) as a run of at most 63. A run never crosses the end
+// of a row of `width` pixels, as the transparent drawer needs (0: rows
+// don't matter, as for band frames).
+inline std::vector<uint8_t> EncodeRuns(std::span<const uint8_t> pixels, size_t width = 0) {
   std::vector<uint8_t> out;
   for (size_t i = 0; i < pixels.size();) {
+    const size_t rowEnd = width == 0 ? pixels.size() : std::min(pixels.size(), (i / width + 1) * width);
     size_t run = 1;
-    while (i + run < pixels.size() && pixels[i + run] == pixels[i] && run < 63) {
+    while (i + run < rowEnd && pixels[i + run] == pixels[i] && run < 63) {
       ++run;
     }
     if (run == 1 && pixels[i] < 0xC0) {

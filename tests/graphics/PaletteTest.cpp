@@ -104,14 +104,14 @@ class TextColourEffects : public PaletteTest, public ::testing::WithParamInterfa
 // working palette and in the DAC, with one retrace and one upload and no pause.
 TEST_P(TextColourEffects, SeriesTouchOnlyTheTextColours) {
   const EffectCase& c = GetParam();
-  const Palette other = Varied();
-  palette.ScreenPalette() = other;
+  palette.ScreenPalette() = Varied();
   for (const uint32_t i : {194U, 208U, 215U, 223U}) {
     for (uint32_t k = 0; k < 3; ++k) {
       palette.ScreenPalette()[i * 3 + k] = 63;
     }
   }
-  palette.ReferencePalette() = palette.ScreenPalette();
+  const Palette other = palette.ScreenPalette();
+  palette.ReferencePalette() = other;
   for (size_t step = 0; step < c.levels.size(); ++step) {
     SCOPED_TRACE(step);
     Mark();

@@ -186,6 +186,29 @@ TEST_F(SpriteTest, BandFrameFillsTheBottomRowsExactly) {
   }
 }
 
+TEST_F(SpriteTest, TransparentSpriteShowsThePictureThroughColourZero) {
+  constexpr uint32_t kSide = 33;
+  std::vector<uint8_t> ring(kSide * kSide);
+  for (uint32_t y = 0; y < kSide; ++y) {
+    for (uint32_t x = 0; x < kSide; ++x) {
+      const uint32_t d = (x > 16 ? x - 16 : 16 - x) + (y > 16 ? y - 16 : 16 - y);
+      ring[y * kSide + x] = d > 16 || d < 5 ? uint8_t{0} : static_cast<uint8_t>(0xC0 + d);
+    }
+  }
+  PutSprite(15, kSpriteAt, EncodeRuns(ring, kSide), kSide, kSide - 1);
+  NumberRows();
+  const std::vector<uint8_t> before = FrameCopy();
+  pictures.SetSpritePosition(250, 95);  // across the old bank boundary at row 102
+  pictures.DrawSprite(15);
+  for (uint32_t y = 0; y < kScreenHeight; ++y) {
+    for (uint32_t x = 0; x < kScreenWidth; ++x) {
+      const bool inside = x >= 250 && x < 250 + kSide && y >= 95 && y < 95 + kSide;
+      const uint8_t value = inside ? ring[(y - 95) * kSide + (x - 250)] : uint8_t{0};
+      ASSERT_EQ(Pixel(x, y), value != 0 ? value : before[LinearAddress(x, y)]) << x << "," << y;
+    }
+  }
+}
+
 TEST_F(SpriteTest, BandFrameDrawsColourZero) {
   PutSprite(2, kSpriteAt, std::vector<uint8_t>{0xC3, 0x00, 0x05}, 4, 0);
   FillFrame(kBackground);
@@ -310,7 +333,8 @@ TEST_F(SpriteTest, DamagedSpritesEndWithinTheirData) {
   const std::vector<Case> cases{
       {"StreamEndsEarly", {0x01, 0x02, 0x03}, 640, 89, false},
       {"RunCutOff", {0x01, 0xC5}, 640, 89, false},
-      {"AllEmptyRuns", std::vector<uint8_t>(10000, 0xC0), 640, 89, true},
+      // odd, so that the byte fetched past the data (0) ends an empty run too
+      {"AllEmptyRuns", std::vector<uint8_t>(9999, 0xC0), 640, 89, true},
       {"WidthZero", std::vector<uint8_t>(10000, 0x21), 0, 89, true},
       {"WiderThanTheScreen", std::vector<uint8_t>(10000, 0xFF), 5000, 89, false},
       {"HugeLastRow", std::vector<uint8_t>(10000, 0x21), 1, 65535, false},
