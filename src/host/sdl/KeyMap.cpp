@@ -1,0 +1,132 @@
+#include "host/sdl/KeyMap.h"
+
+#include <SDL_scancode.h>
+
+#include "codec/Cp866.h"
+
+namespace dovrel::host::sdl {
+namespace {
+
+// The enum's numbers must be SDL's, or SdlHost's cast would misname keys.
+constexpr bool Same(PhysicalKey key, SDL_Scancode scancode) {
+  return static_cast<int>(key) == scancode;
+}
+static_assert(Same(PhysicalKey::kM, SDL_SCANCODE_M));
+static_assert(Same(PhysicalKey::kEnter, SDL_SCANCODE_RETURN));
+static_assert(Same(PhysicalKey::kEscape, SDL_SCANCODE_ESCAPE));
+static_assert(Same(PhysicalKey::kBackspace, SDL_SCANCODE_BACKSPACE));
+static_assert(Same(PhysicalKey::kTab, SDL_SCANCODE_TAB));
+static_assert(Same(PhysicalKey::kSpace, SDL_SCANCODE_SPACE));
+static_assert(Same(PhysicalKey::kMinus, SDL_SCANCODE_MINUS));
+static_assert(Same(PhysicalKey::kEquals, SDL_SCANCODE_EQUALS));
+static_assert(Same(PhysicalKey::kF1, SDL_SCANCODE_F1));
+static_assert(Same(PhysicalKey::kF10, SDL_SCANCODE_F10));
+static_assert(Same(PhysicalKey::kF12, SDL_SCANCODE_F12));
+static_assert(Same(PhysicalKey::kInsert, SDL_SCANCODE_INSERT));
+static_assert(Same(PhysicalKey::kHome, SDL_SCANCODE_HOME));
+static_assert(Same(PhysicalKey::kPageUp, SDL_SCANCODE_PAGEUP));
+static_assert(Same(PhysicalKey::kDelete, SDL_SCANCODE_DELETE));
+static_assert(Same(PhysicalKey::kEnd, SDL_SCANCODE_END));
+static_assert(Same(PhysicalKey::kPageDown, SDL_SCANCODE_PAGEDOWN));
+static_assert(Same(PhysicalKey::kRight, SDL_SCANCODE_RIGHT));
+static_assert(Same(PhysicalKey::kLeft, SDL_SCANCODE_LEFT));
+static_assert(Same(PhysicalKey::kDown, SDL_SCANCODE_DOWN));
+static_assert(Same(PhysicalKey::kUp, SDL_SCANCODE_UP));
+static_assert(Same(PhysicalKey::kKeypadMinus, SDL_SCANCODE_KP_MINUS));
+static_assert(Same(PhysicalKey::kKeypadPlus, SDL_SCANCODE_KP_PLUS));
+static_assert(Same(PhysicalKey::kKeypadEnter, SDL_SCANCODE_KP_ENTER));
+
+constexpr DosKey Ordinary(uint8_t code) {
+  return DosKey{{code, 0}, 1};
+}
+constexpr DosKey Extended(uint8_t scanCode) {
+  return DosKey{{0, scanCode}, 2};
+}
+
+}  // namespace
+
+DosKey DosCodesForKey(PhysicalKey key) {
+  const int number = static_cast<int>(key);
+  if (number >= static_cast<int>(PhysicalKey::kF1) && number <= static_cast<int>(PhysicalKey::kF10)) {
+    // F1..F10 are the BIOS scan codes 59..68.
+    return Extended(static_cast<uint8_t>(59 + number - static_cast<int>(PhysicalKey::kF1)));
+  }
+  switch (key) {
+    case PhysicalKey::kEscape:
+      return Ordinary(27);
+    case PhysicalKey::kEnter:
+    case PhysicalKey::kKeypadEnter:
+      return Ordinary(13);
+    case PhysicalKey::kBackspace:
+      return Ordinary(8);
+    case PhysicalKey::kTab:
+      return Ordinary(9);
+    case PhysicalKey::kUp:
+      return Extended(72);
+    case PhysicalKey::kDown:
+      return Extended(80);
+    case PhysicalKey::kLeft:
+      return Extended(75);
+    case PhysicalKey::kRight:
+      return Extended(77);
+    case PhysicalKey::kHome:
+      return Extended(71);
+    case PhysicalKey::kEnd:
+      return Extended(79);
+    case PhysicalKey::kPageUp:
+      return Extended(73);
+    case PhysicalKey::kPageDown:
+      return Extended(81);
+    case PhysicalKey::kInsert:
+      return Extended(82);
+    case PhysicalKey::kDelete:
+      return Extended(83);
+    default:
+      // Space, letters and digits come as text, typed in the reader's layout.
+      return DosKey{};
+  }
+}
+
+HotKey HotKeyFor(PhysicalKey key, KeyModifiers modifiers) {
+  switch (key) {
+    case PhysicalKey::kEnter:
+    case PhysicalKey::kKeypadEnter:
+      return modifiers.alt && !modifiers.ctrl ? HotKey::kFullscreen : HotKey::kNone;
+    case PhysicalKey::kF12:
+      return HotKey::kScreenshot;
+    case PhysicalKey::kM:
+      return modifiers.ctrl && !modifiers.alt ? HotKey::kMute : HotKey::kNone;
+    case PhysicalKey::kMinus:
+    case PhysicalKey::kKeypadMinus:
+      return modifiers.ctrl && !modifiers.alt ? HotKey::kVolumeDown : HotKey::kNone;
+    case PhysicalKey::kEquals:
+    case PhysicalKey::kKeypadPlus:
+      return modifiers.ctrl && !modifiers.alt ? HotKey::kVolumeUp : HotKey::kNone;
+    default:
+      return HotKey::kNone;
+  }
+}
+
+std::string TextToCp866(std::string_view utf8) {
+  std::string codes;
+  size_t start = 0;
+  while (start < utf8.size()) {
+    // One character: its lead byte and the continuation bytes after it.
+    size_t end = start + 1;
+    while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0U) == 0x80U) {
+      ++end;
+    }
+    const auto converted = codec::Utf8ToCp866(utf8.substr(start, end - start));
+    if (converted && converted->size() == 1) {
+      const auto code = static_cast<unsigned char>((*converted)[0]);
+      // The keyboard types printable codes only; a control glyph is no key.
+      if (code >= 32 && code != 127) {
+        codes.push_back(static_cast<char>(code));
+      }
+    }
+    start = end;
+  }
+  return codes;
+}
+
+}  // namespace dovrel::host::sdl

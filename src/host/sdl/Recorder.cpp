@@ -1,0 +1,129 @@
+#include "host/sdl/Recorder.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+namespace dovrel::host::sdl {
+namespace {
+
+std::string Hex(uint8_t code) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  return std::string("key 0x") + kDigits[code >> 4] + kDigits[code & 15];
+}
+
+const char* ExtendedName(uint8_t scanCode) {
+  switch (scanCode) {
+    case 72:
+      return "up";
+    case 80:
+      return "down";
+    case 75:
+      return "left";
+    case 77:
+      return "right";
+    default:
+      return nullptr;
+  }
+}
+
+const char* ButtonName(MouseButton button) {
+  switch (button) {
+    case MouseButton::kLeft:
+      return "left";
+    case MouseButton::kRight:
+      return "right";
+    case MouseButton::kMiddle:
+      return "middle";
+  }
+  return "left";
+}
+
+}  // namespace
+
+std::vector<std::string> KeySteps(std::string_view codes) {
+  std::vector<std::string> steps;
+  for (size_t i = 0; i < codes.size(); ++i) {
+    const auto code = static_cast<uint8_t>(codes[i]);
+    if (code == 0 && i + 1 < codes.size()) {
+      const auto scanCode = static_cast<uint8_t>(codes[++i]);
+      if (const char* name = ExtendedName(scanCode)) {
+        steps.push_back(std::string("key ") + name);
+      } else if (scanCode >= 59 && scanCode <= 68) {
+        steps.push_back("key f" + std::to_string(scanCode - 58));
+      } else {
+        steps.push_back(Hex(0));
+        steps.push_back(Hex(scanCode));
+      }
+    } else if (code == 27) {
+      steps.emplace_back("key esc");
+    } else if (code == 13) {
+      steps.emplace_back("key enter");
+    } else if (code == 32) {
+      steps.emplace_back("key space");
+    } else if (code > 32 && code < 127 && code != '#') {
+      // '#' would read as a comment to a careless eye; hex is unambiguous.
+      steps.push_back(std::string("key ") + static_cast<char>(code));
+    } else {
+      steps.push_back(Hex(code));
+    }
+  }
+  return steps;
+}
+
+Recorder::Recorder(std::FILE* out) : out_(out) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32] = {};
+  std::strftime(stamp, sizeof(stamp), "%Y-%m-%d %H:%M:%S", &local);
+  std::fprintf(out_,
+               "# dovrel session recorded %s; replay with DOVREL_HOST=headless DOVREL_SCRIPT=<this file>\n",
+               stamp);
+  std::fflush(out_);
+}
+
+Recorder::~Recorder() {
+  std::fclose(out_);
+}
+
+std::unique_ptr<Recorder> Recorder::Open(const std::string& path) {
+  std::FILE* out = std::fopen(path.c_str(), "w");
+  if (out == nullptr) {
+    std::fprintf(stderr, "dovrel: cannot write the recording to %s: %s (check DOVREL_RECORD)\n", path.c_str(),
+                 std::strerror(errno));
+    return nullptr;
+  }
+  return std::make_unique<Recorder>(out);
+}
+
+void Recorder::Move(uint64_t ms, int16_t x, int16_t y) {
+  Step(ms, "move " + std::to_string(x) + " " + std::to_string(y));
+}
+
+void Recorder::Button(uint64_t ms, MouseButton button, bool down) {
+  Step(ms, std::string(down ? "down " : "up ") + ButtonName(button));
+}
+
+void Recorder::Keys(uint64_t ms, std::string_view codes) {
+  for (const std::string& step : KeySteps(codes)) {
+    Step(ms, step);
+  }
+}
+
+void Recorder::Quit(uint64_t ms) {
+  Step(ms, "# quit requested (window closed or interrupted)");
+}
+
+void Recorder::Step(uint64_t ms, const std::string& step) {
+  // The waits add up to the session's time, so a replay keeps its pace.
+  if (ms > accountedMs_) {
+    std::fprintf(out_, "wait %llu\n", static_cast<unsigned long long>(ms - accountedMs_));
+    accountedMs_ = ms;
+  }
+  std::fprintf(out_, "%s\n", step.c_str());
+  // Flushed at once: a session that crashes is the one worth replaying.
+  std::fflush(out_);
+}
+
+}  // namespace dovrel::host::sdl

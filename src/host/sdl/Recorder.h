@@ -1,0 +1,50 @@
+#pragma once
+// DOVREL_RECORD: the session's input written as a headless script, with
+// `wait` steps for the time between events, so a session on the real
+// machine replays on the headless one (bug reports, tests).
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/sdl/MouseDriver.h"
+
+namespace dovrel::host::sdl {
+
+// The script steps that type these BIOS codes, in order: named keys where
+// the script has a name (esc, enter, space, up, f1...), a plain character
+// for printable ASCII, 0xNN for the rest (an extended key without a name as
+// two steps, 0x00 and its scan code).
+std::vector<std::string> KeySteps(std::string_view codes);
+
+class Recorder {
+ public:
+  // Writes to `out`, which it owns and closes.
+  explicit Recorder(std::FILE* out);
+  ~Recorder();
+  Recorder(const Recorder&) = delete;
+  Recorder& operator=(const Recorder&) = delete;
+
+  // Opens `path` for writing; on failure says so on standard error and
+  // returns null (the session runs unrecorded).
+  static std::unique_ptr<Recorder> Open(const std::string& path);
+
+  // Each takes the milliseconds since the session began.
+  void Move(uint64_t ms, int16_t x, int16_t y);
+  void Button(uint64_t ms, MouseButton button, bool down);
+  void Keys(uint64_t ms, std::string_view codes);
+  // A quit request ends the script: the replay's end of script asks the
+  // same of the program.
+  void Quit(uint64_t ms);
+
+ private:
+  void Step(uint64_t ms, const std::string& step);
+
+  std::FILE* out_;
+  uint64_t accountedMs_ = 0;
+};
+
+}  // namespace dovrel::host::sdl

@@ -1,0 +1,637 @@
+#include "host/sdl/SdlHost.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <thread>
+#include <tuple>
+
+#include "host/ConsoleWriter.h"
+#include "host/sdl/Audio.h"
+#include "host/sdl/Clock.h"
+#include "host/sdl/DacColour.h"
+#include "host/sdl/Keyboard.h"
+#include "host/sdl/MouseDriver.h"
+#include "host/sdl/Recorder.h"
+#include "host/sdl/Screenshot.h"
+#include "host/sdl/Window.h"
+
+namespace dovrel::host::sdl {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr auto kRetrace = std::chrono::nanoseconds(1'000'000'000 / 60);
+// The longest an idle poll or a wait sleeps before it looks again.
+constexpr auto kIdleWait = milliseconds(20);
+// Service points come thick and fast in drawing loops; the event queue is
+// looked at no more often than this.
+constexpr auto kPumpInterval = milliseconds(1);
+
+// What a polling program could notice; equal stamps on two polls in a row
+// mean the program is only waiting.
+struct Activity {
+  uint64_t inputEvents = 0;
+  uint64_t frameGeneration = 0;
+  uint64_t dacLoads = 0;
+  uint64_t keyReads = 0;
+
+  friend bool operator==(const Activity&, const Activity&) = default;
+};
+
+KeyModifiers ModifiersOf(Uint16 mod) {
+  return KeyModifiers{(mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0, (mod & KMOD_SHIFT) != 0};
+}
+
+std::optional<MouseButton> ButtonOf(Uint8 sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT:
+      return MouseButton::kLeft;
+    case SDL_BUTTON_RIGHT:
+      return MouseButton::kRight;
+    case SDL_BUTTON_MIDDLE:
+      return MouseButton::kMiddle;
+    default:
+      return std::nullopt;
+  }
+}
+
+class SdlHost final : public Host {
+ public:
+  explicit SdlHost(const HostSettings& settings);
+  ~SdlHost() override;
+
+  void SetTextMode() override;
+  void SetForeground(uint8_t colour) override;
+  void Write(std::string_view cp866) override;
+  bool KeyWaiting() override;
+  uint8_t ReadKey() override;
+  ClockReading TimeOfDay() override;
+  void Delay(uint32_t ms) override;
+  bool SetMode(uint16_t mode) override;
+  FrameBuffer& Frame() override { return frame_; }
+  void LoadDac(DacPalette palette) override;
+  void WaitRetrace() override;
+  bool MouseReset() override;
+  void MouseShowPointer() override;
+  void MouseHidePointer() override;
+  MouseReading MouseRead() override;
+  void MouseSetPosition(int16_t x, int16_t y) override;
+  void MouseSetXRange(int16_t min, int16_t max) override;
+  void MouseSetYRange(int16_t min, int16_t max) override;
+  void MouseSetEventHandler(MouseEventHandler handler) override;
+  void Tone(uint32_t hz, uint32_t ms) override;
+  bool AudioOpen(AudioFormat& format, AudioRender render) override;
+  void AudioClose() override;
+  void AudioLock() override;
+  void AudioUnlock() override;
+
+ private:
+  // A service point: the events so far, then a present if one is due.
+  void Service();
+  void Pump(bool force);
+  void Handle(const SDL_Event& event);
+  void HandleKeyDown(const SDL_KeyboardEvent& key);
+  void HandleHotKey(HotKey hotKey, bool repeat);
+  void HandleWindowEvent(const SDL_WindowEvent& event);
+  void PointerAt(int x, int y, bool& changed);
+  void HandleButton(const SDL_MouseButtonEvent& button);
+  void CallHandler();
+  void RequestQuit();
+
+  // A poll by the program: if nothing changed since its last poll of this
+  // kind, waits (bounded) for the next event instead of letting it spin.
+  void Poll(Activity& last);
+  [[nodiscard]] Activity CurrentActivity() const {
+    return Activity{inputEvents_, frame_.Generation(), dacLoads_, keyReads_};
+  }
+  // Sleeps until `deadline` or the next event, whichever comes first.
+  void WaitForEvent(SteadyClock::time_point deadline);
+  // Sleeps until `deadline` precisely, handling events on the way.
+  void SleepUntil(SteadyClock::time_point deadline, bool presentOnTheWay);
+  [[nodiscard]] SteadyClock::time_point NextPresentDue() const { return lastPresent_ + kRetrace; }
+  [[nodiscard]] bool FrameChanged() const {
+    return frame_.Generation() != presentedGeneration_ || dacLoads_ != presentedDac_;
+  }
+  void PresentIfDue();
+  void Present();
+  [[nodiscard]] uint64_t SessionMs() const {
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<milliseconds>(SteadyClock::now() - origin_).count());
+  }
+
+  const HostSettings settings_;
+  const SteadyClock::time_point origin_ = SteadyClock::now();
+  ConsoleWriter console_;
+  bool sdlStarted_ = false;
+
+  FrameBuffer frame_;
+  std::array<uint8_t, 768> dac_{};
+  ColourTable colours_{};
+  uint64_t dacLoads_ = 0;
+  std::unique_ptr<Window> window_;
+  uint64_t presentedGeneration_ = 0;
+  uint64_t presentedDac_ = 0;
+  bool needsRepaint_ = false;
+  SteadyClock::time_point lastPresent_{};
+  SteadyClock::time_point lastPump_{};
+
+  Keyboard keyboard_;
+  MouseDriver mouse_;
+  bool mousePresent_ = false;
+  MouseEventHandler handler_;
+  // True while the program's event handler runs: no events are pumped then,
+  // so the handler never runs inside itself.
+  bool dispatching_ = false;
+
+  AudioOutput audio_;
+  std::unique_ptr<Recorder> recorder_;
+
+  uint64_t inputEvents_ = 0;
+  uint64_t keyReads_ = 0;
+  Activity lastMousePoll_{~uint64_t{0}};
+  Activity lastKeyPoll_{~uint64_t{0}};
+};
+
+SdlHost::SdlHost(const HostSettings& settings)
+    : settings_(settings), console_(stdout, settings.console, isatty(STDOUT_FILENO) != 0) {
+  // The event subsystem also turns SIGINT into SDL_QUIT, which is how an
+  // interrupt becomes the quit request. Video and audio start when asked
+  // for, so a machine without a display still runs the text phase.
+  if (SDL_Init(SDL_INIT_EVENTS) == 0) {
+    sdlStarted_ = true;
+  } else {
+    std::fprintf(stderr, "dovrel: SDL did not start: %s\n", SDL_GetError());
+  }
+  if (!settings_.record.empty()) {
+    recorder_ = Recorder::Open(settings_.record);
+  }
+}
+
+SdlHost::~SdlHost() {
+  window_.reset();
+  audio_.Shutdown();
+  console_.Finish();
+  recorder_.reset();
+  if (sdlStarted_) {
+    SDL_Quit();
+  }
+}
+
+// --- service points ---
+
+void SdlHost::Service() {
+  Pump(false);
+  PresentIfDue();
+}
+
+void SdlHost::Pump(bool force) {
+  if (dispatching_ || !sdlStarted_) {
+    return;
+  }
+  const auto now = SteadyClock::now();
+  if (!force && now - lastPump_ < kPumpInterval) {
+    return;
+  }
+  lastPump_ = now;
+  SDL_Event event;
+  while (SDL_PollEvent(&event) == 1) {
+    Handle(event);
+  }
+}
+
+void SdlHost::Handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      RequestQuit();
+      break;
+    case SDL_WINDOWEVENT:
+      HandleWindowEvent(event.window);
+      break;
+    case SDL_KEYDOWN:
+      HandleKeyDown(event.key);
+      break;
+    case SDL_KEYUP:
+      keyboard_.KeyUp();
+      break;
+    case SDL_TEXTINPUT: {
+      const std::string typed = keyboard_.Text(event.text.text);
+      if (!typed.empty()) {
+        ++inputEvents_;
+        if (recorder_) {
+          recorder_->Keys(SessionMs(), typed);
+        }
+      }
+      break;
+    }
+    case SDL_MOUSEMOTION: {
+      bool changed = false;
+      PointerAt(event.motion.x, event.motion.y, changed);
+      if (changed) {
+        CallHandler();
+      }
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      HandleButton(event.button);
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
+  const Keyboard::Press press =
+      keyboard_.KeyDown(static_cast<PhysicalKey>(key.keysym.scancode), ModifiersOf(key.keysym.mod));
+  if (press.hotKey != HotKey::kNone) {
+    HandleHotKey(press.hotKey, key.repeat != 0);
+    return;
+  }
+  if (press.typed.count > 0) {
+    ++inputEvents_;
+    if (recorder_) {
+      recorder_->Keys(SessionMs(),
+                      std::string(press.typed.codes.begin(), press.typed.codes.begin() + press.typed.count));
+    }
+  }
+}
+
+void SdlHost::HandleHotKey(HotKey hotKey, bool repeat) {
+  switch (hotKey) {
+    case HotKey::kFullscreen:
+      if (!repeat && window_) {
+        window_->ToggleFullscreen();
+        needsRepaint_ = true;
+      }
+      break;
+    case HotKey::kScreenshot:
+      if (!repeat) {
+        SaveScreenshot(settings_.screenshotDir, frame_, dac_);
+      }
+      break;
+    case HotKey::kMute:
+      if (!repeat) {
+        std::fprintf(stderr, "dovrel: sound %s\n", audio_.ToggleMute() ? "muted" : "on");
+      }
+      break;
+    case HotKey::kVolumeDown:
+    case HotKey::kVolumeUp:
+      std::fprintf(stderr, "dovrel: volume %d/%d\n",
+                   audio_.ChangeVolume(hotKey == HotKey::kVolumeUp ? 1 : -1), kVolumeSteps);
+      break;
+    case HotKey::kNone:
+      break;
+  }
+}
+
+void SdlHost::HandleWindowEvent(const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      RequestQuit();
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      audio_.SetInactive(false);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      audio_.SetInactive(settings_.muteInactive);
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESTORED:
+      needsRepaint_ = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlHost::PointerAt(int x, int y, bool& changed) {
+  if (!window_ || settings_.noMouse) {
+    return;
+  }
+  if (mouse_.MoveTo(window_->ToFrame(x, y))) {
+    changed = true;
+    ++inputEvents_;
+    if (recorder_) {
+      const MouseReading at = mouse_.Read();
+      recorder_->Move(SessionMs(), at.x, at.y);
+    }
+  }
+}
+
+void SdlHost::HandleButton(const SDL_MouseButtonEvent& button) {
+  const auto which = ButtonOf(button.button);
+  if (!which || settings_.noMouse) {
+    return;
+  }
+  bool changed = false;
+  PointerAt(button.x, button.y, changed);
+  const bool down = button.state == SDL_PRESSED;
+  if (mouse_.SetButton(*which, down)) {
+    ++inputEvents_;
+    // The handler's event mask covers left and right only.
+    changed = changed || *which != MouseButton::kMiddle;
+    if (recorder_) {
+      recorder_->Button(SessionMs(), *which, down);
+    }
+  }
+  if (changed) {
+    CallHandler();
+  }
+}
+
+void SdlHost::CallHandler() {
+  if (!handler_ || !mousePresent_ || dispatching_) {
+    return;
+  }
+  const MouseReading at = mouse_.Read();
+  dispatching_ = true;
+  try {
+    handler_(at.x, at.y);
+  } catch (...) {
+    dispatching_ = false;
+    throw;
+  }
+  dispatching_ = false;
+}
+
+void SdlHost::RequestQuit() {
+  if (keyboard_.Quitting()) {
+    return;
+  }
+  keyboard_.RequestQuit();
+  ++inputEvents_;
+  if (recorder_) {
+    recorder_->Quit(SessionMs());
+  }
+  // The program now unwinds on its own; a second Ctrl+C ends one that does not.
+  std::signal(SIGINT, SIG_DFL);
+}
+
+void SdlHost::Poll(Activity& last) {
+  Service();
+  if (CurrentActivity() == last && !keyboard_.Waiting() && !dispatching_) {
+    auto deadline = SteadyClock::now() + kIdleWait;
+    if (window_ && FrameChanged()) {
+      deadline = std::min(deadline, NextPresentDue());
+    }
+    WaitForEvent(deadline);
+    PresentIfDue();
+  }
+  last = CurrentActivity();
+}
+
+void SdlHost::WaitForEvent(SteadyClock::time_point deadline) {
+  const auto now = SteadyClock::now();
+  if (deadline > now) {
+    if (window_) {
+      // Rounded up, so the wait never ends before the deadline.
+      const auto ms = std::chrono::ceil<milliseconds>(deadline - now).count();
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, static_cast<int>(ms)) == 1) {
+        Handle(event);
+      }
+    } else {
+      // No window, no events but an interrupt, which the next pump finds.
+      std::this_thread::sleep_until(deadline);
+    }
+  }
+  Pump(true);
+}
+
+void SdlHost::SleepUntil(SteadyClock::time_point deadline, bool presentOnTheWay) {
+  for (;;) {
+    Pump(true);
+    if (presentOnTheWay) {
+      PresentIfDue();
+    }
+    const auto now = SteadyClock::now();
+    if (now >= deadline) {
+      return;
+    }
+    auto wake = std::min(deadline, now + kIdleWait);
+    if (presentOnTheWay && window_ && FrameChanged()) {
+      wake = std::min(wake, std::max(NextPresentDue(), now));
+    }
+    const auto whole = std::chrono::floor<milliseconds>(wake - now);
+    if (window_ && !dispatching_ && whole >= milliseconds(2)) {
+      // Events wake this early; the last millisecond is slept precisely below.
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, static_cast<int>(whole.count() - 1)) == 1) {
+        Handle(event);
+      }
+    } else {
+      std::this_thread::sleep_until(wake);
+    }
+  }
+}
+
+void SdlHost::PresentIfDue() {
+  if (window_ && !dispatching_ && (FrameChanged() || needsRepaint_) &&
+      SteadyClock::now() >= NextPresentDue()) {
+    Present();
+  }
+}
+
+void SdlHost::Present() {
+  if (!window_) {
+    return;
+  }
+  const bool changed = FrameChanged();
+  if (dacLoads_ != presentedDac_) {
+    colours_ = BuildColourTable(dac_);
+  }
+  window_->Present(frame_, colours_, changed);
+  presentedGeneration_ = frame_.Generation();
+  presentedDac_ = dacLoads_;
+  needsRepaint_ = false;
+  lastPresent_ = SteadyClock::now();
+}
+
+// --- console ---
+
+void SdlHost::SetTextMode() {
+  Service();
+  // Text mode is the terminal again: the window goes away.
+  window_.reset();
+  console_.SetTextMode();
+}
+
+void SdlHost::SetForeground(uint8_t colour) {
+  Service();
+  console_.SetForeground(colour);
+}
+
+void SdlHost::Write(std::string_view cp866) {
+  Service();
+  console_.Write(cp866);
+  std::fflush(stdout);
+}
+
+// --- keyboard ---
+
+bool SdlHost::KeyWaiting() {
+  Poll(lastKeyPoll_);
+  return keyboard_.Waiting();
+}
+
+uint8_t SdlHost::ReadKey() {
+  Service();
+  // Inside the event handler no events arrive, so there is nothing to wait for.
+  while (!keyboard_.Waiting() && !dispatching_) {
+    auto deadline = SteadyClock::now() + kIdleWait;
+    if (window_ && FrameChanged()) {
+      deadline = std::min(deadline, NextPresentDue());
+    }
+    WaitForEvent(deadline);
+    PresentIfDue();
+  }
+  ++keyReads_;
+  return keyboard_.Read();
+}
+
+// --- clock ---
+
+ClockReading SdlHost::TimeOfDay() {
+  Service();
+  return DosClockFromMs(LocalMsSinceMidnight());
+}
+
+void SdlHost::Delay(uint32_t ms) {
+  Service();
+  SleepUntil(SteadyClock::now() + milliseconds(ms), true);
+}
+
+// --- video ---
+
+bool SdlHost::SetMode(uint16_t mode) {
+  Service();
+  if (mode != 0x101 || settings_.noVesa) {
+    return false;
+  }
+  if (!window_) {
+    std::string error;
+    window_ = Window::Open(settings_, error);
+    if (!window_) {
+      std::fprintf(stderr, "dovrel: cannot open the window: %s\n", error.c_str());
+      return false;
+    }
+  }
+  // A mode set clears video memory and the DAC.
+  frame_.Clear();
+  frame_.Touch();
+  dac_.fill(0);
+  ++dacLoads_;
+  Present();
+  return true;
+}
+
+void SdlHost::LoadDac(DacPalette palette) {
+  Service();
+  std::copy(palette.begin(), palette.end(), dac_.begin());
+  ++dacLoads_;
+}
+
+void SdlHost::WaitRetrace() {
+  Service();
+  SleepUntil(origin_ + NextRetrace(SteadyClock::now() - origin_), false);
+  Present();
+}
+
+// --- mouse driver ---
+
+bool SdlHost::MouseReset() {
+  Service();
+  if (settings_.noMouse) {
+    return false;
+  }
+  mouse_.Reset();
+  handler_ = nullptr;
+  mousePresent_ = true;
+  return true;
+}
+
+void SdlHost::MouseShowPointer() {
+  Service();
+  mouse_.ShowPointer();
+}
+
+void SdlHost::MouseHidePointer() {
+  Service();
+  mouse_.HidePointer();
+}
+
+MouseReading SdlHost::MouseRead() {
+  Poll(lastMousePoll_);
+  return mouse_.Read();
+}
+
+void SdlHost::MouseSetPosition(int16_t x, int16_t y) {
+  Service();
+  mouse_.SetPosition(x, y);
+  if (window_ && !settings_.noMouse) {
+    const MouseReading at = mouse_.Read();
+    // The warp's own motion event maps back to this pixel: no handler call.
+    window_->WarpTo(FramePoint{at.x, at.y});
+  }
+}
+
+void SdlHost::MouseSetXRange(int16_t min, int16_t max) {
+  Service();
+  mouse_.SetXRange(min, max);
+}
+
+void SdlHost::MouseSetYRange(int16_t min, int16_t max) {
+  Service();
+  mouse_.SetYRange(min, max);
+}
+
+void SdlHost::MouseSetEventHandler(MouseEventHandler handler) {
+  Service();
+  handler_ = std::move(handler);
+}
+
+// --- speaker and audio ---
+
+void SdlHost::Tone(uint32_t hz, uint32_t ms) {
+  Service();
+  audio_.StartTone(hz, ms);
+  SleepUntil(SteadyClock::now() + milliseconds(ms), true);
+  audio_.EndTone();
+}
+
+bool SdlHost::AudioOpen(AudioFormat& format, AudioRender render) {
+  Service();
+  return audio_.Open(format, std::move(render));
+}
+
+void SdlHost::AudioClose() {
+  Service();
+  audio_.Close();
+}
+
+void SdlHost::AudioLock() {
+  // Events first, so the mouse handler never runs with the audio held off.
+  Service();
+  audio_.Lock();
+}
+
+void SdlHost::AudioUnlock() {
+  audio_.Unlock();
+}
+
+}  // namespace
+
+std::unique_ptr<Host> CreateSdlHost(const HostSettings& settings) {
+  return std::make_unique<SdlHost>(settings);
+}
+
+}  // namespace dovrel::host::sdl
