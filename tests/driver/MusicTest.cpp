@@ -9,6 +9,7 @@
 #include "FakeAudioHost.h"
 #include "codec/S3mWriter.h"
 #include "driver/Music.h"
+#include "host/headless/HeadlessHost.h"
 
 namespace dovrel::driver {
 namespace {
@@ -375,6 +376,40 @@ TEST(S3mWriterInPlayer, SampleDataKeepsItsSign) {
       const std::vector<uint8_t> audio = host.Pull(4410);
       EXPECT_EQ(Silent(audio, host.Format()), level == 0);
     }
+  }
+}
+
+// On the headless host the output is pulled as virtual time passes.
+TEST(MusicOnTheHeadlessHost, PlaysOnVirtualTime) {
+  const TempFile module("headless.s3m", ExampleModule());
+  struct Case {
+    Parameters parameters;
+    std::string openLine;  // empty: no audio opened
+  };
+  for (const Case& c : {Case{{}, "audio open 44100 2 16"}, Case{{"-o8m", "-m22050"}, "audio open 22050 1 8"},
+                        Case{{"-s5"}, ""}}) {
+    SCOPED_TRACE(c.openLine);
+    host::headless::HeadlessHost host(host::HostSettings{}, {nullptr, false});
+    Music music(host);
+    ASSERT_FALSE(music.StartMusic(c.parameters, NoEnvironment(), module.Path()).has_value());
+    host.Delay(500);
+    const auto& trace = host.TraceLines();
+    const auto opened = std::find_if(trace.begin(), trace.end(), [](const std::string& line) {
+      return line.find(" audio open ") != std::string::npos;
+    });
+    if (c.openLine.empty()) {
+      EXPECT_EQ(opened, trace.end());
+      EXPECT_EQ(host.AudioFramesRendered(), 0U);
+    } else {
+      ASSERT_NE(opened, trace.end());
+      EXPECT_TRUE(opened->ends_with(c.openLine)) << *opened;
+      EXPECT_GT(host.AudioFramesRendered(), 0U);
+      EXPECT_TRUE(host.AudioHeardSound());
+    }
+    music.StopMusic();
+    const bool closed = std::any_of(trace.begin(), trace.end(),
+                                    [](const std::string& line) { return line.ends_with(" audio close"); });
+    EXPECT_EQ(closed, !c.openLine.empty());
   }
 }
 
