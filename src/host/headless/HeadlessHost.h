@@ -11,8 +11,33 @@
 //   move X Y | down B | up B | click B   (B = left|right|middle)
 //   key esc|enter|space|up|down|left|right|f1..f10|CHAR|0xNN
 //   wait MS | snap NAME | # comment
+// (ScriptParser.h has the full grammar.)
+//
+// Polls are MouseRead, KeyWaiting and ReadKey. A step's effect stays "new"
+// until the program has looked at it: a mouse change until the next
+// MouseRead, keys until the BIOS buffer is empty. A poll that finds nothing
+// new advances virtual time by 1 ms and then, unless a wait is still
+// running, executes the next step (click releases its button at the next
+// such poll). An effect the program ignores for 100 polls in a row stops
+// counting as new (keys stay in the buffer), so a loop that never reads the
+// mouse cannot stall the script.
+//
+// Trace lines, "MS EVENT" (MS = whole virtual milliseconds):
+//   mode 0x101 | mode 0xNNN refused | textmode | colour N
+//   retrace | dac xxxxxxxx | delay N | tone HZ MS
+//   key N                       a ReadKey returned code N
+//   step TEXT                   a script step began (canonical form, e.g. "step move 10 20")
+//   click up B                  the release half of a click step
+//   mouse event X Y BUTTONS     the event handler was called
+//   mouse reset | mouse reset none | mouse show | mouse hide
+//   mouse setpos X Y | mouse xrange MIN MAX | mouse yrange MIN MAX
+//   mouse handler on | mouse handler off
+//   audio open RATE CHANNELS BITS | audio close
+//   quit                        the quit request began
+//   stop 99                     the host stopped the program
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +52,14 @@ class HeadlessHost final : public Host {
   // Script and trace come from settings.script / settings.trace (files);
   // tests may instead feed lines with AddScript and read TraceLines.
   explicit HeadlessHost(const HostSettings& settings);
+  // Where the console goes besides ConsoleBytes: `out` (nullptr: nowhere, for
+  // in-process tests), with ANSI sequences when `terminal`. The one-argument
+  // constructor uses standard output, a terminal if isatty(1).
+  struct ConsoleSink {
+    std::FILE* out = nullptr;
+    bool terminal = false;
+  };
+  HeadlessHost(const HostSettings& settings, ConsoleSink console);
   ~HeadlessHost() override;
 
   // Appends script steps (one a line). Throws std::runtime_error naming the
@@ -42,6 +75,19 @@ class HeadlessHost final : public Host {
   [[nodiscard]] const std::string& ConsoleBytes() const;
   // Audio rendered so far (headless audio "opens" and is pulled on virtual time).
   [[nodiscard]] uint64_t AudioFramesRendered() const;
+  // Whether any rendered sample was not silence.
+  [[nodiscard]] bool AudioHeardSound() const;
+  // Whether the quit request has begun.
+  [[nodiscard]] bool QuitRequested() const;
+  // Script steps not yet begun.
+  [[nodiscard]] size_t StepsLeft() const;
+  // The driver's pointer and buttons, without polling.
+  [[nodiscard]] MouseReading PeekMouse() const;
+  [[nodiscard]] bool HasMouseHandler() const;
+  // Stops the program (ProgramEnd 99, with a message) once virtual time
+  // passes `ms` milliseconds after the start, whatever the script; bounds a
+  // test against a program that stops polling.
+  void SetVirtualTimeLimit(uint64_t ms);
 
   // Host
   void SetTextMode() override;

@@ -1,0 +1,266 @@
+#include "host/headless/ScriptParser.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <stdexcept>
+#include <system_error>
+
+#include "codec/Cp866.h"
+
+namespace dovrel::host::headless {
+namespace {
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && IsBlank(text.back())) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+std::vector<std::string_view> Words(std::string_view text) {
+  std::vector<std::string_view> words;
+  size_t at = 0;
+  while (at < text.size()) {
+    while (at < text.size() && IsBlank(text[at])) {
+      ++at;
+    }
+    const size_t start = at;
+    while (at < text.size() && !IsBlank(text[at])) {
+      ++at;
+    }
+    if (at > start) {
+      words.push_back(text.substr(start, at - start));
+    }
+  }
+  return words;
+}
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+  return out;
+}
+
+template <typename T>
+std::optional<T> Number(std::string_view text) {
+  T value{};
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+struct NamedKey {
+  std::string_view name;
+  uint8_t code;  // the character code; 0 for an extended key
+  uint8_t scan;  // the scan code of an extended key
+};
+
+constexpr std::array<NamedKey, 26> kNamedKeys = {{
+    {"esc", 27, 0},    {"enter", 13, 0}, {"space", 32, 0}, {"tab", 9, 0},    {"backspace", 8, 0},
+    {"up", 0, 72},     {"down", 0, 80},  {"left", 0, 75},  {"right", 0, 77}, {"home", 0, 71},
+    {"end", 0, 79},    {"pgup", 0, 73},  {"pgdn", 0, 81},  {"ins", 0, 82},   {"del", 0, 83},
+    {"f1", 0, 59},     {"f2", 0, 60},    {"f3", 0, 61},    {"f4", 0, 62},    {"f5", 0, 63},
+    {"f6", 0, 64},     {"f7", 0, 65},    {"f8", 0, 66},    {"f9", 0, 67},    {"f10", 0, 68},
+    {"escape", 27, 0},
+}};
+
+constexpr std::string_view kKeyChoices =
+    "esc, enter, space, tab, backspace, up, down, left, right, home, end, pgup, pgdn, ins, del, f1..f10, "
+    "one character or a code 0xNN";
+
+// The number of UTF-8 characters in text (lead bytes counted).
+size_t CharacterCount(std::string_view text) {
+  return static_cast<size_t>(std::count_if(
+      text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0U) != 0x80U; }));
+}
+
+ParsedLine Error(std::string message) {
+  return ParsedLine{std::nullopt, std::move(message)};
+}
+
+ParsedLine Step(ScriptStep step) {
+  return ParsedLine{std::move(step), {}};
+}
+
+ParsedLine ParseMove(const std::vector<std::string_view>& words) {
+  if (words.size() != 3) {
+    return Error("move takes two numbers, X and Y");
+  }
+  ScriptStep step;
+  step.kind = StepKind::kMove;
+  const auto x = Number<int16_t>(words[1]);
+  const auto y = Number<int16_t>(words[2]);
+  if (!x) {
+    return Error("X must be a whole number from -32768 to 32767, got '" + std::string(words[1]) + "'");
+  }
+  if (!y) {
+    return Error("Y must be a whole number from -32768 to 32767, got '" + std::string(words[2]) + "'");
+  }
+  step.x = *x;
+  step.y = *y;
+  step.text = "move " + std::to_string(*x) + " " + std::to_string(*y);
+  return Step(std::move(step));
+}
+
+ParsedLine ParseButton(StepKind kind, const std::string& verb, const std::vector<std::string_view>& words) {
+  if (words.size() != 2) {
+    return Error(verb + " takes one button: left, right or middle");
+  }
+  ScriptStep step;
+  step.kind = kind;
+  const std::string button = Lower(words[1]);
+  if (button == "left") {
+    step.button = MouseButton::kLeft;
+  } else if (button == "right") {
+    step.button = MouseButton::kRight;
+  } else if (button == "middle") {
+    step.button = MouseButton::kMiddle;
+  } else {
+    return Error("unknown button '" + std::string(words[1]) + "' (left, right or middle)");
+  }
+  step.text = verb + " " + button;
+  return Step(std::move(step));
+}
+
+ParsedLine ParseKey(const std::vector<std::string_view>& words) {
+  if (words.size() != 2) {
+    return Error("key takes one key: " + std::string(kKeyChoices));
+  }
+  const std::string_view key = words[1];
+  ScriptStep step;
+  step.kind = StepKind::kKey;
+  if (CharacterCount(key) == 1) {
+    size_t bad = 0;
+    const std::optional<std::string> code = codec::Utf8ToCp866(key, &bad);
+    if (!code || code->size() != 1) {
+      return Error("'" + std::string(key) + "' is not a character of code page 866");
+    }
+    step.keyCodes = {static_cast<uint8_t>((*code)[0])};
+    step.text = "key " + std::string(key);
+    return Step(std::move(step));
+  }
+  const std::string name = Lower(key);
+  if (name.size() > 2 && name[0] == '0' && name[1] == 'x') {
+    const std::string_view digits = std::string_view(name).substr(2);
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+    if (error != std::errc() || end != digits.data() + digits.size() || value > 0xFF) {
+      return Error("a key code is 0x00 to 0xFF, got '" + std::string(key) + "'");
+    }
+    step.keyCodes = {static_cast<uint8_t>(value)};
+    char text[16];
+    std::snprintf(text, sizeof text, "key 0x%02x", value);
+    step.text = text;
+    return Step(std::move(step));
+  }
+  for (const NamedKey& named : kNamedKeys) {
+    if (named.name == name) {
+      step.keyCodes =
+          named.code != 0 ? std::vector<uint8_t>{named.code} : std::vector<uint8_t>{0, named.scan};
+      step.text = "key " + name;
+      return Step(std::move(step));
+    }
+  }
+  return Error("unknown key '" + std::string(key) + "' (" + std::string(kKeyChoices) + ")");
+}
+
+ParsedLine ParseWait(const std::vector<std::string_view>& words) {
+  if (words.size() != 2) {
+    return Error("wait takes one number of milliseconds");
+  }
+  const auto ms = Number<uint32_t>(words[1]);
+  if (!ms) {
+    return Error("wait takes a whole number of milliseconds from 0 to 4294967295, got '" +
+                 std::string(words[1]) + "'");
+  }
+  ScriptStep step;
+  step.kind = StepKind::kWait;
+  step.ms = *ms;
+  step.text = "wait " + std::to_string(*ms);
+  return Step(std::move(step));
+}
+
+ParsedLine ParseSnap(std::string_view line, std::string_view verb) {
+  const std::string_view name =
+      Trim(line.substr(static_cast<size_t>(verb.data() - line.data()) + verb.size()));
+  if (name.empty()) {
+    return Error("snap takes a file name (without .png)");
+  }
+  if (name.find('\0') != std::string_view::npos) {
+    return Error("a snap name cannot hold a NUL character");
+  }
+  ScriptStep step;
+  step.kind = StepKind::kSnap;
+  step.name = std::string(name);
+  step.text = "snap " + step.name;
+  return Step(std::move(step));
+}
+
+}  // namespace
+
+ParsedLine ParseScriptLine(std::string_view line) {
+  const std::string_view text = Trim(line);
+  if (text.empty() || text.front() == '#') {
+    return {};
+  }
+  const std::vector<std::string_view> words = Words(text);
+  const std::string verb = Lower(words[0]);
+  if (verb == "move") {
+    return ParseMove(words);
+  }
+  if (verb == "down") {
+    return ParseButton(StepKind::kDown, verb, words);
+  }
+  if (verb == "up") {
+    return ParseButton(StepKind::kUp, verb, words);
+  }
+  if (verb == "click") {
+    return ParseButton(StepKind::kClick, verb, words);
+  }
+  if (verb == "key") {
+    return ParseKey(words);
+  }
+  if (verb == "wait") {
+    return ParseWait(words);
+  }
+  if (verb == "snap") {
+    return ParseSnap(text, words[0]);
+  }
+  return Error("unknown step '" + std::string(words[0]) + "' (move, down, up, click, key, wait or snap)");
+}
+
+std::vector<ScriptStep> ParseScript(std::string_view text, const std::string& source) {
+  std::vector<ScriptStep> steps;
+  size_t lineNumber = 0;
+  size_t at = 0;
+  while (at <= text.size()) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    const std::string_view line = text.substr(at, end - at);
+    ++lineNumber;
+    ParsedLine parsed = ParseScriptLine(line);
+    if (!parsed.error.empty()) {
+      throw std::runtime_error(source + " line " + std::to_string(lineNumber) + ": " + parsed.error + ": '" +
+                               std::string(Trim(line)) + "'");
+    }
+    if (parsed.step) {
+      steps.push_back(std::move(*parsed.step));
+    }
+    at = end + 1;
+  }
+  return steps;
+}
+
+}  // namespace dovrel::host::headless
