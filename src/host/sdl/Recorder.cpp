@@ -4,6 +4,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "codec/Cp866.h"
+
 namespace dovrel::host::sdl {
 namespace {
 
@@ -12,6 +14,7 @@ std::string Hex(uint8_t code) {
   return std::string("key 0x") + kDigits[code >> 4] + kDigits[code & 15];
 }
 
+// Scan codes the script names, as the headless host reads them.
 const char* ExtendedName(uint8_t scanCode) {
   switch (scanCode) {
     case 72:
@@ -22,6 +25,35 @@ const char* ExtendedName(uint8_t scanCode) {
       return "left";
     case 77:
       return "right";
+    case 71:
+      return "home";
+    case 79:
+      return "end";
+    case 73:
+      return "pgup";
+    case 81:
+      return "pgdn";
+    case 82:
+      return "ins";
+    case 83:
+      return "del";
+    default:
+      return nullptr;
+  }
+}
+
+const char* OrdinaryName(uint8_t code) {
+  switch (code) {
+    case 27:
+      return "esc";
+    case 13:
+      return "enter";
+    case 32:
+      return "space";
+    case 9:
+      return "tab";
+    case 8:
+      return "backspace";
     default:
       return nullptr;
   }
@@ -55,15 +87,15 @@ std::vector<std::string> KeySteps(std::string_view codes) {
         steps.push_back(Hex(0));
         steps.push_back(Hex(scanCode));
       }
-    } else if (code == 27) {
-      steps.emplace_back("key esc");
-    } else if (code == 13) {
-      steps.emplace_back("key enter");
-    } else if (code == 32) {
-      steps.emplace_back("key space");
+    } else if (const char* name = OrdinaryName(code)) {
+      steps.push_back(std::string("key ") + name);
     } else if (code > 32 && code < 127 && code != '#') {
-      // '#' would read as a comment to a careless eye; hex is unambiguous.
+      // '#' is hex so that no line ever looks like a comment.
       steps.push_back(std::string("key ") + static_cast<char>(code));
+    } else if (code >= 0x80 && code < 0xFF) {
+      // Cyrillic and the box characters as themselves, so a report reads well;
+      // FFh is a no-break space, which would look like nothing.
+      steps.push_back("key " + codec::Cp866ToUtf8(std::string(1, static_cast<char>(code))));
     } else {
       steps.push_back(Hex(code));
     }

@@ -15,9 +15,10 @@
 namespace dovrel::host::sdl {
 
 // The script steps that type these BIOS codes, in order: named keys where
-// the script has a name (esc, enter, space, up, f1...), a plain character
-// for printable ASCII, 0xNN for the rest (an extended key without a name as
-// two steps, 0x00 and its scan code).
+// the script has a name (esc, enter, tab, up, pgdn, f1...), the character
+// itself for printable ASCII and code page 866 letters (written in UTF-8),
+// 0xNN for the rest (an extended key without a name as two steps, 0x00 and
+// its scan code).
 std::vector<std::string> KeySteps(std::string_view codes);
 
 class Recorder {
