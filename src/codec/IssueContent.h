@@ -40,10 +40,12 @@ struct Picture {
 struct Sprite {
   uint16_t width = 0;  // spriteWidth
   // lastRow + 1, at most 65536. A sprite with no pixels (width 0) keeps any
-  // lastRow through this; rows 0 is written as lastRow 0.
+  // lastRow through this; rows 0 is written as lastRow 0 (and read back so).
   uint32_t rows = 0;
   std::vector<uint8_t> pixels;  // width × rows, row-major
   bool transparent = false;     // coded with no run across a row end (see SpriteRle.h)
+
+  bool operator==(const Sprite&) const = default;
 };
 
 // Sprites 1-12 opaque band frames, 13-20 coded as transparent sprites.
@@ -61,6 +63,8 @@ struct GalleryPage {
   // The stored line count when it is not lines.size() (0..255; the viewer
   // shows at most 16 lines).
   std::optional<uint8_t> lineCount;
+
+  bool operator==(const GalleryPage&) const = default;
 };
 
 // A gallery of the page-turning viewer; its pageCount is pages.size().
@@ -81,6 +85,8 @@ struct Paragraph {
   // This paragraph opens a new page. The first paragraph always opens page
   // 1, whatever it says here.
   bool newPage = false;
+
+  bool operator==(const Paragraph&) const = default;
 };
 
 // A text entry: paragraphs in up to 4 pages. Its column (textLeft,

@@ -114,6 +114,8 @@ ParsedSpriteBank ParseSpriteBank(std::span<const uint8_t> bytes) {
     sprite.width = index.spriteWidth[s];
     sprite.rows = uint32_t{index.lastRow[s]} + 1;
     if (sprite.width == 0) {
+      // An empty sprite's lastRow 0 reads as the model's default, rows 0.
+      sprite.rows = index.lastRow[s] == 0 ? 0 : sprite.rows;
       continue;
     }
     const uint64_t start = uint64_t{store::kSpriteIndexSize} + index.spriteOffset[s];
