@@ -1,0 +1,90 @@
+#include "e2e/MagazineRun.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+#include <iterator>
+
+#include "driver/Magazine.h"
+#include "support/Golden.h"
+
+namespace dovrel::testing {
+
+namespace {
+
+std::vector<uint8_t> ReadAll(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Snapshot names become paths in the run's folder.
+std::string PlaceSnapshots(const std::filesystem::path& folder, const std::string& script) {
+  std::string out;
+  size_t start = 0;
+  while (start < script.size()) {
+    size_t end = script.find('\n', start);
+    if (end == std::string::npos) {
+      end = script.size();
+    }
+    std::string line = script.substr(start, end - start);
+    if (line.rfind("snap ", 0) == 0) {
+      line = "snap " + (folder / line.substr(5)).string();
+    }
+    out += line + "\n";
+    start = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+MagazineRun RunMagazine(const std::filesystem::path& folder, const std::vector<uint8_t>& dataFile,
+                        const std::string& script, const MagazineSetup& setup) {
+  const std::filesystem::path data = folder / "dovrel4.dat";
+  const std::filesystem::path module = folder / "dovrel4.s3m";
+  if (!dataFile.empty()) {
+    WriteBytes(data, dataFile);
+  }
+  if (!setup.module.empty()) {
+    WriteBytes(module, setup.module);
+  }
+
+  host::HostSettings settings;
+  settings.host = "headless";
+  settings.noVesa = setup.noVesa;
+  settings.noMouse = setup.noMouse;
+  host::headless::HeadlessHost host(settings, host::headless::HeadlessHost::ConsoleSink{});
+  host.AddScript(PlaceSnapshots(folder, script));
+  // Far more than any scenario needs; a lost event fails instead of hanging.
+  host.SetVirtualTimeLimit(host.VirtualMs() + 30U * 60U * 1000U);
+
+  driver::MagazineOptions options;
+  options.parameters = setup.parameters;
+  options.environment = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
+  options.xmsKb = setup.xmsKb;
+  options.dataFile = data.string();
+  options.moduleFile = module.string();
+
+  MagazineRun run;
+  {
+    driver::Magazine magazine(host, options);
+    run.exitCode = magazine.Run();
+    run.liveBlocksAtEnd = magazine.Memory().LiveBlocks();
+  }
+  run.console = host.ConsoleBytes();
+  run.trace = host.TraceLines();
+  run.audioHeardSound = host.AudioHeardSound();
+  return run;
+}
+
+void ExpectSnapshotMatchesGolden(const std::filesystem::path& folder, const std::string& name) {
+  const std::vector<uint8_t> indices = ReadAll(folder / (name + ".idx"));
+  const std::vector<uint8_t> dac = ReadAll(folder / (name + ".pal"));
+  ASSERT_EQ(indices.size(), 307200U) << "snapshot " << name << " was not taken";
+  ASSERT_EQ(dac.size(), 768U) << "snapshot " << name << " has no DAC";
+  ExpectMatchesGolden(name, std::span<const uint8_t, 307200>(indices.data(), 307200),
+                      std::span<const uint8_t, 768>(dac.data(), 768));
+}
+
+}  // namespace dovrel::testing
