@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -24,8 +25,8 @@ std::vector<uint8_t> RenderThroughDac(std::span<const uint8_t, 307200> frame,
   std::vector<uint8_t> rgb(frame.size() * 3);
   for (size_t i = 0; i < frame.size(); ++i) {
     for (size_t k = 0; k < 3; ++k) {
-      const auto v = static_cast<uint8_t>(dac[size_t{frame[i]} * 3 + k] & 0x3F);
-      rgb[i * 3 + k] = static_cast<uint8_t>((v << 2) | (v >> 4));
+      const uint32_t v = std::min<uint32_t>(dac[size_t{frame[i]} * 3 + k], 63);
+      rgb[i * 3 + k] = static_cast<uint8_t>((v * 255 + 31) / 63);
     }
   }
   return rgb;

@@ -18,7 +18,8 @@ inline constexpr int kGoldenWidth = 640;
 inline constexpr int kGoldenHeight = 480;
 
 // 640 × 480 palette indices through a 6-bit DAC to 8-bit RGB, three bytes a
-// pixel; an intensity v shows as (v << 2) | (v >> 4), so 63 is 255.
+// pixel; an intensity v shows as (v × 255 + 31) ÷ 63, the hosts' own rule,
+// so a headless snapshot and a golden image agree.
 std::vector<uint8_t> RenderThroughDac(std::span<const uint8_t, 307200> frame,
                                       std::span<const uint8_t, 768> dac);
 
