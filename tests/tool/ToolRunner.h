@@ -1,0 +1,35 @@
+#pragma once
+// Runs the built dovrel-tool and reads data files back entry by entry, for
+// the toolkit's tests.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "codec/IssueBuilder.h"
+
+namespace dovrel::testing {
+
+struct ToolResult {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the tool with these arguments (each quoted for the shell).
+ToolResult RunTool(const std::vector<std::string>& arguments);
+
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& file);
+std::string ReadText(const std::filesystem::path& file);
+void WriteText(const std::filesystem::path& file, const std::string& text);
+
+// The exploded bytes of every loaded entry, in loading order, as the loader
+// would store them.
+struct ExplodedEntry {
+  codec::EntryId id;
+  std::vector<uint8_t> bytes;
+};
+std::vector<ExplodedEntry> ExplodeEntries(const std::vector<uint8_t>& file);
+
+}  // namespace dovrel::testing

@@ -1,0 +1,117 @@
+// Sprites: where each is drawn, whether its data fits the drawer's buffer
+// and fills its rows.
+
+#include <string>
+
+#include "Checks.h"
+#include "codec/SpriteRle.h"
+#include "graphics/PictureCopy.h"
+#include "store/RecordLayout.h"
+
+namespace dovrel::tool {
+namespace {
+
+struct Spot {
+  uint32_t x;
+  uint32_t y;
+};
+// Where the screens draw the transparent sprites 13-18.
+constexpr Spot kSpots[] = {{213, 118}, {232, 159}, {243, 202}, {260, 249}, {293, 292}, {230, 445}};
+
+void CheckSprite(int s, const store::SpriteIndex& index, std::span<const uint8_t> bank, Report& report) {
+  const size_t i = static_cast<size_t>(s - 1);
+  const bool band = s <= 12;
+  const bool drawn = s <= 18;
+  const Place here = Place::Sprite(s);
+  // Sprites 19 and 20 are never drawn: what would be wrong with them is only a warning.
+  auto problem = [&](std::string message) {
+    if (drawn) {
+      report.Error(here, std::move(message));
+    } else {
+      report.Warning(here, std::move(message) + " (the viewer never draws it)");
+    }
+  };
+  const uint16_t width = index.spriteWidth[i];
+  const uint32_t rows = uint32_t{index.lastRow[i]} + 1;
+  const uint16_t packed = index.packedSize[i];
+  if (width == 0) {
+    if (drawn) {
+      report.Error(here, "width 0: the drawer never completes a row");
+    }
+    return;
+  }
+  if (band) {
+    if (width > 640) {
+      report.Error(here, "a band frame " + std::to_string(width) + " pixels wide: the screen is 640");
+    } else if (rows > 90) {
+      report.Error(here, "a band frame of " + std::to_string(rows) +
+                             " rows: drawn from row 390, it passes the "
+                             "screen's bottom (the band is 90 rows)");
+    } else if (width != 640 || rows != 90) {
+      report.Warning(here, "a band frame of " + std::to_string(width) + " x " + std::to_string(rows) +
+                               ": the bottom band is 640 x 90");
+    }
+  } else if (drawn) {
+    const Spot spot = kSpots[static_cast<size_t>(s - 13)];
+    if (spot.x + width > 640 || spot.y + rows > 480) {
+      report.Error(here, std::to_string(width) + " x " + std::to_string(rows) + " pixels drawn at (" +
+                             std::to_string(spot.x) + ", " + std::to_string(spot.y) +
+                             ") reach past the screen's " + (spot.x + width > 640 ? "right edge" : "bottom"));
+    }
+  }
+  const uint32_t buffer = band ? graphics::kPageFrameBuffer : graphics::kSpriteBuffer;
+  if (drawn && graphics::SpriteFetchCount(packed) > buffer) {
+    report.Error(here, "its data of " + std::to_string(packed) +
+                           " bytes does not fit the drawer's buffer (at most " + std::to_string(buffer - 1) +
+                           " bytes)" + (band ? "" : ": the viewer beeps and draws nothing"));
+  }
+  const uint64_t start = uint64_t{store::kSpriteIndexSize} + index.spriteOffset[i];
+  if (start + packed > bank.size()) {
+    problem("its data (" + std::to_string(packed) + " bytes at offset " +
+            std::to_string(index.spriteOffset[i]) + ") reaches past the end of the sprite bank (" +
+            std::to_string(bank.size()) + " bytes)");
+    return;
+  }
+  const codec::SpriteKind kind = band ? codec::SpriteKind::kBandFrame : codec::SpriteKind::kTransparent;
+  const codec::DecodedSprite decoded =
+      codec::DecodeSpriteRle(bank.subspan(static_cast<size_t>(start), packed), width, rows, kind);
+  switch (decoded.error) {
+    case codec::SpriteRleError::kNone:
+      break;
+    case codec::SpriteRleError::kTruncated:
+      problem("its data ends early: " + std::to_string(packed) + " bytes do not fill its " +
+              std::to_string(width) + " x " + std::to_string(rows) + " pixels");
+      break;
+    case codec::SpriteRleError::kZeroRun:
+      problem("its data holds a run of length 0 (byte C0h)");
+      break;
+    case codec::SpriteRleError::kRunAcrossRowEnd:
+      if (band) {
+        problem("a run passes the end of the last row: the frame draws below itself");
+      } else {
+        report.Warning(here, "a run passes a row end: the viewer draws the rest of the sprite shifted right");
+      }
+      break;
+  }
+}
+
+}  // namespace
+
+void CheckSprites(const DataImage& image, Report& report) {
+  const EntryImage* bank = image.Find(codec::kSpriteBankEntry);
+  if (bank == nullptr) {
+    return;
+  }
+  if (bank->exploded.size() < store::kSpriteIndexSize) {
+    report.Error(Place::SpriteBank(), "holds " + std::to_string(bank->exploded.size()) +
+                                          " bytes, fewer than the 202 of its sprite index");
+    return;
+  }
+  const store::SpriteIndex index = store::layout::ReadSpriteIndex(
+      std::span<const uint8_t>{bank->exploded}.first<store::kSpriteIndexSize>());
+  for (int s = 1; s <= store::kSpriteCount; ++s) {
+    CheckSprite(s, index, bank->exploded, report);
+  }
+}
+
+}  // namespace dovrel::tool

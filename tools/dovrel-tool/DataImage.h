@@ -1,0 +1,50 @@
+#pragma once
+// A data file read the way the loader reads it, but entry by entry and
+// without ever giving up: the head, the directory, the font, and every
+// loaded entry exploded on its own with its status, so that check and
+// unpack can say which entry is damaged and still use the others.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "codec/Implode.h"
+#include "codec/IssueBuilder.h"
+#include "store/DataDirectory.h"
+#include "store/Explode.h"
+
+namespace dovrel::tool {
+
+// No entry the viewer can load is bigger than its store (under 64 MB);
+// bytes beyond this are counted but not kept.
+inline constexpr size_t kMaxKeptBytes = size_t{80} << 20;
+
+struct EntryImage {
+  codec::EntryId id;
+  uint32_t fileOffset = 0;
+  std::vector<uint8_t> exploded;  // as far as decoding went, at most kMaxKeptBytes
+  uint64_t explodedSize = 0;      // all the bytes the stream decoded to
+  store::ExplodeStatus status = store::ExplodeStatus::kOk;
+  std::optional<codec::ImplodeOptions> implode;  // from the stream's two header bytes, when valid
+  uint32_t streamBytes = 0;  // bytes the decoder consumed (an upper bound: it reads ahead)
+};
+
+struct DataImage {
+  size_t fileSize = 0;
+  bool headComplete = false;  // the file holds magic, directory and font
+  std::array<char, store::kMagicSize> magic{};
+  store::DataDirectory directory;  // as in the file (file offsets)
+  std::array<uint8_t, store::kRawFontSize> font{};
+  std::vector<EntryImage> entries;  // loading order; tables cut at their capacity
+
+  [[nodiscard]] const EntryImage* Find(codec::EntryId id) const;
+  [[nodiscard]] bool MagicOk() const { return magic == std::array<char, 3>{'D', 'V', '3'}; }
+  [[nodiscard]] uint64_t ExplodedTotal() const;
+};
+
+// Reads a whole file's bytes; entries are read only when the head is complete.
+DataImage ReadDataImage(std::span<const uint8_t> file);
+
+}  // namespace dovrel::tool

@@ -1,0 +1,24 @@
+// dovrel-tool: the issue toolkit (see Cli.h for the commands).
+
+#include <exception>
+#include <iostream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "Cli.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> words;
+  for (int i = 1; i < argc; ++i) {
+    words.emplace_back(argv[i]);
+  }
+  try {
+    return dovrel::tool::RunTool(words, {std::cout, std::cerr});
+  } catch (const std::bad_alloc&) {
+    std::cerr << dovrel::tool::kToolName << ": out of memory\n";
+  } catch (const std::exception& error) {
+    std::cerr << dovrel::tool::kToolName << ": " << error.what() << "\n";
+  }
+  return dovrel::tool::kExitProblems;
+}

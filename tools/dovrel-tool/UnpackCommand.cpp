@@ -1,0 +1,294 @@
+// dovrel-tool unpack FILE.dat -o DIR
+
+#include <algorithm>
+#include <ostream>
+
+#include "Cli.h"
+#include "DataImage.h"
+#include "FileIo.h"
+#include "Images.h"
+#include "IssueSource.h"
+#include "codec/Crc32.h"
+#include "codec/IssueEntries.h"
+#include "codec/SpriteRle.h"
+#include "store/RecordLayout.h"
+
+namespace dovrel::tool {
+namespace {
+
+// Bigger sprites than this are not written as images: only a damaged index
+// gives them, and their keep file holds the bytes.
+constexpr uint64_t kMaxSpritePixels = uint64_t{16} << 20;
+
+std::string KeepFile(codec::EntryId id) {
+  char name[40];
+  switch (id.kind) {
+    case codec::EntryKind::kPicture:
+      std::snprintf(name, sizeof name, "keep/picture-%02d.bin", id.number);
+      break;
+    case codec::EntryKind::kGallery:
+      std::snprintf(name, sizeof name, "keep/gallery-%03d.bin", id.number);
+      break;
+    case codec::EntryKind::kText:
+      std::snprintf(name, sizeof name, "keep/text-%d.bin", id.number);
+      break;
+    case codec::EntryKind::kSpriteBank:
+      std::snprintf(name, sizeof name, "keep/sprites.bin");
+      break;
+  }
+  return name;
+}
+
+struct Unpacked {
+  Manifest manifest;
+  codec::IssueContent content;
+};
+
+void UnpackSprites(const EntryImage& bank, Unpacked& out, Report& report) {
+  const std::vector<uint8_t>& bytes = bank.exploded;
+  if (bytes.size() < store::kSpriteIndexSize) {
+    report.Error(Place::SpriteBank(),
+                 "holds " + std::to_string(bytes.size()) +
+                     " bytes, fewer than its 202-byte index: the sprites are unpacked empty");
+    for (codec::Sprite& sprite : out.content.sprites) {
+      sprite.width = 1;
+      sprite.rows = 1;
+      sprite.pixels.assign(1, 0);
+    }
+    return;
+  }
+  const store::SpriteIndex index =
+      store::layout::ReadSpriteIndex(std::span<const uint8_t>{bytes}.first<store::kSpriteIndexSize>());
+  out.content.spriteIndexUnnamed = index.unnamed;
+  out.manifest.unnamed = index.unnamed;
+  for (size_t s = 0; s < store::kSpriteCount; ++s) {
+    codec::Sprite& sprite = out.content.sprites[s];
+    const Place here = Place::Sprite(static_cast<int>(s) + 1);
+    sprite.width = index.spriteWidth[s];
+    sprite.rows = uint32_t{index.lastRow[s]} + 1;
+    if (sprite.width == 0) {
+      out.manifest.sprites[s].empty = true;
+      out.manifest.sprites[s].emptyRows = sprite.rows;
+      continue;
+    }
+    const uint64_t pixels = uint64_t{sprite.width} * sprite.rows;
+    if (pixels > kMaxSpritePixels) {
+      report.Error(here, std::to_string(sprite.width) + " x " + std::to_string(sprite.rows) +
+                             " pixels, too big to unpack as an image: written as 1 x 1 (its bytes are kept)");
+      sprite.width = 1;
+      sprite.rows = 1;
+      sprite.pixels.assign(1, 0);
+      continue;
+    }
+    const uint64_t start = uint64_t{store::kSpriteIndexSize} + index.spriteOffset[s];
+    const std::span<const uint8_t> data =
+        start >= bytes.size()
+            ? std::span<const uint8_t>{}
+            : std::span<const uint8_t>{bytes}.subspan(
+                  static_cast<size_t>(start),
+                  std::min<size_t>(index.packedSize[s], bytes.size() - static_cast<size_t>(start)));
+    codec::DecodedSprite decoded =
+        codec::DecodeSpriteRle(data, sprite.width, sprite.rows, codec::SpriteKind::kBandFrame);
+    if (decoded.error == codec::SpriteRleError::kTruncated ||
+        decoded.error == codec::SpriteRleError::kZeroRun) {
+      report.Warning(
+          here, "its data does not fill its pixels; the rest are unpacked as 0 (see 'dovrel-tool check')");
+    }
+    decoded.pixels.resize(static_cast<size_t>(pixels), 0);
+    sprite.pixels = std::move(decoded.pixels);
+  }
+}
+
+Unpacked ToContent(const DataImage& image, Report& report) {
+  Unpacked out;
+  codec::IssueContent& content = out.content;
+  Manifest& manifest = out.manifest;
+  const store::DataDirectory& d = image.directory;
+  content.font = image.font;
+  manifest.pictureCount = std::min<uint32_t>(d.pictureCount, store::kPictureCapacity);
+  manifest.galleryCount = std::min<uint32_t>(d.galleryCount, store::kGalleryCapacity);
+  manifest.textCount = std::min<uint32_t>(d.textCount, store::kTextCapacity);
+  if (d.totalSize != image.ExplodedTotal()) {
+    manifest.totalSize = d.totalSize;
+  }
+  manifest.textLeft = d.textLeft;
+  manifest.textTop = d.textTop;
+  manifest.spriteBank.reserved = d.spriteBank.reserved;
+  for (size_t n = 0; n < store::kPictureCapacity; ++n) {
+    manifest.pictures[n].reserved = d.pictures[n].reserved;
+    if (n >= manifest.pictureCount) {
+      manifest.pictures[n].offset = d.pictures[n].offset;
+    }
+  }
+  for (size_t n = 0; n < store::kGalleryCapacity; ++n) {
+    manifest.galleries[n].reserved = d.galleries[n].reserved;
+    if (n >= manifest.galleryCount) {
+      manifest.galleries[n].offset = d.galleries[n].offset;
+    }
+  }
+  for (size_t n = 0; n < store::kTextCapacity; ++n) {
+    manifest.texts[n].reserved = d.texts[n].reserved;
+    if (n >= manifest.textCount) {
+      manifest.texts[n].offset = d.texts[n].offset;
+    }
+  }
+  for (const EntryImage& entry : image.entries) {
+    RecordOf(manifest, entry.id).implode = entry.implode.value_or(codec::ImplodeOptions{});
+    const Place place = PlaceOf(entry.id);
+    if (entry.status != store::ExplodeStatus::kOk) {
+      report.Error(place, "its stream is damaged or cut short; unpacked as far as it goes (" +
+                              std::to_string(entry.explodedSize) + " bytes)");
+    }
+    std::vector<uint8_t> bytes = entry.exploded;
+    switch (entry.id.kind) {
+      case codec::EntryKind::kSpriteBank:
+        UnpackSprites(entry, out, report);
+        break;
+      case codec::EntryKind::kPicture:
+        if (bytes.size() < codec::kPictureEntrySize) {
+          report.Warning(place, "holds " + std::to_string(bytes.size()) +
+                                    " of a picture's 307968 bytes; the rest "
+                                    "are unpacked as 0");
+          bytes.resize(codec::kPictureEntrySize, 0);
+        }
+        content.pictures.push_back(codec::ParsePicture(bytes));
+        break;
+      case codec::EntryKind::kGallery:
+        if (bytes.size() < codec::kGalleryEntrySize) {
+          bytes.resize(codec::kGalleryEntrySize, 0);
+        }
+        content.galleries.push_back(codec::ParseGallery(bytes));
+        break;
+      case codec::EntryKind::kText: {
+        // A terminator after the bytes, so that a chain without one still reads.
+        bytes.resize(std::max(bytes.size(), codec::kTextHeaderSize), 0);
+        bytes.resize(bytes.size() + codec::kTextBlockSize, 0);
+        try {
+          content.texts.push_back(codec::ParseTextEntry(bytes));
+        } catch (const codec::EntryParseError& error) {
+          report.Error(place,
+                       std::string{"cannot be read as a text entry ("} + error.what() + "); unpacked empty");
+          content.texts.emplace_back();
+        }
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+void WriteSource(const std::filesystem::path& folder, const Unpacked& unpacked) {
+  const codec::IssueContent& content = unpacked.content;
+  const Manifest& manifest = unpacked.manifest;
+  for (const char* sub : {"pictures", "sprites", "galleries", "texts"}) {
+    MakeFolder(folder / sub);
+  }
+  WriteFontPng((folder / manifest.font).string(), content.font);
+  for (size_t n = 0; n < content.pictures.size(); ++n) {
+    WritePicturePng((folder / manifest.pictures[n].file).string(), content.pictures[n]);
+  }
+  auto paletteOf = [&content](size_t picture) {
+    return picture < content.pictures.size() ? PngPaletteOf(content.pictures[picture].palette)
+                                             : GreyPalette();
+  };
+  const PngPalette768 background = paletteOf(0);
+  const PngPalette768 menu = paletteOf(1);
+  for (int s = 1; s <= codec::kIssueSprites; ++s) {
+    const codec::Sprite& sprite = content.sprites[static_cast<size_t>(s - 1)];
+    if (manifest.sprites[static_cast<size_t>(s - 1)].empty) {
+      continue;
+    }
+    const bool overMenu = s >= 13 && s <= 17;
+    WriteSpritePng((folder / manifest.sprites[static_cast<size_t>(s - 1)].file).string(), sprite,
+                   overMenu ? menu : background, s >= 13 && s <= 18);
+  }
+  for (size_t n = 0; n < content.galleries.size(); ++n) {
+    WriteFileText(folder / manifest.galleries[n].file,
+                  WriteGalleryText(content.galleries[n], static_cast<int>(n) + 1));
+  }
+  for (size_t n = 0; n < content.texts.size(); ++n) {
+    WriteFileText(folder / manifest.texts[n].file,
+                  WriteTextEntryText(content.texts[n], static_cast<int>(n) + 1));
+  }
+  WriteFileText(folder / kManifestName, WriteManifest(manifest));
+}
+
+}  // namespace
+
+int RunUnpack(const std::vector<std::string>& words, Streams streams) {
+  const Arguments arguments = ParseArguments(words, {{"output", 'o', true}, {"force", 'f', false}});
+  if (arguments.positional.size() != 1) {
+    throw UsageError{arguments.positional.empty() ? "no data file given" : "give one data file"};
+  }
+  if (!arguments.Has("output")) {
+    throw UsageError{"no output folder given (-o DIR)"};
+  }
+  const std::string input = arguments.positional.front();
+  const std::filesystem::path folder = arguments.Value("output");
+  std::error_code ignored;
+  if (std::filesystem::exists(folder / kManifestName, ignored)) {
+    if (!arguments.Has("force")) {
+      throw ToolFailure{(folder / kManifestName).string() +
+                        " exists: the folder already holds an issue source (--force writes over it)"};
+    }
+    std::filesystem::remove_all(folder / "keep", ignored);
+  }
+  const std::vector<uint8_t> file = ReadFileBytes(input);
+  const DataImage image = ReadDataImage(file);
+  if (!image.headComplete) {
+    throw ToolFailure{input + ": " + std::to_string(file.size()) +
+                      " bytes, too short for a data file (magic, directory and font take 5849)"};
+  }
+  Report report;
+  if (!image.MagicOk()) {
+    report.Error(Place::Directory(), "the file does not start with \"DV3\"; unpacked all the same");
+  }
+  Unpacked unpacked = ToContent(image, report);
+  MakeFolder(folder);
+  WriteSource(folder, unpacked);
+
+  // Where pack's own build of the source just written differs from the
+  // file's exploded entry, keep the entry's bytes (docs/issue-format.md).
+  Report reread;
+  const IssueSource source = ReadIssueSource(folder, reread);
+  int kept = 0;
+  for (const EntryImage& entry : image.entries) {
+    std::vector<uint8_t> own;
+    try {
+      own = OwnBuild(source.content, entry.id);
+    } catch (const std::invalid_argument&) {
+      own.clear();
+    }
+    if (own == entry.exploded) {
+      continue;
+    }
+    RecordSettings& record = RecordOf(unpacked.manifest, entry.id);
+    record.keep = KeepFile(entry.id);
+    record.keepCrc = codec::Crc32(own);
+    MakeFolder(folder / "keep");
+    WriteFileBytes(folder / record.keep, entry.exploded);
+    ++kept;
+  }
+  if (kept > 0) {
+    WriteFileText(folder / kManifestName, WriteManifest(unpacked.manifest));
+  }
+  for (const Problem& problem : reread.Problems()) {
+    if (problem.severity == Severity::kError) {
+      report.Add(problem.severity, problem.place,
+                 "the unpacked source does not read back: " + problem.message);
+    }
+  }
+  for (const Problem& problem : report.Problems()) {
+    streams.err << FormatProblem({input, 0}, problem) << "\n";
+  }
+  streams.out << "unpacked " << input << " into " << folder.string() << ": " << unpacked.manifest.pictureCount
+              << " pictures, " << unpacked.manifest.galleryCount << " galleries, "
+              << unpacked.manifest.textCount << " texts, 20 sprites";
+  if (kept > 0) {
+    streams.out << "; " << kept << " entr" << (kept == 1 ? "y" : "ies") << " kept as exploded bytes (keep/)";
+  }
+  streams.out << "\n";
+  return report.Errors() > 0 ? kExitProblems : kExitOk;
+}
+
+}  // namespace dovrel::tool
