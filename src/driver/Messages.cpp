@@ -11,12 +11,24 @@ namespace dovrel::driver {
 using codec::Cp866;
 
 namespace message {
-std::string Title() { return Cp866("Журнал \"Сквол\" Выпуск #4 от 31.12.96"); }
-std::string SoundHint() { return Cp866("Для настройки звукового устройства используйте параметр \"/Sound\""); }
-std::string NoXms() { return Cp866("0ШИБКА: нету XMS'а :-("); }
-std::string PleaseWait() { return Cp866("Ждите, счас запустим......"); }
-std::string NoVesa() { return Cp866("ПР0БЛЕМА: Ваш видеоадаптер не поддерживает стандарт VESA 1.2"); }
-std::string NoMouse() { return Cp866("А где мышь?????"); }
+std::string Title() {
+  return Cp866("Журнал \"Сквол\" Выпуск #4 от 31.12.96");
+}
+std::string SoundHint() {
+  return Cp866("Для настройки звукового устройства используйте параметр \"/Sound\"");
+}
+std::string NoXms() {
+  return Cp866("0ШИБКА: нету XMS'а :-(");
+}
+std::string PleaseWait() {
+  return Cp866("Ждите, счас запустим......");
+}
+std::string NoVesa() {
+  return Cp866("ПР0БЛЕМА: Ваш видеоадаптер не поддерживает стандарт VESA 1.2");
+}
+std::string NoMouse() {
+  return Cp866("А где мышь?????");
+}
 }  // namespace message
 
 void PrintUsage(host::Host& host) {
@@ -53,7 +65,9 @@ struct Piece {
 void PrintCredits(host::Host& host) {
   // One row a printed line; an empty row is an empty line.
   const std::array<std::array<Piece, 3>, 12> kRows = {{
-      {{{kLightGrey, "┌────"}, {kWhite, " Blue Fox Software Group"}, {kLightGrey, "──── ─────── ───── ─── ── ─"}}},
+      {{{kLightGrey, "┌────"},
+        {kWhite, " Blue Fox Software Group"},
+        {kLightGrey, "──── ─────── ───── ─── ── ─"}}},
       {{{kLightGrey, "└──"}, {kYellow, " Журнал \"Сквол\" "}, {kLightGrey, "───── ─── ─ "}}},
       {{{kLightGrey, "Программирование: Kelvaro"}}},
       {{{kLightGrey, "Графика, дизайн, идея: Brimsel"}}},
