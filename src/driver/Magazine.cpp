@@ -178,6 +178,7 @@ void Magazine::StartMusicIfPresent() {
             music_.StartMusic(options_.parameters, options_.environment, options_.moduleFile)) {
       FatalError(*bad);
     }
+    host_.TraceEvent(music_.Describe());
   } catch (const MusicFailure& failure) {
     MusicFailed(failure);
   }

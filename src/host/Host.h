@@ -115,6 +115,11 @@ class Host {
   // renders from.
   virtual void AudioLock() = 0;
   virtual void AudioUnlock() = 0;
+
+  // --- trace ---
+  // Records an event of the program's own (how the music was set up, say)
+  // in the host's trace, if it keeps one.
+  virtual void TraceEvent(std::string_view event) { static_cast<void>(event); }
 };
 
 // Scoped AudioLock/AudioUnlock.

@@ -585,6 +585,8 @@ void HeadlessHost::Tone(uint32_t hz, uint32_t ms) {
 
 // --- audio ---
 
+void HeadlessHost::TraceEvent(std::string_view event) { state_->Trace("note " + std::string(event)); }
+
 bool HeadlessHost::AudioOpen(AudioFormat& format, AudioRender render) {
   State& s = *state_;
   if (s.audioOpen) {

@@ -34,6 +34,7 @@
 //   mouse handler on | mouse handler off
 //   audio open RATE CHANNELS BITS | audio close
 //   quit                        the quit request began
+//   note TEXT                   an event of the program's (TraceEvent)
 //   stop 99                     the host stopped the program
 
 #include <cstdint>
@@ -114,6 +115,7 @@ class HeadlessHost final : public Host {
   void AudioClose() override;
   void AudioLock() override;
   void AudioUnlock() override;
+  void TraceEvent(std::string_view event) override;
 
  private:
   struct State;
