@@ -4,23 +4,263 @@
 #include <gtest/gtest.h>
 
 #include "ToolRunner.h"
+#include "codec/Cp866.h"
 #include "codec/IssueBuilder.h"
+#include "codec/IssueEntries.h"
+#include "codec/LittleEndian.h"
+#include "codec/Png.h"
 #include "support/IssueFixtures.h"
+
+#ifdef DOVREL_HAVE_STORMLIB
+#include <cstring>
+// StormLib exports the compression library's entry point without declaring
+// it in its installed header.
+extern "C" unsigned int implode(unsigned int (*readBuf)(char* buf, unsigned int* size, void* param),
+                                void (*writeBuf)(char* buf, unsigned int* size, void* param), char* workBuf,
+                                void* param, unsigned int* type, unsigned int* dictionarySize);
+#endif
 
 namespace dovrel::testing {
 namespace {
 
-TEST(RoundTrip, BuilderFileComesBackByteForByte) {
-  TempDir dir;
-  const std::vector<uint8_t> original = codec::BuildDataFile(SmallIssue());
+using Bytes = std::vector<uint8_t>;
+
+// unpack IN into DIR/src, then pack it into DIR/out.dat; both must succeed.
+Bytes UnpackThenPack(const TempDir& dir, const Bytes& original, std::string* packMessages = nullptr) {
   WriteBytes(dir / "in.dat", original);
   const ToolResult unpack = RunTool({"unpack", (dir / "in.dat").string(), "-o", (dir / "src").string()});
-  ASSERT_EQ(unpack.exitCode, 0) << unpack.err;
-  EXPECT_FALSE(std::filesystem::exists(dir / "src/keep")) << "a builder file needs no keep files";
+  EXPECT_EQ(unpack.exitCode, 0) << unpack.err;
+  const ToolResult pack = RunTool({"pack", (dir / "src").string(), "-o", (dir / "out.dat").string()});
+  EXPECT_EQ(pack.exitCode, 0) << pack.err;
+  if (packMessages != nullptr) {
+    *packMessages = pack.err;
+  }
+  return std::filesystem::exists(dir / "out.dat") ? ReadBytes(dir / "out.dat") : Bytes{};
+}
+
+void ExpectSameEntries(const Bytes& actual, const Bytes& expected) {
+  const std::vector<ExplodedEntry> a = ExplodeEntries(actual);
+  const std::vector<ExplodedEntry> e = ExplodeEntries(expected);
+  ASSERT_EQ(a.size(), e.size());
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i].bytes, e[i].bytes) << codec::EntryName(e[i].id);
+  }
+}
+
+TEST(RoundTrip, BuilderFileComesBackByteForByte) {
+  TempDir dir;
+  const Bytes original = codec::BuildDataFile(SmallIssue());
+  EXPECT_EQ(UnpackThenPack(dir, original), original);
+  EXPECT_FALSE(std::filesystem::exists(dir / "src/keep")) << "a file pack could make needs no keep files";
+}
+
+// Everything the manifest holds beside the content: implode options,
+// reserved bytes, records beyond the counts, the unnamed word, a totalSize
+// above the content's, the text columns.
+TEST(RoundTrip, DirectoryDetailsComeBackByteForByte) {
+  codec::IssueContent issue = SmallIssue();
+  issue.spriteBankImplode = {codec::LiteralCoding::kAscii, 1024};
+  issue.pictures[1].implode = {codec::LiteralCoding::kBinary, 2048};
+  issue.galleries[4].implode = {codec::LiteralCoding::kAscii, 4096};
+  issue.texts[2].implode = {codec::LiteralCoding::kAscii, 2048};
+  issue.spriteBankRecord.reserved = {1, 2, 3, 4, 5, 6, 7, 8};
+  issue.pictureRecords[0].reserved = {0xFF, 0, 0x80, 0, 0, 0, 0, 9};
+  issue.pictureRecords[39] = {{0, 0, 0, 0, 0, 0, 0, 1}, 123456};  // beyond the count: kept as it is
+  issue.galleryRecords[99].offset = 0xDEADBEEF;
+  issue.textLeft = {344, 0xFFFF, 7};
+  issue.textTop = {100, 0, 65535};
+  issue.spriteIndexUnnamed = 0xFFFF;
+  codec::BuildOptions options;
+  options.patchDirectory = [](store::DataDirectory& d) { d.totalSize += 4321; };
+  const Bytes original = codec::BuildDataFile(issue, options);
+  TempDir dir;
+  std::string messages;
+  const Bytes packed = UnpackThenPack(dir, original, &messages);
+  EXPECT_EQ(packed, original);
+}
+
+// An entry in bytes pack would not make itself: tags of its own choosing,
+// bytes after line lengths, bytes after the entry.
+Bytes ForeignText(const codec::TextEntry& entry) {
+  Bytes bytes = codec::TextEntryBytes(entry);
+  const size_t blocks = (bytes.size() - 18) / 998;
+  auto retag = [](uint32_t tag) { return tag == 0 ? 0U : tag * 1000U + 0x5A000000U; };
+  for (size_t k = 0; k < 4; ++k) {
+    codec::WriteU32(bytes, 2 + 4 * k, retag(codec::ReadU32(bytes, 2 + 4 * k)));
+  }
+  for (size_t b = 0; b < blocks; ++b) {
+    const size_t at = 18 + 998 * b;
+    codec::WriteU32(bytes, at + 994, retag(codec::ReadU32(bytes, at + 994)));
+    bytes[at + 81 * 5 + 70] = 0xEE;  // after slot 5's length: never read
+  }
+  bytes.insert(bytes.end(), {1, 2, 3});
+  return bytes;
+}
+
+Bytes ForeignContentFile() {
+  const codec::IssueContent issue = SmallIssue();
+  codec::BuildOptions options;
+  Bytes gallery = codec::GalleryBytes(issue.galleries[2]);
+  gallery[codec::kGalleryEntrySize - 1] = 0x77;  // line 16 of page 30, beyond the gallery's pages
+  gallery[32 + 40] = 'x';                        // after line 1's length
+  options.exploded[codec::GalleryEntry(3)] = gallery;
+  options.exploded[codec::TextEntryId(1)] = ForeignText(issue.texts[0]);
+  Bytes picture = codec::PictureBytes(issue.pictures[2]);
+  picture.push_back(42);
+  options.exploded[codec::PictureEntry(3)] = picture;
+  codec::BuiltSpriteBank bank = codec::BuildSpriteBank(issue.sprites, issue.spriteIndexUnnamed);
+  bank.bytes.insert(bank.bytes.end(), {9, 9, 9});
+  options.exploded[codec::kSpriteBankEntry] = bank.bytes;
+  return codec::BuildDataFile(issue, options);
+}
+
+TEST(RoundTrip, ForeignEntriesComeBackExplodedTheSame) {
+  TempDir dir;
+  const Bytes original = ForeignContentFile();
+  const Bytes packed = UnpackThenPack(dir, original);
+  ExpectSameEntries(packed, original);
+  for (const char* keep :
+       {"keep/sprites.bin", "keep/picture-03.bin", "keep/gallery-003.bin", "keep/text-1.bin"}) {
+    EXPECT_TRUE(std::filesystem::exists(dir / "src" / keep)) << keep;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "src/keep/gallery-001.bin"));
+}
+
+TEST(RoundTrip, AnEditedEntryIsBuiltAfreshAndTheOthersKept) {
+  TempDir dir;
+  const Bytes original = ForeignContentFile();
+  WriteBytes(dir / "in.dat", original);
+  ASSERT_EQ(RunTool({"unpack", (dir / "in.dat").string(), "-o", (dir / "src").string()}).exitCode, 0);
+  std::string text = ReadText(dir / "src/galleries/003.txt");
+  const std::string old = codec::Cp866ToUtf8(codec::Cp866("Галерея 3, страница 1, строка 2"));
+  ASSERT_NE(text.find(old), std::string::npos);
+  text.replace(text.find(old), old.size(), "Новая строка");
+  WriteText(dir / "src/galleries/003.txt", text);
   const ToolResult pack = RunTool({"pack", (dir / "src").string(), "-o", (dir / "out.dat").string()});
   ASSERT_EQ(pack.exitCode, 0) << pack.err;
-  EXPECT_EQ(ReadBytes(dir / "out.dat"), original);
+  EXPECT_NE(pack.err.find("gallery 3: note: the source has changed since unpack"), std::string::npos)
+      << pack.err;
+  const std::vector<ExplodedEntry> packed = ExplodeEntries(ReadBytes(dir / "out.dat"));
+  const std::vector<ExplodedEntry> before = ExplodeEntries(original);
+  for (size_t i = 0; i < packed.size(); ++i) {
+    if (packed[i].id == codec::GalleryEntry(3)) {
+      const codec::Gallery gallery = codec::ParseGallery(packed[i].bytes);
+      EXPECT_EQ(gallery.pages[0].lines[1], codec::Cp866("Новая строка"));
+      EXPECT_EQ(packed[i].bytes[32 + 40], 0) << "built afresh: no bytes after a line's length";
+    } else {
+      EXPECT_EQ(packed[i].bytes, before[i].bytes) << codec::EntryName(packed[i].id);
+    }
+  }
 }
+
+// Every code page 866 code goes through the UTF-8 text files and back.
+TEST(RoundTrip, AllCodesThroughTheTextFiles) {
+  codec::IssueContent issue = SmallIssue();
+  std::string all;
+  for (int c = 0; c < 256; ++c) {
+    all.push_back(static_cast<char>(c));
+  }
+  codec::GalleryPage& page = issue.galleries[0].pages[0];
+  page.lines.clear();
+  for (size_t k = 0; k < 4; ++k) {
+    page.lines.push_back(all.substr(64 * k, 64));
+  }
+  page.lines.push_back(codec::Cp866("ends in blanks  "));
+  page.lines.push_back(codec::Cp866("ends in a bar|"));
+  page.lines.push_back(codec::Cp866("=== not a page"));
+  page.lines.push_back(codec::Cp866("\\ a backslash"));
+  codec::Paragraph& paragraph = issue.texts[1].paragraphs[0];
+  paragraph.lines = {all.substr(1, 63), all.substr(64, 64), all.substr(128, 64), all.substr(192, 64),
+                     std::string(1, '\0') + "|  "};
+  const Bytes original = codec::BuildDataFile(issue);
+  TempDir dir;
+  EXPECT_EQ(UnpackThenPack(dir, original), original);
+
+  const std::string gallery = ReadText(dir / "src/galleries/001.txt");
+  for (const char* glyph : {"☺", "◙", "♪", "⌂", "АБВ", "░▒▓", "Ёё", "■\u00A0", "ends in blanks  |",
+                            "ends in a bar||", "\\=== not a page", "\\\\ a backslash"}) {
+    EXPECT_NE(gallery.find(glyph), std::string::npos) << glyph;
+  }
+  for (const char c : gallery) {
+    const auto u = static_cast<unsigned char>(c);
+    EXPECT_TRUE(u >= 0x20 || u == '\n' || u == 0) << "a raw control code " << static_cast<int>(u);
+  }
+}
+
+TEST(RoundTrip, PaletteColoursRoundToTheNearestDacValue) {
+  TempDir dir;
+  WriteBytes(dir / "in.dat", codec::BuildDataFile(SmallIssue()));
+  ASSERT_EQ(RunTool({"unpack", (dir / "in.dat").string(), "-o", (dir / "src").string()}).exitCode, 0);
+  codec::IndexedResult picture = codec::ReadPngIndexed((dir / "src/pictures/02.png").string());
+  ASSERT_EQ(picture.error, "");
+  std::array<uint8_t, 768> palette{};
+  for (size_t i = 0; i < 256; ++i) {
+    palette[3 * i] = static_cast<uint8_t>(i);
+    palette[3 * i + 1] = static_cast<uint8_t>(255 - i);
+    palette[3 * i + 2] = static_cast<uint8_t>(i / 2);
+  }
+  ASSERT_EQ(codec::WritePngIndexed((dir / "src/pictures/02.png").string(), 640, 480, picture.image.indices,
+                                   palette),
+            "");
+  const ToolResult pack = RunTool({"pack", (dir / "src").string(), "-o", (dir / "out.dat").string()});
+  ASSERT_EQ(pack.exitCode, 0) << pack.err;
+  const Bytes stored = ExplodeEntries(ReadBytes(dir / "out.dat"))[2].bytes;
+  for (size_t i = 0; i < 768; ++i) {
+    EXPECT_EQ(stored[i], (palette[i] * 63 + 127) / 255) << "palette byte " << i;
+  }
+}
+
+#ifdef DOVREL_HAVE_STORMLIB
+struct StormIo {
+  const Bytes* input;
+  size_t at = 0;
+  Bytes output;
+};
+
+unsigned int StormRead(char* buf, unsigned int* size, void* param) {
+  auto* io = static_cast<StormIo*>(param);
+  const size_t n = std::min<size_t>(*size, io->input->size() - io->at);
+  std::memcpy(buf, io->input->data() + io->at, n);
+  io->at += n;
+  return static_cast<unsigned int>(n);
+}
+
+void StormWrite(char* buf, unsigned int* size, void* param) {
+  auto* io = static_cast<StormIo*>(param);
+  io->output.insert(io->output.end(), reinterpret_cast<uint8_t*>(buf),
+                    reinterpret_cast<uint8_t*>(buf) + *size);
+}
+
+Bytes StormImplode(const Bytes& input, unsigned int type, unsigned int dictionarySize) {
+  StormIo io{&input, 0, {}};
+  std::vector<char> work(65536);
+  EXPECT_EQ(implode(StormRead, StormWrite, work.data(), &io, &type, &dictionarySize), 0u);
+  return io.output;
+}
+
+TEST(RoundTrip, StormLibStreamsComeBackExplodedTheSame) {
+  const codec::IssueContent issue = SmallIssue();
+  const codec::BuiltIssue built = codec::BuildIssue(issue);
+  codec::BuildOptions options;
+  unsigned int setting = 0;
+  for (const codec::BuiltEntry& entry : built.entries) {
+    const unsigned int type = setting % 2;
+    const unsigned int dictionary = 1024U << (setting % 3);
+    ++setting;
+    options.streams[entry.id] = {StormImplode(entry.exploded, type, dictionary),
+                                 static_cast<uint32_t>(entry.exploded.size())};
+  }
+  const Bytes original = codec::BuildDataFile(issue, options);
+  ASSERT_NE(original, built.file);
+  TempDir dir;
+  const Bytes packed = UnpackThenPack(dir, original);
+  ExpectSameEntries(packed, original);
+  // Each entry keeps the literal coding and dictionary its stream had.
+  const std::string manifest = ReadText(dir / "src/issue.txt");
+  EXPECT_NE(manifest.find("implode = ascii 2048"), std::string::npos);
+  EXPECT_NE(manifest.find("implode = binary 4096"), std::string::npos);
+}
+#endif
 
 }  // namespace
 }  // namespace dovrel::testing

@@ -76,7 +76,7 @@ void CheckCursorColours(int number, std::span<const uint8_t, 768> palette, std::
 
 void CheckPictures(const DataImage& image, Report& report) {
   for (const EntryImage& entry : image.entries) {
-    if (entry.id.kind != codec::EntryKind::kPicture) {
+    if (entry.id.kind != codec::EntryKind::kPicture || !entry.Ok()) {
       continue;
     }
     const Place here = Place::Picture(entry.id.number);

@@ -99,7 +99,7 @@ void CheckSprite(int s, const store::SpriteIndex& index, std::span<const uint8_t
 
 void CheckSprites(const DataImage& image, Report& report) {
   const EntryImage* bank = image.Find(codec::kSpriteBankEntry);
-  if (bank == nullptr) {
+  if (bank == nullptr || !bank->Ok()) {
     return;
   }
   if (bank->exploded.size() < store::kSpriteIndexSize) {

@@ -329,12 +329,12 @@ TextUse CheckAllTexts(const DataImage& image, Report* report) {
     use.opened.insert(kMenuGallery);
   }
   for (const EntryImage& entry : image.entries) {
-    if (entry.id.kind == codec::EntryKind::kText) {
+    if (entry.id.kind == codec::EntryKind::kText && entry.Ok()) {
       CheckText(entry, image.directory, use, out);
     }
   }
   for (const EntryImage& entry : image.entries) {
-    if (entry.id.kind == codec::EntryKind::kGallery) {
+    if (entry.id.kind == codec::EntryKind::kGallery && entry.Ok()) {
       CheckGallery(entry, use, out);
     }
   }
@@ -345,7 +345,14 @@ TextUse CheckAllTexts(const DataImage& image, Report* report) {
 
 void CheckTexts(const DataImage& image, Report& report) {
   const TextUse use = CheckAllTexts(image, &report);
+  // Which galleries nothing opens is known only when all three texts could be read.
+  const auto readable = std::count_if(
+      image.entries.begin(), image.entries.end(),
+      [](const EntryImage& entry) { return entry.id.kind == codec::EntryKind::kText && entry.Ok(); });
   for (const EntryImage& entry : image.entries) {
+    if (readable < 3) {
+      break;
+    }
     if (entry.id.kind == codec::EntryKind::kGallery && use.opened.count(entry.id.number) == 0) {
       report.Warning(Place::Gallery(entry.id.number), "no link and no menu item opens it");
     }

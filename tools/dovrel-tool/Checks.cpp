@@ -155,7 +155,8 @@ void CheckWithLoader(const std::string& path, Report& report) {
   host::HostSettings settings;
   settings.host = "headless";
   settings.xmsKb = kViewerXmsKb;
-  host::headless::HeadlessHost host(settings);
+  // No console: the loader's message comes back through ConsoleBytes.
+  host::headless::HeadlessHost host(settings, host::headless::HeadlessHost::ConsoleSink{nullptr, false});
   store::ExtendedMemory memory(settings.xmsKb);
   store::DataLoader loader(host, memory);
   std::string stop;

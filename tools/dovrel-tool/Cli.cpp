@@ -149,17 +149,17 @@ const std::vector<Command>& Commands() {
 }
 
 int RunTool(const std::vector<std::string>& words, Streams streams) {
-  auto printToolHelp = [&streams]() {
-    streams.out << kToolHelp;
+  auto printToolHelp = [](std::ostream& out) {
+    out << kToolHelp;
     for (const Command& command : Commands()) {
       std::string name{command.name};
       name.resize(10, ' ');
-      streams.out << "  " << name << command.summary << "\n";
+      out << "  " << name << command.summary << "\n";
     }
-    streams.out << kToolHelpEnd;
+    out << kToolHelpEnd;
   };
   if (words.empty()) {
-    printToolHelp();
+    printToolHelp(streams.err);
     return kExitUsage;
   }
   const std::string& first = words.front();
@@ -174,7 +174,7 @@ int RunTool(const std::vector<std::string>& words, Streams streams) {
       streams.err << kToolName << ": unknown command '" << words[1] << "'\n";
       return kExitUsage;
     }
-    printToolHelp();
+    printToolHelp(streams.out);
     return kExitOk;
   }
   if (first == "--version" || first == "-V") {

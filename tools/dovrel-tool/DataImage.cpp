@@ -66,13 +66,16 @@ DataImage ReadDataImage(std::span<const uint8_t> file) {
               image.font.begin());
   const store::DataDirectory& d = image.directory;
   image.entries.push_back(ExplodeAt(file, codec::kSpriteBankEntry, d.spriteBank.offset));
-  for (int n = 1; n <= std::min<int>(d.pictureCount, store::kPictureCapacity); ++n) {
+  // A table whose count passes its capacity makes the viewer refuse the
+  // file; its records are not read as entries.
+  auto count = [](uint16_t value, int capacity) { return value <= capacity ? int{value} : 0; };
+  for (int n = 1; n <= count(d.pictureCount, store::kPictureCapacity); ++n) {
     image.entries.push_back(ExplodeAt(file, codec::PictureEntry(n), d.Picture(n).offset));
   }
-  for (int n = 1; n <= std::min<int>(d.galleryCount, store::kGalleryCapacity); ++n) {
+  for (int n = 1; n <= count(d.galleryCount, store::kGalleryCapacity); ++n) {
     image.entries.push_back(ExplodeAt(file, codec::GalleryEntry(n), d.GalleryEntry(n).offset));
   }
-  for (int n = 1; n <= std::min<int>(d.textCount, store::kTextCapacity); ++n) {
+  for (int n = 1; n <= count(d.textCount, store::kTextCapacity); ++n) {
     image.entries.push_back(ExplodeAt(file, codec::TextEntryId(n), d.Text(n).offset));
   }
   return image;

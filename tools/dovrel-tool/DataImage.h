@@ -29,6 +29,10 @@ struct EntryImage {
   store::ExplodeStatus status = store::ExplodeStatus::kOk;
   std::optional<codec::ImplodeOptions> implode;  // from the stream's two header bytes, when valid
   uint32_t streamBytes = 0;  // bytes the decoder consumed (an upper bound: it reads ahead)
+
+  // Decoded to its end-of-stream code; the content of other entries is not
+  // checked, their damage being the one problem to fix.
+  [[nodiscard]] bool Ok() const { return status == store::ExplodeStatus::kOk; }
 };
 
 struct DataImage {
@@ -37,7 +41,7 @@ struct DataImage {
   std::array<char, store::kMagicSize> magic{};
   store::DataDirectory directory;  // as in the file (file offsets)
   std::array<uint8_t, store::kRawFontSize> font{};
-  std::vector<EntryImage> entries;  // loading order; tables cut at their capacity
+  std::vector<EntryImage> entries;  // loading order; none of a table whose count passes its capacity
 
   [[nodiscard]] const EntryImage* Find(codec::EntryId id) const;
   [[nodiscard]] bool MagicOk() const { return magic == std::array<char, 3>{'D', 'V', '3'}; }

@@ -18,10 +18,17 @@ void Check(const std::string& error) {
 bool Exists(const std::string& path, const SourcePosition& at, const Place& place, Report& report) {
   std::error_code ignored;
   if (!std::filesystem::exists(path, ignored)) {
-    report.ErrorAt(at, place, path + ": no such file");
+    report.ErrorAt(at, place, "no such file");
     return false;
   }
   return true;
+}
+
+// The PNG reader's message without the file name it starts with, which the
+// report's position already gives.
+std::string Reason(const std::string& error, const std::string& path) {
+  const std::string prefix = path + ": ";
+  return error.starts_with(prefix) ? error.substr(prefix.size()) : error;
 }
 
 }  // namespace
@@ -87,7 +94,7 @@ std::optional<codec::Picture> ReadPicturePng(const std::string& path, const Sour
   if (image.width != static_cast<int>(codec::kPictureWidth) ||
       image.height != static_cast<int>(codec::kPictureHeight)) {
     report.ErrorAt(at, place,
-                   path + ": " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+                   std::to_string(image.width) + " x " + std::to_string(image.height) +
                        " pixels; a picture is 640 x 480");
     return std::nullopt;
   }
@@ -106,12 +113,12 @@ std::optional<codec::Sprite> ReadSpritePng(const std::string& path, const Source
   }
   const codec::IndexedResult read = codec::ReadPngIndexed(path);
   if (!read.error.empty()) {
-    report.ErrorAt(at, place, read.error + " (a sprite is an 8-bit indexed PNG)");
+    report.ErrorAt(at, place, Reason(read.error, path) + " (a sprite is an 8-bit indexed PNG)");
     return std::nullopt;
   }
   const codec::IndexedImage& image = read.image;
   if (image.width > 65535 || image.height > 65536) {
-    report.ErrorAt(at, place, path + ": larger than a sprite can be (65535 x 65536)");
+    report.ErrorAt(at, place, "larger than a sprite can be (65535 x 65536)");
     return std::nullopt;
   }
   codec::Sprite sprite;
@@ -139,7 +146,7 @@ std::optional<std::array<uint8_t, 4096>> ReadFontPng(const std::string& path, co
   } else {
     const codec::RgbaResult rgba = codec::ReadPngRgba(path);
     if (!rgba.error.empty()) {
-      report.ErrorAt(at, Place::Font(), rgba.error);
+      report.ErrorAt(at, Place::Font(), Reason(rgba.error, path));
       return std::nullopt;
     }
     width = rgba.image.width;
@@ -152,7 +159,7 @@ std::optional<std::array<uint8_t, 4096>> ReadFontPng(const std::string& path, co
   }
   if (width != kFontImageWidth || height != kFontImageHeight) {
     report.ErrorAt(at, Place::Font(),
-                   path + ": " + std::to_string(width) + " x " + std::to_string(height) +
+                   std::to_string(width) + " x " + std::to_string(height) +
                        " pixels; the font image is 128 x 256 (16 x 16 glyphs of 8 x 16)");
     return std::nullopt;
   }

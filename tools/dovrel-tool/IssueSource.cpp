@@ -174,7 +174,7 @@ IssueSource ReadIssueSource(const std::filesystem::path& folder, Report& report)
   codec::IssueContent& content = source.content;
   const SourcePosition counts{manifestPath, m.countsLine};
 
-  if (const auto font = ReadFontPng(source.PathOf(m.font), {manifestPath, m.countsLine}, report)) {
+  if (const auto font = ReadFontPng(source.PathOf(m.font), {source.PathOf(m.font), 0}, report)) {
     content.font = *font;
   }
 

@@ -109,9 +109,7 @@ struct Reader {
   Report& report;
   Manifest& manifest;
 
-  void Error(int line, const std::string& message) {
-    report.ErrorAt({file, line}, Place::Directory(), message);
-  }
+  void Error(int line, const std::string& message) { report.ErrorAt({file, line}, Place{}, message); }
 
   std::optional<unsigned> Number(int line, std::string_view key, std::string_view value, unsigned max) {
     const std::optional<unsigned> number = ParseNumber(value, max);
@@ -387,9 +385,9 @@ Manifest ReadManifest(std::string_view text, const std::string& file, Report& re
     }
   }
   if (!haveIssue) {
-    report.ErrorAt({file, 0}, Place::Directory(), "no [issue] section: it gives the counts of the tables");
+    report.ErrorAt({file, 0}, Place{}, "no [issue] section: it gives the counts of the tables");
   } else if (!haveFormat) {
-    report.ErrorAt({file, manifest.countsLine}, Place::Directory(), "[issue] lacks 'format = 1'");
+    report.ErrorAt({file, manifest.countsLine}, Place{}, "[issue] lacks 'format = 1'");
   }
   return manifest;
 }

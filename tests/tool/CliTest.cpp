@@ -1,0 +1,86 @@
+// The command line: help, version, exit codes and messages.
+
+#include <gtest/gtest.h>
+
+#include "ToolRunner.h"
+#include "codec/IssueBuilder.h"
+#include "support/IssueFixtures.h"
+
+namespace dovrel::testing {
+namespace {
+
+TEST(Cli, HelpListsEveryCommand) {
+  const ToolResult help = RunTool({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  for (const char* command : {"unpack", "pack", "check", "font"}) {
+    EXPECT_NE(help.out.find("\n  " + std::string{command} + " "), std::string::npos) << command << help.out;
+  }
+  EXPECT_EQ(help.err, "");
+}
+
+TEST(Cli, EveryCommandHasHelp) {
+  for (const char* command : {"unpack", "pack", "check", "font"}) {
+    for (const char* form : {"--help", "-h"}) {
+      const ToolResult help = RunTool({command, form});
+      EXPECT_EQ(help.exitCode, 0) << command;
+      EXPECT_EQ(help.out.rfind("usage: dovrel-tool " + std::string{command} + " ", 0), 0) << help.out;
+    }
+    EXPECT_EQ(RunTool({"help", command}).out, RunTool({command, "--help"}).out);
+  }
+}
+
+TEST(Cli, VersionNamesTheTool) {
+  const ToolResult version = RunTool({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out.rfind("dovrel-tool ", 0), 0) << version.out;
+}
+
+struct Misuse {
+  std::vector<std::string> arguments;
+  std::string message;  // on standard error
+};
+
+TEST(Cli, BadUsageExitsWithTwo) {
+  const std::vector<Misuse> misuses = {
+      {{}, "usage: dovrel-tool COMMAND"},
+      {{"unbox", "x.dat"}, "unknown command 'unbox'"},
+      {{"check"}, "dovrel-tool check: no data file given"},
+      {{"check", "a.dat", "b.dat"}, "dovrel-tool check: give one data file"},
+      {{"check", "--colour", "a.dat"}, "dovrel-tool check: unknown option '--colour'"},
+      {{"unpack", "a.dat"}, "dovrel-tool unpack: no output folder given (-o DIR)"},
+      {{"pack", "src", "-o"}, "dovrel-tool pack: option '-o' needs a value"},
+      {{"font", "x.psf", "--force"}, "dovrel-tool font: unknown option '--force'"},
+  };
+  for (const Misuse& misuse : misuses) {
+    const ToolResult result = RunTool(misuse.arguments);
+    EXPECT_EQ(result.exitCode, 2) << misuse.message;
+    EXPECT_NE(result.err.find(misuse.message), std::string::npos) << result.err;
+  }
+}
+
+TEST(Cli, AFileThatCannotBeReadExitsWithOne) {
+  TempDir dir;
+  const ToolResult check = RunTool({"check", (dir / "missing.dat").string()});
+  EXPECT_EQ(check.exitCode, 1);
+  EXPECT_NE(check.err.find((dir / "missing.dat").string() + ": cannot open"), std::string::npos) << check.err;
+  const ToolResult pack = RunTool({"pack", (dir / "nowhere").string(), "-o", (dir / "out.dat").string()});
+  EXPECT_EQ(pack.exitCode, 1);
+  EXPECT_NE(pack.err.find("issue.txt: no such file"), std::string::npos) << pack.err;
+}
+
+TEST(Cli, UnpackKeepsAnExistingSourceUnlessForced) {
+  TempDir dir;
+  WriteBytes(dir / "in.dat", codec::BuildDataFile(SmallIssue()));
+  const std::vector<std::string> unpack = {"unpack", (dir / "in.dat").string(), "-o", (dir / "src").string()};
+  ASSERT_EQ(RunTool(unpack).exitCode, 0);
+  const ToolResult again = RunTool(unpack);
+  EXPECT_EQ(again.exitCode, 1);
+  EXPECT_NE(again.err.find("already holds an issue source (--force writes over it)"), std::string::npos)
+      << again.err;
+  std::vector<std::string> forced = unpack;
+  forced.push_back("--force");
+  EXPECT_EQ(RunTool(forced).exitCode, 0);
+}
+
+}  // namespace
+}  // namespace dovrel::testing
