@@ -336,7 +336,7 @@ TEST_F(SdlHostRun, AnInterruptBecomesAWaitingEscape) {
   struct sigaction current {};
   sigaction(SIGINT, nullptr, &current);
   if (current.sa_handler == SIG_DFL || current.sa_handler == SIG_IGN) {
-    GTEST_SKIP() << "SDL did not take SIGINT (SDL_NO_SIGNAL_HANDLERS set?)";
+    GTEST_SKIP() << "SIGINT is not SDL's here (ignored by the parent process, or SDL_NO_SIGNAL_HANDLERS set)";
   }
   std::raise(SIGINT);
   bool waiting = false;

@@ -157,6 +157,22 @@ TEST(SdlMouseDriver, OnlyARealChangeCounts) {
   EXPECT_EQ(driver.Read().buttons, 6);
 }
 
+TEST(SdlMouseDriver, AClickBetweenTwoPollsIsSeenOnce) {
+  MouseDriver driver;
+  driver.Reset();
+  driver.SetButton(MouseButton::kLeft, true);
+  driver.SetButton(MouseButton::kLeft, false);
+  EXPECT_EQ(driver.Read().buttons, 0) << "the state itself is up again";
+  EXPECT_EQ(driver.Poll().buttons, 1);
+  EXPECT_EQ(driver.Poll().buttons, 0);
+  // A held button reads down at every poll, and up once released.
+  driver.SetButton(MouseButton::kRight, true);
+  EXPECT_EQ(driver.Poll().buttons, 2);
+  EXPECT_EQ(driver.Poll().buttons, 2);
+  driver.SetButton(MouseButton::kRight, false);
+  EXPECT_EQ(driver.Poll().buttons, 0);
+}
+
 TEST(SdlMouseDriver, RangesPullThePointerInAndTakeReversedPairs) {
   MouseDriver driver;
   driver.Reset();

@@ -60,7 +60,16 @@ bool MouseDriver::SetButton(MouseButton button, bool down) {
   const auto buttons = static_cast<uint8_t>(down ? buttons_ | bit : buttons_ & ~bit);
   const bool changed = buttons != buttons_;
   buttons_ = buttons;
+  if (down) {
+    pressedSincePoll_ = static_cast<uint8_t>(pressedSincePoll_ | bit);
+  }
   return changed;
+}
+
+MouseReading MouseDriver::Poll() {
+  const MouseReading reading{x_, y_, static_cast<uint8_t>(buttons_ | pressedSincePoll_)};
+  pressedSincePoll_ = 0;
+  return reading;
 }
 
 void MouseDriver::ShowPointer() {

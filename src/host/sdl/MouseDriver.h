@@ -37,7 +37,13 @@ class MouseDriver {
   void HidePointer();
   [[nodiscard]] bool PointerShown() const { return showLevel_ >= 0; }
 
+  // The state now, as the event handler's position comes from.
   [[nodiscard]] MouseReading Read() const { return MouseReading{x_, y_, buttons_}; }
+  // Function 3 for the polling program: a button pressed since the last poll
+  // reads as down once even if it is already up again, so a click that fits
+  // between two polls is not lost (the DOS program polled so fast that it
+  // never was).
+  MouseReading Poll();
 
  private:
   void Clamp();
@@ -49,6 +55,7 @@ class MouseDriver {
   int16_t x_ = 320;
   int16_t y_ = 240;
   uint8_t buttons_ = 0;
+  uint8_t pressedSincePoll_ = 0;
   int showLevel_ = -1;
 };
 

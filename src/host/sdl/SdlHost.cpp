@@ -372,8 +372,12 @@ void SdlHost::RequestQuit() {
   if (recorder_) {
     recorder_->Quit(SessionMs());
   }
-  // The program now unwinds on its own; a second Ctrl+C ends one that does not.
-  std::signal(SIGINT, SIG_DFL);
+  // The program now unwinds on its own; a second Ctrl+C ends one that does
+  // not. (An ignored SIGINT, as in a background job, stays ignored.)
+  struct sigaction current {};
+  if (sigaction(SIGINT, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
+    std::signal(SIGINT, SIG_DFL);
+  }
 }
 
 void SdlHost::Poll(Activity& last) {
@@ -571,7 +575,7 @@ void SdlHost::MouseHidePointer() {
 
 MouseReading SdlHost::MouseRead() {
   Poll(lastMousePoll_);
-  return mouse_.Read();
+  return mouse_.Poll();
 }
 
 void SdlHost::MouseSetPosition(int16_t x, int16_t y) {

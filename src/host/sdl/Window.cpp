@@ -4,12 +4,24 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace dovrel::host::sdl {
 
 std::unique_ptr<Window> Window::Open(const HostSettings& settings, std::string& error) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
+    return nullptr;
+  }
+  // Without a display SDL falls back to a driver that shows nothing; a
+  // window nobody can see would leave the reader with a silent hang.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+      (asked == nullptr || std::strstr(asked, driver) == nullptr)) {
+    error = std::string("no display found (SDL fell back to its ") + driver +
+            " driver); start dovrel in a desktop session, or set DOVREL_HOST=headless";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
   const int factor = settings.scaleMode == ScaleMode::kFixed ? std::max(settings.scaleFactor, 1) : 1;
