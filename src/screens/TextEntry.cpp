@@ -40,8 +40,11 @@ void TextEntryStore::LoadTextEntry(int n) {
   pagesFound_ = 0;
   origin_ = {};
   textPageCount_ = 1;
-  if (n < 1 || n > store::kTextCapacity) {
+  // A record beyond the directory's count keeps a file offset, which names
+  // nothing in the store: such an entry loads as a lone terminator.
+  if (n < 1 || n > std::min<int>(context_.directory.textCount, store::kTextCapacity)) {
     chain_.push_back(std::make_unique<TextBlock>());
+    pageStarts_[pagesFound_++] = 0;
     return;
   }
   const uint32_t entry = context_.directory.Text(n).offset;
