@@ -1,5 +1,7 @@
 #include "Cli.h"
 
+#include "ExportCommand.h"
+
 #include <algorithm>
 #include <ostream>
 
@@ -144,6 +146,7 @@ const std::vector<Command>& Commands() {
       {"pack", "editable issue source -> data file (checked)", kPackHelp, RunPack},
       {"check", "list every problem of a data file", kCheckHelp, RunCheck},
       {"font", "font image from a Linux console font (PSF)", kFontHelp, RunFont},
+      {"export", kExportSummary, kExportHelp, RunExport},
   };
   return commands;
 }

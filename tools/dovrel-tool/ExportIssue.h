@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dovrel::tool {
@@ -101,8 +102,13 @@ std::vector<InkRun> InkRuns(std::string_view line);
 // The characters a line shows, escapes removed.
 std::string WithoutEscapes(std::string_view line);
 
-// What a reader calls a gallery: the first line that links to it, else its
-// first non-empty line; escapes removed, blanks trimmed, code page 866.
+// Code page 866 as the screen shows it, in UTF-8: control codes as the DOS
+// font's glyphs, code 0 (a blank glyph) as a space.
+std::string ShownUtf8(std::string_view cp866);
+
+// What a reader calls a gallery: the first contents title that opens it,
+// else the first linked text's line that does, else its first non-empty
+// line; escapes removed, blanks trimmed, code page 866.
 std::string GalleryLabel(const IssueGallery& gallery);
 
 // The issue in reading order: the linked text, then the galleries it opens

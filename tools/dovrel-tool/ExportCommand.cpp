@@ -1,0 +1,59 @@
+// dovrel-tool export FILE.dat -o DIR | --text FILE.dat [-o FILE.txt]
+
+#include "ExportCommand.h"
+
+#include <filesystem>
+#include <ostream>
+
+#include "ExportHtml.h"
+#include "ExportIssue.h"
+#include "ExportText.h"
+#include "FileIo.h"
+
+namespace dovrel::tool {
+
+int RunExport(const std::vector<std::string>& words, Streams streams) {
+  const Arguments arguments = ParseArguments(
+      words, {{"output", 'o', true}, {"text", 't', false}, {"force", 'f', false}, {"title", 0, true}});
+  if (arguments.positional.size() != 1) {
+    throw UsageError{arguments.positional.empty() ? "no data file given" : "give one data file"};
+  }
+  const std::string& path = arguments.positional.front();
+  const bool text = arguments.Has("text");
+  const std::string output = arguments.Value("output");
+  if (!text && output.empty()) {
+    throw UsageError{"no site folder given (-o DIR), and no --text"};
+  }
+  const std::filesystem::path folder = output;
+  if (!text && !arguments.Has("force") && std::filesystem::exists(folder / "index.html")) {
+    throw ToolFailure{folder.string() +
+                      " already holds index.html; give --force to write over it, or another folder"};
+  }
+
+  const ExportedIssue issue = ReadIssueForExport(path);
+  for (const std::string& warning : issue.warnings) {
+    streams.err << kToolName << " export: " << path << ": " << warning << "\n";
+  }
+  if (text) {
+    const std::string plain = IssuePlainText(issue);
+    if (output.empty()) {
+      streams.out << plain;
+    } else {
+      WriteFileText(output, plain);
+    }
+    return kExitOk;
+  }
+
+  const std::string title =
+      arguments.Has("title") ? arguments.Value("title") : std::filesystem::path(path).stem().string();
+  const SiteFiles files = BuildSite(issue, title);
+  for (const auto& [name, bytes] : files) {
+    const std::filesystem::path file = folder / name;
+    MakeFolder(file.parent_path());
+    WriteFileText(file, bytes);
+  }
+  streams.out << (folder / "index.html").string() << ": " << files.size() << " files written\n";
+  return kExitOk;
+}
+
+}  // namespace dovrel::tool

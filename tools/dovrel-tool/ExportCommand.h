@@ -1,0 +1,40 @@
+#pragma once
+// dovrel-tool export: the issue as a static web site, or as plain text.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Cli.h"
+
+namespace dovrel::tool {
+
+inline constexpr std::string_view kExportSummary = "static web site or plain text of a data file";
+
+inline constexpr std::string_view kExportHelp =
+    "usage: dovrel-tool export FILE.dat -o DIR [--force] [--title TEXT]\n"
+    "       dovrel-tool export --text FILE.dat [-o FILE.txt]\n"
+    "\n"
+    "Writes the issue as a static web site into DIR: index.html (the title\n"
+    "picture and the main menu, whose items are links), a page for each page\n"
+    "of the linked text, for both contents lists and for each page of every\n"
+    "gallery, with the text laid over the pictures where the viewer draws it;\n"
+    "style.css, the pictures as PNG, and issue.txt. The pages open from the\n"
+    "file system or any web server and need nothing from elsewhere.\n"
+    "With --text, writes the whole issue as UTF-8 plain text instead, in\n"
+    "reading order (the linked text, its galleries, the contents lists and\n"
+    "theirs, then every gallery nothing links), to standard output or FILE.txt.\n"
+    "The file is read with the viewer's own loader: a file the viewer would\n"
+    "refuse is not exported ('dovrel-tool check' says why).\n"
+    "\n"
+    "options:\n"
+    "  -o, --output PATH  the site's folder (created if missing); with --text,\n"
+    "                     the text file\n"
+    "  -t, --text         plain text instead of a site\n"
+    "  -f, --force        write into a folder that already holds index.html\n"
+    "      --title TEXT   the issue's name in the pages (default: FILE's name)\n"
+    "  -h, --help         this text\n";
+
+int RunExport(const std::vector<std::string>& words, Streams streams);
+
+}  // namespace dovrel::tool

@@ -1,0 +1,509 @@
+#include "ExportHtml.h"
+
+#include <cstdio>
+
+#include "Cli.h"
+#include "EntryLayouts.h"
+#include "ExportText.h"
+#include "Images.h"
+#include "codec/Png.h"
+
+namespace dovrel::tool {
+namespace {
+
+// Open rectangles of the bottom band's buttons (a point on an edge is outside).
+struct Zone {
+  int x1, y1, x2, y2;
+};
+constexpr Zone kPreviousZone{254, 395, 304, 434};
+constexpr Zone kNextZone{386, 431, 441, 464};
+constexpr Zone kExitZone{540, 410, 600, 470};
+constexpr Zone kContentsExitZone{555, 420, 590, 440};
+// Main menu items 1..5.
+constexpr Zone kMenuZones[5] = {{212, 118, 360, 158},
+                                {232, 159, 390, 200},
+                                {242, 202, 390, 240},
+                                {259, 249, 400, 290},
+                                {291, 291, 440, 340}};
+
+constexpr const char* kTitlePng = "pictures/title.png";
+constexpr const char* kMenuPng = "pictures/menu.png";
+constexpr const char* kScreenPng = "pictures/screen.png";
+constexpr const char* kMenuHref = "index.html#menu";
+
+std::string Format(const char* format, int a, int b = 0) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, a, b);
+  return text;
+}
+
+std::string LinkedPage(int page) {
+  return Format("linked-%d.html", page);
+}
+std::string ContentsPage(int text) {
+  return Format("contents-%d.html", text);
+}
+std::string GalleryPage(int gallery, int page) {
+  return Format("gallery-%03d-%02d.html", gallery, page);
+}
+std::string PicturePng(int n) {
+  return Format("pictures/picture-%02d.png", n);
+}
+
+// value / whole as a percentage, at most four decimals, rounded.
+std::string Percent(int value, int whole) {
+  const long long tenThousandths = (static_cast<long long>(value) * 1000000 + whole / 2) / whole;
+  std::string text = std::to_string(tenThousandths / 10000);
+  long long fraction = tenThousandths % 10000;
+  if (fraction != 0) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%04lld", fraction);
+    std::string decimals = digits;
+    while (decimals.back() == '0') {
+      decimals.pop_back();
+    }
+    text += "." + decimals;
+  }
+  return text + "%";
+}
+
+std::string Position(int x, int y) {
+  return "left:" + Percent(x, kScreenWidth) + ";top:" + Percent(y, kScreenHeight);
+}
+
+std::string Colour(const std::array<uint8_t, 768>& palette, uint8_t index) {
+  char text[8];
+  const size_t at = size_t{index} * 3;
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", DacToPng(palette[at]), DacToPng(palette[at + 1]),
+                DacToPng(palette[at + 2]));
+  return text;
+}
+
+std::string Png(const ScreenImage& image) {
+  const PngPalette768 palette = PngPaletteOf(image.palette);
+  const codec::PngBytes png = codec::EncodePngIndexed(kScreenWidth, kScreenHeight, image.pixels, palette);
+  if (!png.error.empty()) {
+    throw ToolFailure{"cannot encode a picture: " + png.error};
+  }
+  return {png.bytes.begin(), png.bytes.end()};
+}
+
+// The ink runs of a line as HTML: the caller's ink as it is, an escape's
+// ink as a span of that palette entry's colour, ink 0 (which draws
+// nothing) as transparent text that can still be selected and found.
+std::string LineContent(const ScreenLine& line, const std::array<uint8_t, 768>& palette) {
+  std::string html;
+  for (const InkRun& run : InkRuns(line.text)) {
+    if (!run.ink) {
+      html += HtmlFromCp866(run.text);
+    } else if (*run.ink == 0) {
+      html += "<span class=\"i0\">" + HtmlFromCp866(run.text) + "</span>";
+    } else {
+      html +=
+          "<span style=\"color:" + Colour(palette, *run.ink) + "\">" + HtmlFromCp866(run.text) + "</span>";
+    }
+  }
+  return html;
+}
+
+std::string ZoneLink(const Zone& zone, const std::string& href, const std::string& label) {
+  return "<a class=\"zone\" href=\"" + href + "\" style=\"" + Position(zone.x1 + 1, zone.y1 + 1) +
+         ";width:" + Percent(zone.x2 - zone.x1 - 1, kScreenWidth) +
+         ";height:" + Percent(zone.y2 - zone.y1 - 1, kScreenHeight) + "\" title=\"" + label +
+         "\" aria-label=\"" + label + "\"></a>\n";
+}
+
+struct Navigation {
+  std::string previous;  // hrefs; empty: none
+  std::string next;
+  std::string up;
+  std::string upLabel;
+  std::string place;  // "page 2 of 3", or empty
+};
+
+// One reader screen: picture, lines, counter, band zones.
+class ScreenBox {
+ public:
+  explicit ScreenBox(const ExportedIssue& issue) : issue_(issue) {}
+
+  void Lines(const ScreenPage& page, const char* barClass) {
+    for (const ScreenLine& line : page.lines) {
+      if (WithoutEscapes(line.text).empty()) {
+        continue;
+      }
+      const std::string style = " style=\"" + Position(line.x, line.y) + "\"";
+      const std::string content = LineContent(line, issue_.reader.palette);
+      if (line.link && issue_.HasGallery(line.gallery)) {
+        html_ += "<a class=\"t " + std::string{barClass} + "\" href=\"" + GalleryPage(line.gallery, 1) +
+                 "\"" + style + ">" + content + "</a>\n";
+      } else if (line.link) {
+        html_ += "<div class=\"t\"" + style + " title=\"gallery " + std::to_string(line.gallery) +
+                 " is not in the file\">" + content + "</div>\n";
+      } else {
+        html_ += "<div class=\"t\"" + style + ">" + content + "</div>\n";
+      }
+    }
+  }
+
+  void Counter(int page, int pages) {
+    html_ += "<div class=\"t\" style=\"" + Position(kCounterX, kCounterY) + "\">Страницы:[" +
+             std::to_string(page) + "/" + std::to_string(pages) + "]</div>\n";
+  }
+
+  void Band(const Navigation& navigation, const Zone& exit) {
+    if (!navigation.previous.empty()) {
+      html_ += ZoneLink(kPreviousZone, navigation.previous, "previous page");
+    }
+    if (!navigation.next.empty()) {
+      html_ += ZoneLink(kNextZone, navigation.next, "next page");
+    }
+    html_ += ZoneLink(exit, navigation.up, "exit: " + navigation.upLabel);
+  }
+
+  [[nodiscard]] std::string Html() const {
+    return "<div class=\"screen\" lang=\"ru\">\n<img class=\"bg\" src=\"" + std::string{kScreenPng} +
+           "\" width=\"640\" height=\"480\" alt=\"\">\n" + html_ + "</div>\n";
+  }
+
+ private:
+  const ExportedIssue& issue_;
+  std::string html_;
+};
+
+std::string Pager(const Navigation& navigation) {
+  std::string html = "<nav class=\"pager\">\n";
+  if (!navigation.previous.empty()) {
+    html += "<a rel=\"prev\" href=\"" + navigation.previous + "\">&#8249; previous</a>\n";
+  }
+  if (!navigation.place.empty()) {
+    html += "<span>" + navigation.place + "</span>\n";
+  }
+  if (!navigation.next.empty()) {
+    html += "<a rel=\"next\" href=\"" + navigation.next + "\">next &#8250;</a>\n";
+  }
+  html += "<a class=\"up\" href=\"" + navigation.up + "\">&#8593; " + navigation.upLabel + "</a>\n</nav>\n";
+  return html;
+}
+
+std::string Document(const std::string& issueTitle, const std::string& heading, const std::string& body,
+                     const std::string& bodyClass = "page") {
+  return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
+         heading + " &#8212; " + issueTitle +
+         "</title>\n<link rel=\"stylesheet\" href=\"style.css\">\n</head>\n<body class=\"" + bodyClass +
+         "\">\n" +
+         (bodyClass == "page" ? "<header class=\"top\"><a href=\"index.html\">" + issueTitle +
+                                    "</a> &#8250; " + heading + "</header>\n"
+                              : std::string{}) +
+         "<main>\n" + body + "</main>\n</body>\n</html>\n";
+}
+
+std::string ReferrerHref(const Referrer& referrer) {
+  switch (referrer.kind) {
+    case Referrer::Kind::kLinkedText:
+      return LinkedPage(referrer.page);
+    case Referrer::Kind::kContents:
+      return ContentsPage(referrer.text);
+    case Referrer::Kind::kMenu:
+      break;
+  }
+  return kMenuHref;
+}
+
+std::string ReferrerLabel(const Referrer& referrer) {
+  switch (referrer.kind) {
+    case Referrer::Kind::kLinkedText:
+      return "linked text, page " + std::to_string(referrer.page);
+    case Referrer::Kind::kContents:
+      return "contents (menu item " + std::to_string(referrer.text) + ")";
+    case Referrer::Kind::kMenu:
+      break;
+  }
+  return "main menu";
+}
+
+std::string StyleSheet(const ExportedIssue& issue) {
+  const std::array<uint8_t, 768>& palette = issue.reader.palette;
+  return "/* dovrel-tool export: the issue's screens as HTML. */\n"
+         ":root {\n"
+         "  --ink: " +
+         Colour(palette, kTextInk) +
+         ";       /* colour 194 of picture 1: the text */\n"
+         "  --bar-ink: " +
+         Colour(palette, kBarInk) +
+         ";   /* colour 1: a pointed line's text */\n"
+         "  --bar-paper: " +
+         Colour(palette, kBarPaper) +
+         "; /* colour 193: its bar */\n"
+         "  color-scheme: dark;\n"
+         "}\n"
+         "* { box-sizing: border-box; }\n"
+         "html { background: #000; }\n"
+         "body { margin: 0; color: #ccc; font: 16px/1.5 system-ui, sans-serif; }\n"
+         "main, .top { max-width: 640px; margin: 0 auto; }\n"
+         ".top { padding: 4px 8px; font-size: 14px; }\n"
+         "a { color: #8cf; }\n"
+         "/* The screen: 640 x 480 of the magazine's pixels, scaled to the width. */\n"
+         ".screen { position: relative; width: 100%; aspect-ratio: 4 / 3; overflow: hidden;\n"
+         "  container-type: inline-size; background: #000; }\n"
+         ".screen img.bg { position: absolute; inset: 0; width: 100%; height: 100%; }\n"
+         "img.bg, .picture { display: block; image-rendering: pixelated; }\n"
+         ".picture { width: 100%; height: auto; }\n"
+         "/* A line of text in 8 x 16 cells: the advance of any character is its\n"
+         "   1ch plus the letter spacing, exactly 8 of the screen's 640 pixels. */\n"
+         ".t { position: absolute; margin: 0; padding: 0; white-space: pre; color: var(--ink);\n"
+         "  text-decoration: none; font-weight: bold;\n"
+         "  font-family: \"DejaVu Sans Mono\", \"Liberation Mono\", \"Noto Sans Mono\", Menlo, Consolas, "
+         "monospace;\n"
+         "  font-size: 13px; line-height: 16px; height: 16px; letter-spacing: calc(8px - 1ch); }\n"
+         "@supports (width: 1cqw) {\n"
+         "  .t { font-size: 2.03cqw; line-height: 2.5cqw; height: 2.5cqw; letter-spacing: calc(1.25cqw - "
+         "1ch); }\n"
+         "}\n"
+         "a.t:hover, a.t:focus-visible { color: var(--bar-ink); background: var(--bar-paper); outline: none; "
+         "}\n"
+         ".bar35 { min-width: 43.75%; }\n"
+         ".bar76 { min-width: 95%; }\n"
+         ".i0 { color: transparent; }\n"
+         ".zone { position: absolute; display: block; }\n"
+         ".zone:hover, .zone:focus-visible { outline: 2px dotted var(--ink); }\n"
+         ".pager { display: flex; flex-wrap: wrap; gap: 4px 18px; padding: 8px; }\n"
+         ".pager .up { margin-left: auto; }\n"
+         ".from, .lists { padding: 0 8px 8px; }\n"
+         ".lists h2 { font-size: 18px; margin: 16px 0 4px; }\n"
+         ".lists ol { margin: 0; padding-left: 2.5em; }\n"
+         "#cover, #menu { margin: 0 0 12px; }\n";
+}
+
+std::string MenuScript() {
+  // Image maps do not scale with their picture: fit the zones to it.
+  return "<script>\n"
+         "(function () {\n"
+         "  var img = document.getElementById('menu-picture');\n"
+         "  var areas = Array.prototype.slice.call(document.querySelectorAll('#menu area'));\n"
+         "  var base = areas.map(function (a) { return a.coords.split(',').map(Number); });\n"
+         "  function fit() {\n"
+         "    var k = img.clientWidth / 640;\n"
+         "    areas.forEach(function (a, i) {\n"
+         "      a.coords = base[i].map(function (v) { return Math.round(v * k); }).join(',');\n"
+         "    });\n"
+         "  }\n"
+         "  window.addEventListener('resize', fit);\n"
+         "  if (img.complete) { fit(); } else { img.addEventListener('load', fit); }\n"
+         "})();\n"
+         "</script>\n";
+}
+
+class SiteBuilder {
+ public:
+  SiteBuilder(const ExportedIssue& issue, const std::string& title)
+      : issue_(issue), title_(HtmlFromUtf8(title)) {}
+
+  SiteFiles Build() {
+    files_["style.css"] = StyleSheet(issue_);
+    files_["issue.txt"] = IssuePlainText(issue_);
+    files_[kTitlePng] = Png(issue_.title);
+    files_[kMenuPng] = Png(issue_.menu);
+    files_[kScreenPng] = Png(issue_.reader);
+    for (size_t i = 0; i < issue_.otherPictures.size(); ++i) {
+      files_[PicturePng(static_cast<int>(i) + 4)] = Png(issue_.otherPictures[i]);
+    }
+    Index();
+    LinkedText();
+    for (const IssueText& list : issue_.contents) {
+      Contents(list);
+    }
+    for (const IssueGallery& gallery : issue_.galleries) {
+      Gallery(gallery);
+    }
+    return std::move(files_);
+  }
+
+ private:
+  std::string MenuItemHref(int item) const {
+    switch (item) {
+      case 1:
+        return LinkedPage(1);
+      case 2:
+      case 3:
+        return ContentsPage(item);
+      case 4:
+        return issue_.HasGallery(kMenuGallery) ? GalleryPage(kMenuGallery, 1) : "#menu";
+      default:
+        return "#cover";
+    }
+  }
+
+  std::string MenuItemLabel(int item) const {
+    switch (item) {
+      case 1:
+        return "Linked text";
+      case 2:
+      case 3:
+        return "Contents " + std::to_string(item - 1);
+      case 4:
+        return issue_.HasGallery(kMenuGallery) ? "Gallery 12" : "Gallery 12 (not in the file)";
+      default:
+        return "Exit (back to the cover)";
+    }
+  }
+
+  void Index() {
+    std::string body =
+        "<section id=\"cover\"><a href=\"#menu\"><img class=\"picture\" src=\"" + std::string{kTitlePng} +
+        "\" width=\"640\" height=\"480\" alt=\"The title picture: open the menu\"></a></section>\n"
+        "<section id=\"menu\">\n<img class=\"picture\" id=\"menu-picture\" src=\"" +
+        std::string{kMenuPng} +
+        "\" width=\"640\" height=\"480\" usemap=\"#menu-zones\" alt=\"The main menu\">\n"
+        "<map name=\"menu-zones\">\n";
+    for (int item = 1; item <= 5; ++item) {
+      // The zone's inside: x1 < x < x2, y1 < y < y2.
+      const Zone& zone = kMenuZones[item - 1];
+      body += "<area shape=\"rect\" coords=\"" + std::to_string(zone.x1 + 1) + "," +
+              std::to_string(zone.y1 + 1) + "," + std::to_string(zone.x2) + "," + std::to_string(zone.y2) +
+              "\" href=\"" + MenuItemHref(item) + "\" alt=\"" + MenuItemLabel(item) + "\">\n";
+    }
+    body += "</map>\n</section>\n<div class=\"lists\">\n<h2>Menu</h2>\n<ol>\n";
+    for (int item = 1; item <= 5; ++item) {
+      body += "<li><a href=\"" + MenuItemHref(item) + "\">" + MenuItemLabel(item) + "</a></li>\n";
+    }
+    body += "</ol>\n<h2 id=\"galleries\">Galleries</h2>\n<ol>\n";
+    for (const IssueGallery& gallery : issue_.galleries) {
+      const std::string label = GalleryLabel(gallery);
+      body += "<li value=\"" + std::to_string(gallery.number) + "\"><a href=\"" +
+              GalleryPage(gallery.number, 1) + "\">" +
+              (label.empty() ? "Gallery " + std::to_string(gallery.number) : HtmlFromCp866(label)) + "</a>" +
+              (gallery.referrers.empty() ? " (not linked)" : "") + "</li>\n";
+    }
+    body += "</ol>\n";
+    if (!issue_.otherPictures.empty()) {
+      body += "<h2>Other pictures</h2>\n<ol start=\"4\">\n";
+      for (size_t i = 0; i < issue_.otherPictures.size(); ++i) {
+        const std::string png = PicturePng(static_cast<int>(i) + 4);
+        body += "<li><a href=\"" + png + "\">Picture " + std::to_string(i + 4) + "</a></li>\n";
+      }
+      body += "</ol>\n";
+    }
+    body +=
+        "<h2>Plain text</h2>\n<p>The whole issue as one text file: <a href=\"issue.txt\">issue.txt</a>.</p>\n"
+        "</div>\n" +
+        MenuScript();
+    files_["index.html"] = Document(title_, "Cover and menu", body, "index");
+  }
+
+  void LinkedText() {
+    const IssueText& text = issue_.linked;
+    const int pages = static_cast<int>(text.pages.size());
+    for (int p = 1; p <= pages; ++p) {
+      Navigation navigation;
+      navigation.previous = p > 1 ? LinkedPage(p - 1) : "";
+      navigation.next = p < pages ? LinkedPage(p + 1) : "";
+      navigation.up = kMenuHref;
+      navigation.upLabel = "menu";
+      navigation.place = "page " + std::to_string(p) + " of " + std::to_string(pages);
+      ScreenBox box(issue_);
+      box.Lines(text.pages[static_cast<size_t>(p - 1)], "bar35");
+      box.Counter(p, pages);
+      box.Band(navigation, kExitZone);
+      const std::string heading = "Linked text" + (pages > 1 ? ", page " + std::to_string(p) : std::string{});
+      files_[LinkedPage(p)] = Document(title_, heading, box.Html() + Pager(navigation));
+    }
+  }
+
+  void Contents(const IssueText& list) {
+    Navigation navigation;
+    navigation.up = kMenuHref;
+    navigation.upLabel = "menu";
+    ScreenBox box(issue_);
+    box.Lines(list.pages.front(), "bar76");
+    box.Counter(1, 1);
+    box.Band(navigation, kContentsExitZone);
+    files_[ContentsPage(list.number)] =
+        Document(title_, "Contents " + std::to_string(list.number - 1), box.Html() + Pager(navigation));
+  }
+
+  void Gallery(const IssueGallery& gallery) {
+    const int pages = static_cast<int>(gallery.pages.size());
+    const std::string label = GalleryLabel(gallery);
+    std::string from;
+    if (!gallery.referrers.empty()) {
+      from = "<p class=\"from\">Opened from: ";
+      for (size_t i = 0; i < gallery.referrers.size(); ++i) {
+        const Referrer& referrer = gallery.referrers[i];
+        from += (i > 0 ? ", " : "") + std::string{"<a href=\""} + ReferrerHref(referrer) + "\">" +
+                ReferrerLabel(referrer) + "</a>";
+      }
+      from += "</p>\n";
+    }
+    for (int p = 1; p <= pages; ++p) {
+      Navigation navigation;
+      navigation.previous = p > 1 ? GalleryPage(gallery.number, p - 1) : "";
+      navigation.next = p < pages ? GalleryPage(gallery.number, p + 1) : "";
+      if (gallery.referrers.empty()) {
+        navigation.up = "index.html#galleries";
+        navigation.upLabel = "all galleries";
+      } else {
+        navigation.up = ReferrerHref(gallery.referrers.front());
+        navigation.upLabel = ReferrerLabel(gallery.referrers.front());
+      }
+      navigation.place = "page " + std::to_string(p) + " of " + std::to_string(pages);
+      ScreenBox box(issue_);
+      box.Lines(gallery.pages[static_cast<size_t>(p - 1)], "");
+      box.Counter(p, pages);
+      box.Band(navigation, kExitZone);
+      std::string heading = "Gallery " + std::to_string(gallery.number);
+      if (!label.empty()) {
+        heading += ": " + HtmlFromCp866(label);
+      }
+      if (pages > 1) {
+        heading += ", page " + std::to_string(p);
+      }
+      files_[GalleryPage(gallery.number, p)] =
+          Document(title_, heading, box.Html() + Pager(navigation) + from);
+    }
+  }
+
+  const ExportedIssue& issue_;
+  std::string title_;
+  SiteFiles files_;
+};
+
+}  // namespace
+
+std::string HtmlFromUtf8(std::string_view utf8) {
+  std::string html;
+  for (const char c : utf8) {
+    switch (c) {
+      case '<':
+        html += "&lt;";
+        break;
+      case '>':
+        html += "&gt;";
+        break;
+      case '&':
+        html += "&amp;";
+        break;
+      case '"':
+        html += "&quot;";
+        break;
+      case '\'':
+        html += "&#39;";
+        break;
+      default:
+        // No control character reaches a page (ShownUtf8 turns them into
+        // glyphs; a title given on the command line might hold one).
+        html += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c;
+    }
+  }
+  return html;
+}
+
+std::string HtmlFromCp866(std::string_view cp866) {
+  return HtmlFromUtf8(ShownUtf8(cp866));
+}
+
+SiteFiles BuildSite(const ExportedIssue& issue, const std::string& title) {
+  return SiteBuilder(issue, title).Build();
+}
+
+}  // namespace dovrel::tool
