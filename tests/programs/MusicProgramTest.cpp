@@ -1,0 +1,98 @@
+// The built viewer playing a module through the SDL host, with SDL's disk
+// audio driver writing what would reach the sound card to a file.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "codec/IssueBuilder.h"
+#include "codec/S3mWriter.h"
+#include "programs/ChildProcess.h"
+#include "support/IssueFixtures.h"
+
+namespace dovrel::testing {
+namespace {
+
+struct Played {
+  ChildResult run;
+  std::vector<uint8_t> audio;
+  bool written = false;
+};
+
+Played PlayFor2Seconds(const TempDir& dir, const std::vector<std::string>& arguments) {
+  const std::filesystem::path audio = dir / "audio.raw";
+  std::filesystem::remove(audio);
+  ChildOptions options;
+  options.folder = dir.Path();
+  options.arguments = arguments;
+  options.environment = {
+      {"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", audio.string()}};
+  options.interruptAfterMs = 2000;
+  options.boundMs = 20000;
+  Played played;
+  played.run = RunChild(DOVREL_BINARY, options);
+  played.written = std::filesystem::exists(audio);
+  if (played.written) {
+    std::ifstream in(audio, std::ios::binary);
+    played.audio.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return played;
+}
+
+bool NotSilent16(const std::vector<uint8_t>& bytes) {
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const auto sample = static_cast<int16_t>(bytes[i] | (bytes[i + 1] << 8));
+    if (sample > 64 || sample < -64) {
+      return true;
+    }
+  }
+  return false;
+}
+
+class MusicProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteBytes(dir_ / "dovrel4.dat", codec::BuildDataFile(SmallIssue()));
+    WriteBytes(dir_ / "dovrel4.s3m", codec::s3m::WriteS3m(codec::s3m::ExampleSong()));
+  }
+  TempDir dir_;
+};
+
+TEST_F(MusicProgram, DefaultSettingsWriteMusicThatIsNotSilence) {
+  const Played played = PlayFor2Seconds(dir_, {});
+  if (played.run.err.find("cannot open the window") != std::string::npos) {
+    GTEST_SKIP() << "SDL's offscreen driver is not available: " << played.run.err;
+  }
+  EXPECT_EQ(played.run.exitCode, 0) << played.run.err;
+  ASSERT_TRUE(played.written) << played.run.err;
+  EXPECT_TRUE(NotSilent16(played.audio));
+}
+
+TEST_F(MusicProgram, NoSoundDeviceWritesNothing) {
+  const Played played = PlayFor2Seconds(dir_, {"-s5"});
+  EXPECT_EQ(played.run.exitCode, 0) << played.run.err;
+  EXPECT_TRUE(!played.written || played.audio.empty());
+}
+
+TEST_F(MusicProgram, RateAndFormatOptionsShapeTheOutput) {
+  // The same time of 44100 Hz 16-bit stereo and of 11025 Hz 8-bit mono: the
+  // second writes a sixteenth as many bytes. The bounds are wide, since both
+  // runs' lengths are wall-clock.
+  const Played full = PlayFor2Seconds(dir_, {"-m44100", "-o1s"});
+  const Played small = PlayFor2Seconds(dir_, {"-m11025", "-o8m"});
+  ASSERT_TRUE(full.written && small.written) << full.run.err << small.run.err;
+  ASSERT_FALSE(full.audio.empty());
+  const double ratio = static_cast<double>(small.audio.size()) / static_cast<double>(full.audio.size());
+  EXPECT_GT(ratio, 1.0 / 40);
+  EXPECT_LT(ratio, 1.0 / 6);
+  // 8-bit output is unsigned: silence is 80h, and music moves away from it.
+  EXPECT_TRUE(
+      std::any_of(small.audio.begin(), small.audio.end(), [](uint8_t b) { return b < 0x70 || b > 0x90; }));
+}
+
+}  // namespace
+}  // namespace dovrel::testing
