@@ -128,9 +128,9 @@ inline codec::IssueContent BaseContent() {
   }
   codec::Sprite& box = issue.sprites[17];
   box.width = 150;
-  box.rows = 30;
-  box.pixels.assign(150 * 30, kBoxColour);
-  for (uint32_t y = 0; y < 30; ++y) {
+  box.rows = 32;  // rows 445..476: it covers the counter's text, rows 460..475
+  box.pixels.assign(150 * 32, kBoxColour);
+  for (uint32_t y = 0; y < 32; ++y) {
     for (uint32_t x = 0; x < 150; ++x) {
       if (x < 2 || y < 1 || x + 2 >= 150) {
         box.pixels[y * 150 + x] = 0;
@@ -441,7 +441,8 @@ class ScreensRig {
     return bytes;
   }
 
-  // Runs a screen with a script; a screen that stops polling or never
+  // Runs a screen with a script (added first: a poll that finds the script
+  // done begins the quit request); a screen that stops polling or never
   // returns ends the host's run (exit 99), which fails the test.
   template <typename Screen>
   ::testing::AssertionResult RunWith(const std::string& script, Screen&& run) {
@@ -453,9 +454,6 @@ class ScreensRig {
     }
     return ::testing::AssertionSuccess();
   }
-
-  // The mouse as a caller leaves it: read once at the pointer.
-  void ReadPointer() { mouse.ReadMouse(); }
 
   testing::TempDir folder;
   host::headless::HeadlessHost host;

@@ -301,7 +301,7 @@ TEST(PageCounter, DrawsBoxAndTextExactly) {
   const Pixels screen = rig.Screen();
   EXPECT_EQ(rig.glyphs.Read(screen, 270, 460, kInk), CounterText(3, 4));
   EXPECT_EQ(CountColour(screen, kInk), rig.glyphs.InkPixels(CounterText(3, 4)));
-  // Sprite 18 from (230, 445): its colour fills x 232..377, y 446..474
+  // Sprite 18 from (230, 445): its colour fills x 232..377, y 446..476
   // (the sprite's transparent border is 2 columns and 1 row).
   uint32_t minX = 640, minY = 480, maxX = 0, maxY = 0;
   for (uint32_t address = 0; address < screen.size(); ++address) {
@@ -315,7 +315,7 @@ TEST(PageCounter, DrawsBoxAndTextExactly) {
   EXPECT_EQ(minX, 232U);
   EXPECT_EQ(minY, 446U);
   EXPECT_EQ(maxX, 377U);
-  EXPECT_EQ(maxY, 474U);
+  EXPECT_EQ(maxY, 476U);
 }
 
 TEST(PageCounter, NumbersHaveNoPaddingAtAnyWidth) {
