@@ -12,30 +12,34 @@ using namespace codec::implode;
 
 // The work area, carved into byte arrays (so no object lifetime or alignment
 // questions arise):
-// - the output window: 4096 bytes of history, then up to 4096 new bytes, then
-//   room for one longest match started just before the flush point, plus the
-//   slack of an 8-byte-wide copy;
+// - the output ring: two halves of 4096 bytes, each written out when it is
+//   full while the other keeps the history, then room for the overshoot of
+//   a match that runs past the end of the ring and for the slack of a
+//   16-byte-wide copy;
 // - the input buffer the read call-back fills;
 // - the decode tables, indexed by the next bits of the stream.
-constexpr size_t kHistory = 4096;
 constexpr size_t kPiece = 4096;
-constexpr size_t kFlushAt = kHistory + kPiece;
-constexpr size_t kWindowSize = kFlushAt + 1024;
+constexpr size_t kRing = 2 * kPiece;
+constexpr size_t kWindowSize = kRing + 1024;
 constexpr size_t kInputSize = 2048;
 constexpr size_t kLengthTableSize = size_t{1} << kMaxLengthCodeBits;
+constexpr size_t kLengthEntrySize = 4;
 constexpr size_t kDistanceTableSize = size_t{1} << kMaxDistanceCodeBits;
 constexpr size_t kAsciiTableSize = size_t{1} << kMaxAsciiCodeBits;
 
 constexpr size_t kWindowAt = 0;
 constexpr size_t kInputAt = kWindowAt + kWindowSize;
 constexpr size_t kLengthTableAt = kInputAt + kInputSize;
-constexpr size_t kDistanceSymbolAt = kLengthTableAt + kLengthTableSize;
+constexpr size_t kDistanceSymbolAt = kLengthTableAt + kLengthTableSize * kLengthEntrySize;
 constexpr size_t kDistanceBitsAt = kDistanceSymbolAt + kDistanceTableSize;
 constexpr size_t kAsciiSymbolAt = kDistanceBitsAt + kDistanceTableSize;
 constexpr size_t kAsciiBitsAt = kAsciiSymbolAt + kAsciiTableSize;
 constexpr size_t kWorkAreaUsed = kAsciiBitsAt + kAsciiTableSize;
 static_assert(kWorkAreaUsed <= kExplodeWorkAreaSize);
-static_assert(kFlushAt - 1 + kMaxLength + 8 <= kWindowSize);
+// A match may start at the last byte of the ring and overshoot by 15.
+static_assert(kRing - 1 + kMaxLength + 15 <= kWindowSize);
+// A distance never reaches past the half that is not being filled.
+static_assert(DictionarySize(6) <= kPiece);
 
 // The longest token: flag, length code and extra bits, distance code and low bits.
 constexpr uint32_t kLongestToken = 1 + kMaxLengthCodeBits + 8 + kMaxDistanceCodeBits + 6;
@@ -54,12 +58,42 @@ void FillDecodeTable(uint8_t* symbols, uint8_t* bits, const std::array<uint8_t, 
   }
 }
 
+// Copies a match forwards. Whole 16- or 8-byte steps may write up to 15
+// bytes past the match (into bytes not yet output or the slack); each step
+// reads only bytes already in place because it is no wider than the distance,
+// or, for a short match, because the distance is at least the length (the
+// bytes read beyond the match are only written back beyond it).
+[[gnu::always_inline]] inline void CopyMatch(uint8_t* to, const uint8_t* from, size_t length,
+                                             size_t distance) {
+  if (length <= 16 && distance >= length) {
+    uint8_t step[16];
+    std::memcpy(step, from, 16);
+    std::memcpy(to, step, 16);
+  } else if (distance >= 16) {
+    for (size_t done = 0; done < length; done += 16) {
+      std::memcpy(to + done, from + done, 16);
+    }
+  } else if (distance == 1) {
+    std::memset(to, *from, length);
+  } else if (distance >= 8) {
+    for (size_t done = 0; done < length; done += 8) {
+      std::memcpy(to + done, from + done, 8);
+    }
+  } else {
+    for (size_t done = 0; done < length; ++done) {
+      to[done] = from[done];
+    }
+  }
+}
+
+enum class Step : uint8_t { kNext, kEnd, kTruncated, kCorrupt };
+
 class Decoder {
  public:
   Decoder(const ExplodeRead& read, const ExplodeWrite& write, std::span<uint8_t, kExplodeWorkAreaSize> work)
       : read_(read),
         write_(write),
-        window_(work.data() + kWindowAt),
+        ring_(work.data() + kWindowAt),
         input_(work.data() + kInputAt),
         lengthTable_(work.data() + kLengthTableAt),
         distanceSymbol_(work.data() + kDistanceSymbolAt),
@@ -71,13 +105,30 @@ class Decoder {
     const ExplodeStatus status = Decode();
     // The last piece goes out whatever happened, so that the caller sees
     // everything decoded before a failure.
-    write_(std::span<const uint8_t>(window_ + kHistory, pos_ - kHistory));
+    write_(std::span<const uint8_t>(ring_ + flushStart_, pos_ - flushStart_));
     return status;
   }
 
  private:
+  // The state the token loop keeps in registers. Locals, not members: the
+  // ring's byte stores could alias members and force reloads on every token.
+  struct Hot {
+    uint64_t bits;        // the next stream bit in bit 0
+    uint32_t count;       // valid bits in `bits`
+    size_t pos;           // where the next output byte goes in the ring
+    size_t flushAt;       // the end of the half being filled
+    const uint8_t* next;  // unread input
+    const uint8_t* end;
+    uint8_t* ring;
+    const uint8_t* lengthTable;
+    const uint8_t* distanceSymbol;
+    const uint8_t* distanceBits;
+    const uint8_t* asciiSymbol;
+    const uint8_t* asciiBits;
+  };
+
   ExplodeStatus Decode() {
-    Refill();
+    RefillSlow();
     if (count_ < 8) {
       return ExplodeStatus::kTruncated;
     }
@@ -92,16 +143,21 @@ class Decoder {
     if (dictionaryBits < 4 || dictionaryBits > 6) {
       return ExplodeStatus::kBadHeader;
     }
-    Consume(16);
+    bits_ >>= 16;
+    count_ -= 16;
     BuildTables(coding == 1);
     return coding == 1 ? DecodeTokens<true>(dictionaryBits) : DecodeTokens<false>(dictionaryBits);
   }
 
   void BuildTables(bool ascii) {
+    // A length entry holds all the decoder needs in one load: the base, the
+    // count of extra bits, and the bits of flag, code and extra together.
     for (size_t symbol = 0; symbol < 16; ++symbol) {
       const uint32_t codeBits = kLengthCodeBits[symbol];
+      const uint32_t entry = kLengthBase[symbol] | (static_cast<uint32_t>(kLengthExtraBits[symbol]) << 16) |
+                             ((1 + codeBits + kLengthExtraBits[symbol]) << 24);
       for (size_t index = kLengthWire[symbol]; index < kLengthTableSize; index += size_t{1} << codeBits) {
-        lengthTable_[index] = static_cast<uint8_t>(symbol | (codeBits << 4));
+        std::memcpy(lengthTable_ + index * kLengthEntrySize, &entry, kLengthEntrySize);
       }
     }
     FillDecodeTable(distanceSymbol_, distanceBits_, kDistanceCodeBits, kDistanceWire, kMaxDistanceCodeBits);
@@ -112,120 +168,140 @@ class Decoder {
 
   template <bool kAscii>
   ExplodeStatus DecodeTokens(uint32_t dictionaryBits) {
-    // Hot state in locals so that it stays in registers.
-    uint64_t bits = bits_;
-    uint32_t count = count_;
-    size_t pos = pos_;
-    size_t validFrom = kHistory;  // window bytes before this hold no output yet
-    uint8_t* const window = window_;
-    const uint64_t dictionaryMask = (uint64_t{1} << dictionaryBits) - 1;
-
-    auto save = [&] {
-      bits_ = bits;
-      count_ = count;
-      pos_ = pos;
-    };
-    auto flushIfFull = [&] {
-      if (pos >= kFlushAt) {
-        write_(std::span<const uint8_t>(window + kHistory, kPiece));
-        std::memmove(window, window + kPiece, pos - kPiece);
-        pos -= kPiece;
-        validFrom = validFrom > kPiece ? validFrom - kPiece : 0;
-      }
-    };
-
-    for (;;) {
-      if (count < kLongestToken) {
-        if (end_ - next_ >= 8) {
+    Hot hot{bits_,        count_,          pos_,          flushStart_ + kPiece, next_,     end_, ring_,
+            lengthTable_, distanceSymbol_, distanceBits_, asciiSymbol_,         asciiBits_};
+    Step step = Step::kNext;
+    while (step == Step::kNext) {
+      if (hot.end - hot.next >= 8) {
+        // Enough input in the buffer for a whole token: no end checks.
+        if (hot.count < kLongestToken) {
           uint64_t word;
-          std::memcpy(&word, next_, 8);
-          bits |= word << count;
-          next_ += (63 - count) >> 3;
-          count |= 56;
-        } else {
-          bits_ = bits;
-          count_ = count;
-          RefillSlow();
-          bits = bits_;
-          count = count_;
+          std::memcpy(&word, hot.next, 8);
+          hot.bits |= word << hot.count;
+          hot.next += (63 - hot.count) >> 3;
+          hot.count |= 56;
         }
-      }
-
-      if ((bits & 1) == 0) {
-        uint32_t used;
-        uint8_t literal;
-        if constexpr (kAscii) {
-          const size_t index = static_cast<size_t>((bits >> 1) & (kAsciiTableSize - 1));
-          literal = asciiSymbol_[index];
-          used = 1u + asciiBits_[index];
-        } else {
-          literal = static_cast<uint8_t>(bits >> 1);
-          used = 9;
-        }
-        if (used > count) {
-          save();
-          return ExplodeStatus::kTruncated;
-        }
-        bits >>= used;
-        count -= used;
-        window[pos++] = literal;
-        flushIfFull();
-        continue;
-      }
-
-      const uint32_t lengthEntry = lengthTable_[(bits >> 1) & (kLengthTableSize - 1)];
-      const uint32_t symbol = lengthEntry & 15;
-      uint32_t used = 1 + (lengthEntry >> 4);
-      const uint32_t extraBits = kLengthExtraBits[symbol];
-      const uint32_t length =
-          kLengthBase[symbol] + static_cast<uint32_t>((bits >> used) & ((uint64_t{1} << extraBits) - 1));
-      used += extraBits;
-      if (length == kEndLength) {
-        if (used > count) {
-          save();
-          return ExplodeStatus::kTruncated;
-        }
-        bits >>= used;
-        count -= used;
-        save();
-        return ExplodeStatus::kOk;
-      }
-      const size_t distanceIndex = static_cast<size_t>((bits >> used) & (kDistanceTableSize - 1));
-      const uint64_t high = distanceSymbol_[distanceIndex];
-      used += distanceBits_[distanceIndex];
-      const uint32_t lowBits = length == 2 ? 2 : dictionaryBits;
-      const uint64_t lowMask = length == 2 ? 3 : dictionaryMask;
-      const size_t distance = static_cast<size_t>((high << lowBits) + ((bits >> used) & lowMask) + 1);
-      used += lowBits;
-      if (used > count) {
-        save();
-        return ExplodeStatus::kTruncated;
-      }
-      bits >>= used;
-      count -= used;
-      if (distance > pos - validFrom) {
-        save();
-        return ExplodeStatus::kCorrupt;
-      }
-
-      uint8_t* to = window + pos;
-      const uint8_t* from = to - distance;
-      if (distance >= 8) {
-        // Each 8-byte step reads only bytes already in place; the last one
-        // may run up to 7 bytes past the match, into the window's slack.
-        for (uint32_t done = 0; done < length; done += 8) {
-          std::memcpy(to + done, from + done, 8);
-        }
-      } else if (distance == 1) {
-        std::memset(to, *from, length);
+        step = DecodeOne<kAscii, false>(hot, dictionaryBits);
       } else {
-        for (uint32_t done = 0; done < length; ++done) {
-          to[done] = from[done];
-        }
+        bits_ = hot.bits;
+        count_ = hot.count;
+        next_ = hot.next;
+        RefillSlow();
+        hot.bits = bits_;
+        hot.count = count_;
+        hot.next = next_;
+        hot.end = end_;
+        step = DecodeOne<kAscii, true>(hot, dictionaryBits);
       }
-      pos += length;
-      flushIfFull();
     }
+    bits_ = hot.bits;
+    count_ = hot.count;
+    pos_ = hot.pos;
+    next_ = hot.next;
+    switch (step) {
+      case Step::kEnd:
+        return ExplodeStatus::kOk;
+      case Step::kCorrupt:
+        return ExplodeStatus::kCorrupt;
+      default:
+        return ExplodeStatus::kTruncated;
+    }
+  }
+
+  // One token. Unchecked, the bit buffer holds at least a whole token;
+  // checked, it may hold fewer bits, and a token that does not fit is the
+  // end of the input. Bits above `count` are zero or the input's next bits,
+  // so reading them is harmless as long as nothing is acted on.
+  template <bool kAscii, bool kChecked>
+  [[gnu::always_inline]] Step DecodeOne(Hot& hot, uint32_t dictionaryBits) {
+    const uint64_t bits = hot.bits;
+    if ((bits & 1) == 0) {
+      uint32_t used;
+      uint8_t literal;
+      if constexpr (kAscii) {
+        const size_t index = static_cast<size_t>((bits >> 1) & (kAsciiTableSize - 1));
+        literal = hot.asciiSymbol[index];
+        used = 1u + hot.asciiBits[index];
+      } else {
+        literal = static_cast<uint8_t>(bits >> 1);
+        used = 9;
+      }
+      if (kChecked && used > hot.count) {
+        return Step::kTruncated;
+      }
+      hot.bits >>= used;
+      hot.count -= used;
+      hot.ring[hot.pos++] = literal;
+      FlushIfFull(hot);
+      return Step::kNext;
+    }
+
+    uint32_t lengthEntry;
+    std::memcpy(&lengthEntry, hot.lengthTable + ((bits >> 1) & (kLengthTableSize - 1)) * kLengthEntrySize,
+                kLengthEntrySize);
+    const uint32_t extraBits = (lengthEntry >> 16) & 0xFF;
+    uint32_t used = lengthEntry >> 24;
+    const size_t length = (lengthEntry & 0xFFFF) + static_cast<size_t>((bits >> (used - extraBits)) &
+                                                                       ((uint64_t{1} << extraBits) - 1));
+    if (length == kEndLength) {
+      if (kChecked && used > hot.count) {
+        return Step::kTruncated;
+      }
+      hot.bits >>= used;
+      hot.count -= used;
+      return Step::kEnd;
+    }
+    const size_t distanceIndex = static_cast<size_t>((bits >> used) & (kDistanceTableSize - 1));
+    const uint64_t high = hot.distanceSymbol[distanceIndex];
+    used += hot.distanceBits[distanceIndex];
+    const uint32_t lowBits = length == 2 ? 2 : dictionaryBits;
+    const size_t distance =
+        static_cast<size_t>((high << lowBits) + ((bits >> used) & ((1u << lowBits) - 1)) + 1);
+    used += lowBits;
+    if (kChecked && used > hot.count) {
+      return Step::kTruncated;
+    }
+    hot.bits >>= used;
+    hot.count -= used;
+
+    uint8_t* const ring = hot.ring;
+    uint8_t* const to = ring + hot.pos;
+    if (distance <= hot.pos) {
+      CopyMatch(to, to - distance, length, distance);
+    } else if (!wrapped_) {
+      return Step::kCorrupt;  // reaches before the first byte of output
+    } else {
+      // The source starts in the other end of the ring; the part up to the
+      // ring's end lies well clear of the destination.
+      const size_t from = hot.pos + kRing - distance;
+      const size_t first = std::min(length, kRing - from);
+      CopyMatch(to, ring + from, first, kRing);
+      if (first < length) {
+        CopyMatch(to + first, ring, length - first, distance);
+      }
+    }
+    hot.pos += length;
+    FlushIfFull(hot);
+    return Step::kNext;
+  }
+
+  // Writes a half once it is full; at the end of the ring, moves the
+  // overshoot to its start.
+  [[gnu::always_inline]] void FlushIfFull(Hot& hot) {
+    if (hot.pos < hot.flushAt) {
+      return;
+    }
+    write_(std::span<const uint8_t>(hot.ring + flushStart_, kPiece));
+    if (flushStart_ == 0) {
+      flushStart_ = kPiece;
+      hot.flushAt = kRing;
+      return;
+    }
+    std::memcpy(hot.ring, hot.ring + kRing, hot.pos - kRing);
+    hot.pos -= kRing;
+    flushStart_ = 0;
+    hot.flushAt = kPiece;
+    wrapped_ = true;
   }
 
   // Tops the bit buffer up byte by byte, asking for more input when the
@@ -248,16 +324,10 @@ class Decoder {
       count_ += 8;
     }
   }
-  void Refill() { RefillSlow(); }
-
-  void Consume(uint32_t used) {
-    bits_ >>= used;
-    count_ -= used;
-  }
 
   const ExplodeRead& read_;
   const ExplodeWrite& write_;
-  uint8_t* const window_;
+  uint8_t* const ring_;
   uint8_t* const input_;
   uint8_t* const lengthTable_;
   uint8_t* const distanceSymbol_;
@@ -268,9 +338,11 @@ class Decoder {
   const uint8_t* next_ = nullptr;  // unread input, within what `read_` supplied
   const uint8_t* end_ = nullptr;
   bool ended_ = false;
-  uint64_t bits_ = 0;  // bit buffer: the next stream bit in bit 0
+  uint64_t bits_ = 0;
   uint32_t count_ = 0;
-  size_t pos_ = kHistory;  // where the next output byte goes in the window
+  size_t pos_ = 0;
+  size_t flushStart_ = 0;  // the half being filled: 0 or kPiece
+  bool wrapped_ = false;   // the ring has gone round, so its far end holds history
 };
 
 }  // namespace

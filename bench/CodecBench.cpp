@@ -1,0 +1,192 @@
+// Our decoder and encoder against StormLib's on each corpus item.
+// Explode: throughput in bytes of output (the exploded entry) per second,
+// both decoders reading the same stream (ours, dictionary 4096) through
+// the same call-backs into the same sink.
+// Implode: throughput in bytes of the entry per second, with the packed size
+// and the ratio packed / entry as counters.
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Corpus.h"
+#include "codec/Implode.h"
+#include "store/Explode.h"
+
+#ifdef DOVREL_HAVE_STORMLIB
+// StormLib exports the compression library's two entry points without
+// declaring them in its installed header.
+extern "C" {
+unsigned int implode(unsigned int (*readBuf)(char* buf, unsigned int* size, void* param),
+                     void (*writeBuf)(char* buf, unsigned int* size, void* param), char* workBuf, void* param,
+                     unsigned int* type, unsigned int* dictionarySize);
+unsigned int explode(unsigned int (*readBuf)(char* buf, unsigned int* size, void* param),
+                     void (*writeBuf)(char* buf, unsigned int* size, void* param), char* workBuf,
+                     void* param);
+}
+#endif
+
+namespace dovrel::bench {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const std::vector<CorpusItem>& Items() {
+  static const std::vector<CorpusItem> items = MakeCorpus();
+  return items;
+}
+
+// Where decoded bytes go: a buffer of the entry's size, as the store is.
+struct Sink {
+  Bytes bytes;
+  size_t at = 0;
+  void Put(const uint8_t* data, size_t n) {
+    n = std::min(n, bytes.size() - at);
+    std::memcpy(bytes.data() + at, data, n);
+    at += n;
+  }
+};
+
+struct Source {
+  const Bytes* stream;
+  size_t at = 0;
+  size_t Get(uint8_t* data, size_t n) {
+    n = std::min(n, stream->size() - at);
+    std::memcpy(data, stream->data() + at, n);
+    at += n;
+    return n;
+  }
+};
+
+std::string CodingName(codec::LiteralCoding coding) {
+  return coding == codec::LiteralCoding::kAscii ? "ascii" : "binary";
+}
+
+void ExplodeOurs(benchmark::State& state, size_t item, codec::LiteralCoding coding) {
+  const Bytes& entry = Items()[item].bytes;
+  const Bytes stream = codec::Implode(entry, {coding, 4096});
+  Bytes work(store::kExplodeWorkAreaSize);
+  Sink sink{Bytes(entry.size()), 0};
+  for (auto _ : state) {
+    Source source{&stream, 0};
+    sink.at = 0;
+    const store::ExplodeStatus status = store::Explode(
+        [&](std::span<uint8_t> buffer) {
+          return static_cast<uint16_t>(source.Get(buffer.data(), buffer.size()));
+        },
+        [&](std::span<const uint8_t> piece) { sink.Put(piece.data(), piece.size()); },
+        std::span<uint8_t, store::kExplodeWorkAreaSize>(work.data(), work.size()));
+    benchmark::DoNotOptimize(status);
+    benchmark::ClobberMemory();
+  }
+  if (sink.bytes != entry) {
+    state.SkipWithError("our decoder's output differs from the entry");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(entry.size()));
+}
+
+void ImplodeOurs(benchmark::State& state, size_t item, codec::LiteralCoding coding) {
+  const Bytes& entry = Items()[item].bytes;
+  size_t packed = 0;
+  for (auto _ : state) {
+    const Bytes stream = codec::Implode(entry, {coding, 4096});
+    packed = stream.size();
+    benchmark::DoNotOptimize(stream.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(entry.size()));
+  state.counters["packed"] = static_cast<double>(packed);
+  state.counters["ratio"] = static_cast<double>(packed) / static_cast<double>(entry.size());
+}
+
+#ifdef DOVREL_HAVE_STORMLIB
+// Larger than either of StormLib's work structures on any platform.
+constexpr size_t kStormWorkSize = 65536;
+
+struct StormIo {
+  Source source;
+  Sink sink;
+  Bytes packed;
+};
+
+unsigned int StormRead(char* buf, unsigned int* size, void* param) {
+  return static_cast<unsigned int>(
+      static_cast<StormIo*>(param)->source.Get(reinterpret_cast<uint8_t*>(buf), *size));
+}
+void StormSink(char* buf, unsigned int* size, void* param) {
+  static_cast<StormIo*>(param)->sink.Put(reinterpret_cast<const uint8_t*>(buf), *size);
+}
+void StormPack(char* buf, unsigned int* size, void* param) {
+  auto& packed = static_cast<StormIo*>(param)->packed;
+  packed.insert(packed.end(), reinterpret_cast<const uint8_t*>(buf),
+                reinterpret_cast<const uint8_t*>(buf) + *size);
+}
+
+void ExplodeStorm(benchmark::State& state, size_t item, codec::LiteralCoding coding) {
+  const Bytes& entry = Items()[item].bytes;
+  const Bytes stream = codec::Implode(entry, {coding, 4096});
+  std::vector<char> work(kStormWorkSize);
+  StormIo io{{&stream, 0}, {Bytes(entry.size()), 0}, {}};
+  for (auto _ : state) {
+    io.source.at = 0;
+    io.sink.at = 0;
+    const unsigned int status = explode(StormRead, StormSink, work.data(), &io);
+    benchmark::DoNotOptimize(status);
+    benchmark::ClobberMemory();
+  }
+  if (io.sink.bytes != entry) {
+    state.SkipWithError("StormLib's output differs from the entry");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(entry.size()));
+}
+
+void ImplodeStorm(benchmark::State& state, size_t item, codec::LiteralCoding coding) {
+  const Bytes& entry = Items()[item].bytes;
+  std::vector<char> work(kStormWorkSize);
+  StormIo io{{&entry, 0}, {}, {}};
+  for (auto _ : state) {
+    io.source.at = 0;
+    io.packed.clear();
+    unsigned int type = static_cast<unsigned int>(coding);
+    unsigned int dictionarySize = 4096;
+    const unsigned int status = implode(StormRead, StormPack, work.data(), &io, &type, &dictionarySize);
+    benchmark::DoNotOptimize(status);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(entry.size()));
+  state.counters["packed"] = static_cast<double>(io.packed.size());
+  state.counters["ratio"] = static_cast<double>(io.packed.size()) / static_cast<double>(entry.size());
+}
+#endif
+
+// Names read "Explode/ours/cartoon/binary", so that each pair sorts together.
+[[maybe_unused]] const bool kRegistered = [] {
+  using Function = void (*)(benchmark::State&, size_t, codec::LiteralCoding);
+  struct Kind {
+    const char* name;
+    Function function;
+  };
+  const Kind kinds[] = {
+      {"Explode/ours", ExplodeOurs},
+#ifdef DOVREL_HAVE_STORMLIB
+      {"Explode/storm", ExplodeStorm},
+#endif
+      {"Implode/ours", ImplodeOurs},
+#ifdef DOVREL_HAVE_STORMLIB
+      {"Implode/storm", ImplodeStorm},
+#endif
+  };
+  for (const Kind& kind : kinds) {
+    for (size_t item = 0; item < Items().size(); ++item) {
+      for (const auto coding : {codec::LiteralCoding::kBinary, codec::LiteralCoding::kAscii}) {
+        const std::string name = std::string(kind.name) + "/" + Items()[item].name + "/" + CodingName(coding);
+        benchmark::RegisterBenchmark(name.c_str(), kind.function, item, coding)
+            ->Unit(benchmark::kMicrosecond);
+      }
+    }
+  }
+  return true;
+}();
+
+}  // namespace
+}  // namespace dovrel::bench
