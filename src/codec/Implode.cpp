@@ -1,6 +1,11 @@
 #include "codec/Implode.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <stdexcept>
 
 #include "codec/ImplodeCodes.h"
@@ -88,71 +93,286 @@ class TokenWriter {
   uint32_t dictionaryBits_;
 };
 
+// One candidate match: every length up to `length` is available at
+// `distance` or nearer.
+struct Match {
+  uint32_t length;
+  uint32_t distance;
+};
+
+// Finds, for each position in turn, the nearest match of every length:
+// hash chains over 3-byte prefixes for lengths from 3, and the last place of
+// every byte pair for length 2 (which may reach only 256 bytes back).
+//
+// Runs of one byte would flood a chain with positions of which only one can
+// matter: inside an earlier run, every position whose run is longer than
+// ours gives the same match, and one whose run is exactly as long as ours is
+// the only one that can go on past the run. So the walk looks at those and
+// steps over the rest of the run at once.
+class MatchFinder {
+ public:
+  static constexpr uint32_t kHashBits = 15;
+  static constexpr uint32_t kChainDepth = 64;
+  static constexpr uint32_t kGoodLength = 32;  // a match this long cuts the walk short
+
+  MatchFinder(std::span<const uint8_t> input, uint32_t dictionarySize)
+      : input_(input),
+        dictionarySize_(dictionarySize),
+        head_(size_t{1} << kHashBits, -1),
+        previous_(input.size(), -1),
+        lastPair_(size_t{1} << 16, -1),
+        runStart_(input.size()),
+        runRest_(input.size()) {
+    const size_t n = input.size();
+    for (size_t p = 0; p < n; ++p) {
+      runStart_[p] = p > 0 && input[p - 1] == input[p] ? runStart_[p - 1] : static_cast<uint32_t>(p);
+    }
+    for (size_t p = n; p-- > 0;) {
+      runRest_[p] = p + 1 < n && input[p + 1] == input[p] ? runRest_[p + 1] + 1 : 1;
+    }
+  }
+
+  // Records position `at` without searching. Every position must be passed
+  // once, in order, to this or to FindAndInsert.
+  void Insert(size_t at) {
+    if (at + 2 <= input_.size()) {
+      lastPair_[Pair(at)] = static_cast<int32_t>(at);
+    }
+    if (at + 3 <= input_.size()) {
+      const uint32_t hash = Hash(at);
+      previous_[at] = head_[hash];
+      head_[hash] = static_cast<int32_t>(at);
+    }
+  }
+
+  // Matches at `at`, by growing length and distance, into `out` (room for
+  // kMaxMatches); returns how many, and records the position.
+  static constexpr size_t kMaxMatches = 2 * kChainDepth + 1;
+  size_t FindAndInsert(size_t at, Match* out) {
+    const size_t n = input_.size();
+    size_t found = 0;
+    if (at + 2 > n) {
+      return 0;
+    }
+    const int32_t pairAt = lastPair_[Pair(at)];
+    if (pairAt >= 0 && at - static_cast<size_t>(pairAt) <= kMaxShortDistance) {
+      out[found++] = {2, static_cast<uint32_t>(at - static_cast<size_t>(pairAt))};
+    }
+    if (at + 3 > n) {
+      Insert(at);
+      return found;
+    }
+    int32_t candidate = head_[Hash(at)];
+    Insert(at);
+
+    const uint32_t limit = static_cast<uint32_t>(std::min<size_t>(kMaxLength, n - at));
+    const uint8_t* here = input_.data() + at;
+    const uint32_t run = std::min(runRest_[at], limit);
+    const size_t nearest = at > dictionarySize_ ? at - dictionarySize_ : 0;
+    uint32_t best = 2;
+    uint32_t depth = kChainDepth;
+    bool done = false;
+    // Tries the earlier position `from`; true when nothing longer can follow.
+    auto consider = [&](size_t from) {
+      const uint8_t* there = input_.data() + from;
+      if (there[best] != here[best] || there[0] != here[0] || there[1] != here[1]) {
+        return false;
+      }
+      const uint32_t length = CommonLength(here, there, limit);
+      if (length <= best) {
+        return false;
+      }
+      best = length;
+      out[found++] = {length, static_cast<uint32_t>(at - from)};
+      if (length >= kGoodLength) {
+        depth /= 4;
+      }
+      return length >= limit;
+    };
+    while (candidate >= 0 && depth-- > 0 && !done) {
+      const size_t from = static_cast<size_t>(candidate);
+      if (from < nearest) {
+        break;
+      }
+      candidate = previous_[from];
+      if (run < 3 || input_[from] != here[0] || runRest_[from] < 3) {
+        done = consider(from);
+        continue;
+      }
+      const size_t blockStart = std::max<size_t>(runStart_[from], nearest);
+      const uint32_t rest = runRest_[from];
+      if (rest < run) {
+        // The nearest gives its shorter run; the one with our run length may go on.
+        done = consider(from);
+        if (!done) {
+          const size_t even = from - std::min<size_t>(run - rest, from - blockStart);
+          done = consider(even);
+        }
+      } else {
+        done = consider(from);
+      }
+      candidate = previous_[blockStart];
+      if (runStart_[from] < blockStart) {
+        break;  // the run reaches past the dictionary
+      }
+    }
+    return found;
+  }
+
+ private:
+  // Length of the common prefix of a and b, at most `limit`; both may be
+  // read up to `limit` bytes, so compare 8 at a time while that many remain.
+  static uint32_t CommonLength(const uint8_t* a, const uint8_t* b, uint32_t limit) {
+    uint32_t length = 0;
+    while (length + 8 <= limit) {
+      uint64_t x;
+      uint64_t y;
+      std::memcpy(&x, a + length, 8);
+      std::memcpy(&y, b + length, 8);
+      if (x != y) {
+        return length + static_cast<uint32_t>(std::countr_zero(x ^ y) >> 3);
+      }
+      length += 8;
+    }
+    while (length < limit && a[length] == b[length]) {
+      ++length;
+    }
+    return length;
+  }
+
+  uint32_t Pair(size_t at) const {
+    return static_cast<uint32_t>(input_[at]) | (static_cast<uint32_t>(input_[at + 1]) << 8);
+  }
+  uint32_t Hash(size_t at) const {
+    const uint32_t v = static_cast<uint32_t>(input_[at]) | (static_cast<uint32_t>(input_[at + 1]) << 8) |
+                       (static_cast<uint32_t>(input_[at + 2]) << 16);
+    return (v * 2654435761u) >> (32 - kHashBits);
+  }
+
+  std::span<const uint8_t> input_;
+  uint32_t dictionarySize_;
+  std::vector<int32_t> head_;
+  std::vector<int32_t> previous_;
+  std::vector<int32_t> lastPair_;
+  std::vector<uint32_t> runStart_;  // first position of the run of equal bytes holding p
+  std::vector<uint32_t> runRest_;   // bytes from p to the end of its run
+};
+
+// Exact bit costs of every token under the fixed codes.
+class Costs {
+ public:
+  Costs(LiteralCoding coding, uint32_t dictionaryBits) : dictionaryBits_(dictionaryBits) {
+    for (size_t b = 0; b < 256; ++b) {
+      literal_[b] = coding == LiteralCoding::kAscii ? 1u + kAsciiCodeBits[b] : 9u;
+    }
+    for (uint32_t length = kMinLength; length <= kMaxLength; ++length) {
+      const uint8_t symbol = kLengthSymbol[length];
+      length_[length] = 1u + kLengthCodeBits[symbol] + kLengthExtraBits[symbol];
+    }
+  }
+  uint32_t Literal(uint8_t byte) const { return literal_[byte]; }
+  uint32_t Length(uint32_t length) const { return length_[length]; }
+  // Distance part of a match; length 2 carries 2 low bits, longer ones D.
+  uint32_t ShortDistance(uint32_t distance) const { return 2u + kDistanceCodeBits[(distance - 1) >> 2]; }
+  uint32_t Distance(uint32_t distance) const {
+    return dictionaryBits_ + kDistanceCodeBits[(distance - 1) >> dictionaryBits_];
+  }
+
+ private:
+  uint32_t dictionaryBits_;
+  std::array<uint32_t, 256> literal_{};
+  std::array<uint32_t, kMaxLength + 1> length_{};
+};
+
 }  // namespace
 
 std::vector<uint8_t> Implode(std::span<const uint8_t> input, ImplodeOptions options) {
   const uint32_t dictionaryBits = DictionaryBits(options.dictionarySize);
-  const uint32_t dictionarySize = DictionarySize(dictionaryBits);
+  const size_t n = input.size();
+  if (n > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+    throw std::length_error("Implode: input too large");
+  }
+  const Costs costs(options.coding, dictionaryBits);
+
+  // Shortest path over positions: cost[i] is the fewest bits that code the
+  // first i bytes; step[i] the token that ends there on that path. The
+  // finder yields the nearest match of each length, and a nearer distance
+  // never costs more, so the parse is optimal over what the finder sees.
+  // A match reaching `kNiceLength` is taken outright: past that length the
+  // choice hardly matters and trying every split would cost time.
+  constexpr uint32_t kNiceLength = 128;
+  constexpr uint32_t kUnreached = std::numeric_limits<uint32_t>::max();
+  std::vector<uint32_t> cost(n + 1, kUnreached);
+  std::vector<Match> step(n + 1, Match{1, 0});
+  cost[0] = 0;
+  MatchFinder finder(input, DictionarySize(dictionaryBits));
+  std::array<Match, MatchFinder::kMaxMatches> matches{};
+  size_t skipUntil = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (i < skipUntil) {
+      finder.Insert(i);
+      continue;
+    }
+    const size_t found = finder.FindAndInsert(i, matches.data());
+    const uint32_t here = cost[i];
+    const uint32_t viaLiteral = here + costs.Literal(input[i]);
+    if (viaLiteral < cost[i + 1]) {
+      cost[i + 1] = viaLiteral;
+      step[i + 1] = Match{1, 0};
+    }
+    if (found == 0) {
+      continue;
+    }
+    const Match& longest = matches[found - 1];
+    if (longest.length >= kNiceLength) {
+      const uint32_t via = here + costs.Length(longest.length) + costs.Distance(longest.distance);
+      if (via < cost[i + longest.length]) {
+        cost[i + longest.length] = via;
+        step[i + longest.length] = longest;
+      }
+      skipUntil = i + longest.length;
+      continue;
+    }
+    uint32_t length = 2;
+    for (size_t k = 0; k < found; ++k) {
+      const Match& match = matches[k];
+      if (match.length == 2) {
+        const uint32_t via = here + costs.Length(2) + costs.ShortDistance(match.distance);
+        if (via < cost[i + 2]) {
+          cost[i + 2] = via;
+          step[i + 2] = match;
+        }
+        continue;
+      }
+      const uint32_t distanceCost = here + costs.Distance(match.distance);
+      for (length = std::max<uint32_t>(length, 3); length <= match.length; ++length) {
+        const uint32_t via = distanceCost + costs.Length(length);
+        if (via < cost[i + length]) {
+          cost[i + length] = via;
+          step[i + length] = Match{length, match.distance};
+        }
+      }
+    }
+  }
+
+  // Walk the path back, then send it forwards.
+  std::vector<Match> path;
+  for (size_t at = n; at > 0; at -= step[at].length) {
+    path.push_back(step[at]);
+  }
   std::vector<uint8_t> out;
-  out.reserve(input.size() + input.size() / 8 + 8);
+  out.reserve(cost[n] / 8 + 8);
   out.push_back(static_cast<uint8_t>(options.coding));
   out.push_back(static_cast<uint8_t>(dictionaryBits));
   TokenWriter tokens(out, options.coding, dictionaryBits);
-
-  const size_t n = input.size();
-  constexpr uint32_t kHashBits = 15;
-  std::vector<int32_t> head(size_t{1} << kHashBits, -1);
-  std::vector<int32_t> previous(n, -1);
-  auto hashAt = [&](size_t at) {
-    const uint32_t v = static_cast<uint32_t>(input[at]) | (static_cast<uint32_t>(input[at + 1]) << 8) |
-                       (static_cast<uint32_t>(input[at + 2]) << 16);
-    return (v * 2654435761u) >> (32 - kHashBits);
-  };
-  auto insert = [&](size_t at) {
-    if (at + 3 <= n) {
-      const uint32_t h = hashAt(at);
-      previous[at] = head[h];
-      head[h] = static_cast<int32_t>(at);
-    }
-  };
-
-  size_t i = 0;
-  while (i < n) {
-    uint32_t bestLength = 0;
-    uint32_t bestDistance = 0;
-    const uint32_t limit = static_cast<uint32_t>(std::min<size_t>(kMaxLength, n - i));
-    if (limit >= 3) {
-      int32_t candidate = head[hashAt(i)];
-      for (int depth = 0; candidate >= 0 && depth < 64; ++depth) {
-        const size_t distance = i - static_cast<size_t>(candidate);
-        if (distance > dictionarySize) {
-          break;
-        }
-        uint32_t length = 0;
-        while (length < limit && input[static_cast<size_t>(candidate) + length] == input[i + length]) {
-          ++length;
-        }
-        if (length > bestLength) {
-          bestLength = length;
-          bestDistance = static_cast<uint32_t>(distance);
-          if (length == limit) {
-            break;
-          }
-        }
-        candidate = previous[static_cast<size_t>(candidate)];
-      }
-    }
-    if (bestLength >= 3) {
-      tokens.Match(bestLength, bestDistance);
-      for (size_t k = 0; k < bestLength; ++k) {
-        insert(i + k);
-      }
-      i += bestLength;
+  size_t at = 0;
+  for (auto token = path.rbegin(); token != path.rend(); ++token) {
+    if (token->length == 1) {
+      tokens.Literal(input[at]);
     } else {
-      tokens.Literal(input[i]);
-      insert(i);
-      ++i;
+      tokens.Match(token->length, token->distance);
     }
+    at += token->length;
   }
   tokens.End();
   return out;
