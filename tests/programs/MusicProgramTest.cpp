@@ -29,8 +29,11 @@ Played PlayFor2Seconds(const TempDir& dir, const std::vector<std::string>& argum
   ChildOptions options;
   options.folder = dir.Path();
   options.arguments = arguments;
-  options.environment = {
-      {"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", audio.string()}};
+  options.environment = {{"SDL_VIDEODRIVER", "offscreen"},
+                         {"SDL_RENDER_DRIVER", "software"},
+                         {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
+                         {"SDL_AUDIODRIVER", "disk"},
+                         {"SDL_DISKAUDIOFILE", audio.string()}};
   options.interruptAfterMs = 2000;
   options.boundMs = 20000;
   Played played;

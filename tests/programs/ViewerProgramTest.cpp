@@ -86,7 +86,10 @@ TEST_F(ViewerProgram, MalformedSettingOrScriptIsReportedOnStandardError) {
 TEST_F(ViewerProgram, SdlHostOpensAndInterruptEndsWithTheCredits) {
   ChildOptions options;
   options.folder = dir_.Path();
-  options.environment = {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}};
+  options.environment = {{"SDL_VIDEODRIVER", "offscreen"},
+                         {"SDL_RENDER_DRIVER", "software"},
+                         {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
+                         {"SDL_AUDIODRIVER", "dummy"}};
   options.interruptAfterMs = 1500;
   options.boundMs = 20000;
   const ChildResult run = RunChild(kViewer, options);
