@@ -1,6 +1,8 @@
 #include "ExportHtml.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "Cli.h"
 #include "EntryLayouts.h"
@@ -427,11 +429,15 @@ class SiteBuilder {
     const std::string label = GalleryLabel(gallery);
     std::string from;
     if (!gallery.referrers.empty()) {
-      from = "<p class=\"from\">Opened from: ";
-      for (size_t i = 0; i < gallery.referrers.size(); ++i) {
-        const Referrer& referrer = gallery.referrers[i];
-        from += (i > 0 ? ", " : "") + std::string{"<a href=\""} + ReferrerHref(referrer) + "\">" +
-                ReferrerLabel(referrer) + "</a>";
+      // Each page that opens it once, however many of its lines do.
+      std::vector<std::string> hrefs;
+      for (const Referrer& referrer : gallery.referrers) {
+        const std::string href = ReferrerHref(referrer);
+        if (std::find(hrefs.begin(), hrefs.end(), href) == hrefs.end()) {
+          from += (hrefs.empty() ? "<p class=\"from\">Opened from: " : ", ") + std::string{"<a href=\""} +
+                  href + "\">" + ReferrerLabel(referrer) + "</a>";
+          hrefs.push_back(href);
+        }
       }
       from += "</p>\n";
     }
