@@ -363,6 +363,17 @@ inline std::string Steps(std::initializer_list<std::string> steps) {
   return script;
 }
 
+// Steps half a second apart: a page turn takes about a quarter of a second,
+// and the host runs steps during it (the cursor reads the pointer), so steps
+// closer together could merge into one movement as the loop sees it.
+inline std::string Slow(const std::vector<std::string>& steps) {
+  std::string script = "wait 20\n";
+  for (const std::string& step : steps) {
+    script += step + "\nwait 500\n";
+  }
+  return script;
+}
+
 // The screens on a loaded issue, as the magazine builds them once the data
 // file is loaded, with the mouse set up as start-up leaves it for the menu
 // (ranges, pointer at (320, 200), the cursor handler on, the cursor hidden)

@@ -112,17 +112,6 @@ EventList Concat(std::initializer_list<EventList> parts) {
 
 // --- running the viewer ---
 
-// Steps half a second apart: a turn takes about a quarter of a second, and
-// the host runs steps during it (the cursor reads the pointer), so steps
-// closer together would merge into one movement as the loop sees it.
-std::string Slow(std::initializer_list<std::string> steps) {
-  std::string script = "wait 20\n";
-  for (const std::string& step : steps) {
-    script += step + "\nwait 500\n";
-  }
-  return script;
-}
-
 constexpr uint8_t kMarker = 250;  // what a calling screen left on the screen
 
 // Opens gallery `gallery` as the menu (fromMenu) or a link would, after the
@@ -283,12 +272,9 @@ class ViewerTurns : public ::testing::TestWithParam<TurnCase> {};
 TEST_P(ViewerTurns, TurnOnlyWhenArmedAndPossible) {
   const TurnCase& c = GetParam();
   ScreensRig rig;
-  std::string script = "wait 20\n";
-  for (const std::string& step : c.steps) {
-    script += step + "\nwait 500\n";
-  }
-  script += "key esc\n";
-  const size_t start = Open(rig, c.gallery, false, script);
+  std::vector<std::string> steps = c.steps;
+  steps.push_back("key esc");
+  const size_t start = Open(rig, c.gallery, false, Slow(steps));
   EXPECT_EQ(rig.Viewer().CurrentPage(), c.page);
   // Each upload belongs to one step: 5 to open, 11 a forward turn, 10 a
   // backward turn, 5 to close.
