@@ -1,0 +1,164 @@
+// The whole magazine over a damaged issue with a random visit: the tests'
+// small issue with a few edits taken from the input (sprite index fields
+// and sprite data, gallery and text bytes, text entries cut or grown,
+// directory fields, compressed bytes, a cut of the file) and a script of up
+// to 64 steps, run on the headless host.
+// Starting from a valid issue gets the fuzzer deep into the screens; every
+// run must end in order (WholeMagazine.h says what that means).
+//
+// Input: the script (WholeMagazine.h's TakeScript), then the edits.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "codec/LittleEndian.h"
+#include "support/FuzzIssue.h"
+#include "support/WholeMagazine.h"
+
+namespace {
+
+using dovrel::codec::EntryId;
+namespace codec = dovrel::codec;
+namespace fuzz = dovrel::fuzz;
+
+constexpr int kGalleries = 12;  // the small issue's
+constexpr int kTexts = 3;
+
+std::vector<uint8_t>& Entry(fuzz::IssueEdits& edits, EntryId id) {
+  auto found = edits.exploded.find(id);
+  if (found == edits.exploded.end()) {
+    found = edits.exploded.emplace(id, fuzz::SmallExploded(id)).first;
+  }
+  return found->second;
+}
+
+// Overwrites bytes at an offset the input chooses, near the start of the
+// entry half the time (where the headers and first lines are).
+void Overwrite(FuzzedDataProvider& input, std::vector<uint8_t>& bytes, size_t headSize) {
+  if (bytes.empty()) {
+    return;
+  }
+  const size_t limit = input.ConsumeBool() ? std::min(headSize, bytes.size()) : bytes.size();
+  const size_t at = input.ConsumeIntegralInRange<size_t>(0, limit - 1);
+  const std::vector<uint8_t> patch = input.ConsumeBytes<uint8_t>(input.ConsumeIntegralInRange<size_t>(1, 16));
+  for (size_t i = 0; i < patch.size() && at + i < bytes.size(); ++i) {
+    bytes[at + i] = patch[i];
+  }
+}
+
+void EditSpriteIndex(FuzzedDataProvider& input, fuzz::IssueEdits& edits) {
+  std::vector<uint8_t>& bank = Entry(edits, codec::kSpriteBankEntry);
+  const size_t sprite = input.ConsumeIntegralInRange<size_t>(0, 19);
+  switch (input.ConsumeIntegralInRange<int>(0, 3)) {
+    case 0:
+      codec::WriteU32(bank, 2 + 4 * sprite, input.ConsumeIntegral<uint32_t>());
+      break;
+    case 1:
+      codec::WriteU16(bank, 82 + 2 * sprite, input.ConsumeIntegral<uint16_t>());
+      break;
+    case 2:
+      codec::WriteU16(bank, 122 + 2 * sprite, input.ConsumeIntegral<uint16_t>());
+      break;
+    default:
+      codec::WriteU16(bank, 162 + 2 * sprite, input.ConsumeIntegral<uint16_t>());
+      break;
+  }
+}
+
+void EditDirectory(FuzzedDataProvider& input, fuzz::IssueEdits& edits) {
+  const int field = input.ConsumeIntegralInRange<int>(0, 7);
+  const uint32_t value = input.ConsumeIntegral<uint32_t>();
+  const size_t index = input.ConsumeIntegralInRange<size_t>(0, 2);
+  const auto previous = edits.patchDirectory;
+  edits.patchDirectory = [=](dovrel::store::DataDirectory& d) {
+    if (previous) {
+      previous(d);
+    }
+    switch (field) {
+      case 0:
+        d.pictureCount = static_cast<uint16_t>(value % 48);
+        break;
+      case 1:
+        d.galleryCount = static_cast<uint16_t>(value % 110);
+        break;
+      case 2:
+        d.textCount = static_cast<uint16_t>(value % 5);
+        break;
+      case 3:
+        d.totalSize = value;
+        break;
+      case 4:
+        d.galleries[value % 12].offset = value >> 4;
+        break;
+      case 5:
+        d.texts[index].offset = value;
+        break;
+      case 6:
+        d.textLeft[index] = static_cast<uint16_t>(value);
+        break;
+      default:
+        d.textTop[index] = static_cast<uint16_t>(value);
+        break;
+    }
+  };
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const fuzz::ScriptAndRest split = fuzz::TakeScript(std::span(data, size));
+  FuzzedDataProvider input(split.rest.data(), split.rest.size());
+  fuzz::IssueEdits edits;
+  const int count = input.ConsumeIntegralInRange<int>(0, 6);
+  for (int i = 0; i < count; ++i) {
+    switch (input.ConsumeIntegralInRange<int>(0, 8)) {
+      case 0:
+        EditSpriteIndex(input, edits);
+        break;
+      case 1:
+        Overwrite(input, Entry(edits, codec::kSpriteBankEntry), 202);
+        break;
+      case 2:
+      case 3:
+        Overwrite(input, Entry(edits, codec::GalleryEntry(input.ConsumeIntegralInRange<int>(1, kGalleries))),
+                  32);
+        break;
+      case 4:
+        Overwrite(input, Entry(edits, codec::TextEntryId(input.ConsumeIntegralInRange<int>(1, kTexts))),
+                  18 + 81);
+        break;
+      case 5: {
+        std::vector<uint8_t>& text =
+            Entry(edits, codec::TextEntryId(input.ConsumeIntegralInRange<int>(1, kTexts)));
+        text.resize(input.ConsumeIntegralInRange<size_t>(0, text.size() + 3000),
+                    input.ConsumeIntegral<uint8_t>());
+        break;
+      }
+      case 6:
+        EditDirectory(input, edits);
+        break;
+      case 7: {
+        // A compressed byte of a small entry changed (texts and galleries
+        // decode fast, so the run stays quick).
+        const EntryId id = input.ConsumeBool()
+                               ? codec::TextEntryId(input.ConsumeIntegralInRange<int>(1, kTexts))
+                               : codec::GalleryEntry(input.ConsumeIntegralInRange<int>(1, kGalleries));
+        std::vector<uint8_t> stream = fuzz::LiteralStream(Entry(edits, id));
+        edits.exploded.erase(id);
+        stream[input.ConsumeIntegralInRange<size_t>(0, stream.size() - 1)] ^=
+            input.ConsumeIntegral<uint8_t>();
+        edits.streams[id] = std::move(stream);
+        break;
+      }
+      default:
+        edits.truncateTo = input.ConsumeIntegralInRange<size_t>(0, fuzz::SmallBuilt().file.size());
+        break;
+    }
+  }
+  const std::vector<uint8_t> file = fuzz::AssembleSmallIssue(edits);
+  fuzz::CheckOrderlyEnd(fuzz::RunWholeMagazine(file, split.script));
+  return 0;
+}
