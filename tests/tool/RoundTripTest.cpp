@@ -210,6 +210,39 @@ TEST(RoundTrip, PaletteColoursRoundToTheNearestDacValue) {
   }
 }
 
+// A stream cut short: unpack says so (exit 1) and writes what it recovered,
+// without a keep file, so that pack builds the recovered content afresh.
+TEST(RoundTrip, ADamagedEntryUnpacksAsFarAsItGoes) {
+  const Bytes whole = codec::BuildDataFile(SmallIssue());
+  codec::BuildOptions options;
+  options.truncateTo = whole.size() - 20;
+  TempDir dir;
+  WriteBytes(dir / "in.dat", codec::BuildDataFile(SmallIssue(), options));
+  const ToolResult unpack = RunTool({"unpack", (dir / "in.dat").string(), "-o", (dir / "src").string()});
+  EXPECT_EQ(unpack.exitCode, 1);
+  EXPECT_NE(unpack.err.find(
+                "in.dat: text 3: error: its stream is damaged or cut short; unpacked as far as it goes"),
+            std::string::npos)
+      << unpack.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "src/keep/text-3.bin"));
+  // Four whole entries and the start of the fifth, whose link was lost.
+  std::string text = ReadText(dir / "src/texts/3.txt");
+  const std::string fourth = "* Раздел 3, статья 4\n[7]\n";
+  const size_t at = text.find(fourth);
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_NE(text.find("* Раздел 3, статья ", at + fourth.size()), std::string::npos) << text;
+  const std::vector<std::string> pack = {"pack", (dir / "src").string(), "-o", (dir / "out.dat").string()};
+  const ToolResult first = RunTool(pack);
+  EXPECT_EQ(first.exitCode, 1);
+  EXPECT_NE(
+      first.err.find("texts/3.txt:17: text 3, page 1, paragraph 5, slot 0: error: the entry opens gallery 0"),
+      std::string::npos)
+      << first.err;
+  WriteText(dir / "src/texts/3.txt", text.substr(0, at + fourth.size()));
+  const ToolResult fixed = RunTool(pack);
+  EXPECT_EQ(fixed.exitCode, 0) << fixed.err;
+}
+
 #ifdef DOVREL_HAVE_STORMLIB
 struct StormIo {
   const Bytes* input;

@@ -1,9 +1,9 @@
 #include "Cli.h"
 
-#include "ExportCommand.h"
-
 #include <algorithm>
 #include <ostream>
+
+#include "ExportCommand.h"
 
 namespace dovrel::tool {
 namespace {

@@ -160,9 +160,12 @@ Unpacked ToContent(const DataImage& image, Report& report) {
         content.galleries.push_back(codec::ParseGallery(bytes));
         break;
       case codec::EntryKind::kText: {
-        // A terminator after the bytes, so that a chain without one still reads.
-        bytes.resize(std::max(bytes.size(), codec::kTextHeaderSize), 0);
-        bytes.resize(bytes.size() + codec::kTextBlockSize, 0);
+        // Whole blocks and a terminator after them, so that a chain cut
+        // short or without a terminator still reads as far as it goes.
+        const size_t blocks = (std::max(bytes.size(), codec::kTextHeaderSize) - codec::kTextHeaderSize +
+                               codec::kTextBlockSize - 1) /
+                              codec::kTextBlockSize;
+        bytes.resize(codec::kTextHeaderSize + (blocks + 1) * codec::kTextBlockSize, 0);
         try {
           content.texts.push_back(codec::ParseTextEntry(bytes));
         } catch (const codec::EntryParseError& error) {
@@ -253,6 +256,9 @@ int RunUnpack(const std::vector<std::string>& words, Streams streams) {
   const IssueSource source = ReadIssueSource(folder, reread);
   int kept = 0;
   for (const EntryImage& entry : image.entries) {
+    if (!entry.Ok()) {
+      continue;  // what a damaged stream gave is not worth keeping: pack builds what was recovered
+    }
     std::vector<uint8_t> own;
     try {
       own = OwnBuild(source.content, entry.id);
