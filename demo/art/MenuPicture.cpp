@@ -167,7 +167,7 @@ void DrawFloppy(Canvas& c, const ConsoleFont& font, float cx, float cy, float an
         -48, v, 48, v + 0.8F, 0.3F, [](float, float) { return Hex(0xA8B4D8); }, 0.9F);
   }
   // Hand-written title on the label: the console font, turned with the disk.
-  const Mask words = font.Lettering("Сквол #4", 10, 20, 2, 0.4F);
+  const Mask words = font.Lettering("Сквол #4", 10, 20, 2, 0.3F);
   for (int y = box.y0; y < box.y1; ++y) {
     for (int x = box.x0; x < box.x1; ++x) {
       const auto [u, v] = local(static_cast<float>(x) + 0.5F, static_cast<float>(y) + 0.5F);

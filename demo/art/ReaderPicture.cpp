@@ -38,6 +38,7 @@ void DrawMasthead(Canvas& c, const ConsoleFont& font) {
             .wall = Hex(0x30265A),
             .windowLight = 0.2F,
             .haze = 0.85F,
+            .snow = 0.4F,
             .seed = 102});
   DrawCity(c, 0, kScreenWidth,
            {.baseline = kPanelTop,
@@ -46,6 +47,7 @@ void DrawMasthead(Canvas& c, const ConsoleFont& font) {
             .wall = Hex(0x1A1838),
             .windowLight = 0.35F,
             .haze = 0.2F,
+            .snow = 0.45F,
             .seed = 103});
   // The name, and the issue beside it.
   const TitleStyle name{.cellWidth = 26,
@@ -78,7 +80,7 @@ void DrawPanel(Canvas& c) {
                   static_cast<int>(cy) + 71};
     const Paint faint = [](float, float) { return Hex(0x3A4A88); };
     FillShape(
-        c, box, [&](float x, float y) { return SegmentDistance(x, y, cx, cy, ex, ey, 1.6F); }, faint, 0.16F);
+        c, box, [&](float x, float y) { return SegmentDistance(x, y, cx, cy, ex, ey, 1.6F); }, faint, 0.09F);
     for (int k = 1; k <= 2; ++k) {
       const float px = cx + std::cos(a) * 22 * static_cast<float>(k);
       const float py = cy + std::sin(a) * 22 * static_cast<float>(k);
@@ -88,7 +90,7 @@ void DrawPanel(Canvas& c) {
         const float by = py + std::sin(b) * 16;
         FillShape(
             c, box, [&](float x, float y) { return SegmentDistance(x, y, px, py, bx, by, 1.3F); }, faint,
-            0.16F);
+            0.09F);
       }
     }
   }

@@ -75,8 +75,8 @@ void DrawMoon(Canvas& canvas, float cx, float cy, float radius) {
         const float dy = (y - cy) / radius;
         // Lit from the upper left; dark maria from noise.
         const float light = Clamp01(0.75F - 0.35F * (dx + dy) * 0.5F);
-        const float maria = SmoothStep(0.45F, 0.75F, ValueNoise(x / 9.0F, y / 9.0F, 41)) * 0.25F +
-                            ValueNoise(x / 3.0F, y / 3.0F, 42) * 0.08F;
+        const float maria = SmoothStep(0.5F, 0.8F, ValueNoise(x / 7.0F, y / 7.0F, 41)) * 0.16F +
+                            ValueNoise(x / 2.5F, y / 2.5F, 42) * 0.05F;
         Rgb c = Mix(Hex(0xFFF6E0), Hex(0x9EA8C8), 1 - light);
         return Mix(c, Hex(0x8088A8), maria);
       });
@@ -164,7 +164,7 @@ void DrawCity(Canvas& canvas, int x0, int x1, const CityStyle& style) {
           return std::max(inside, -below);
         },
         [&](float, float y) { return Mix(kSnow, Hex(0x9FB2E0), Clamp01((y - roof) / 6)); },
-        1 - style.haze * 0.55F);
+        (1 - style.haze * 0.55F) * style.snow);
     // Windows.
     const int pitchX = style.haze > 0.5F ? 5 : 7;
     const int pitchY = style.haze > 0.5F ? 7 : 9;

@@ -40,6 +40,7 @@ struct CityStyle {
   Rgb wall;           // facade colour at the roof; darker toward the street
   float windowLight;  // 0..1, how many windows are lit
   float haze;         // 0 near, 1 far (mixed toward the horizon colour)
+  float snow = 1;     // how much snow lies on the roofs
   uint32_t seed;
 };
 // A row of buildings between x0 and x1 with snow on the roofs and lit

@@ -17,7 +17,7 @@ PictureArt DrawTitlePicture(const ConsoleFont& font) {
   DrawStars(c, {0, 0, kScreenWidth, 360}, 520, 301);
   DrawMoon(c, 566, 246, 26);
 
-  DrawTower(c, 96, 440, 232, Hex(0x3C2C62));
+  DrawTower(c, 96, 440, 222, Hex(0x40306A));
   DrawCity(c, 0, kScreenWidth,
            {.baseline = 440,
             .lowest = 40,
@@ -28,8 +28,8 @@ PictureArt DrawTitlePicture(const ConsoleFont& font) {
             .seed = 11});
   DrawCity(c, 0, kScreenWidth,
            {.baseline = 458,
-            .lowest = 24,
-            .highest = 100,
+            .lowest = 30,
+            .highest = 118,
             .wall = Hex(0x1C1A3C),
             .windowLight = 0.4F,
             .haze = 0.0F,
