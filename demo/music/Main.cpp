@@ -3,16 +3,16 @@
 //
 //   dovrel-demo-music OUT.s3m
 
-#include <cstdio>
 #include <exception>
 #include <fstream>
 #include <iostream>
+#include <libopenmpt/libopenmpt.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Composition.h"
 #include "codec/S3mWriter.h"
-#include "driver/Music.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -22,15 +22,15 @@ int main(int argc, char** argv) {
   try {
     const auto song = dovrel::demo::music::WinterNight();
     const std::vector<uint8_t> bytes = dovrel::codec::s3m::WriteS3m(song);
-    const auto info = dovrel::driver::InspectModule(bytes);
-    if (!info) {
-      std::cerr << "dovrel-demo-music: libopenmpt does not load the module\n";
-      return 1;
-    }
-    std::cout << "module: " << info->channels << " channels, " << info->orders << " orders, "
-              << info->patterns << " patterns, " << info->samples << " samples, " << info->durationSeconds
-              << " s before it loops\n";
-    if (info->channels < 4 || info->durationSeconds < 60) {
+    // What the viewer's player will make of it.
+    std::ostringstream log;
+    const openmpt::module module(bytes, log);
+    const int channels = module.get_num_channels();
+    const double seconds = module.get_duration_seconds();
+    std::cout << "module: " << channels << " channels, " << module.get_num_orders() << " orders, "
+              << module.get_num_patterns() << " patterns, " << module.get_num_samples() << " samples, "
+              << seconds << " s before it loops\n";
+    if (channels < 4 || seconds < 60) {
       std::cerr << "dovrel-demo-music: the module should have at least 4 channels and 60 seconds\n";
       return 1;
     }
