@@ -47,9 +47,6 @@ void CheckSprite(int s, const store::SpriteIndex& index, std::span<const uint8_t
       report.Error(here, "a band frame of " + std::to_string(rows) +
                              " rows: drawn from row 390, it passes the "
                              "screen's bottom (the band is 90 rows)");
-    } else if (width != 640 || rows != 90) {
-      report.Warning(here, "a band frame of " + std::to_string(width) + " x " + std::to_string(rows) +
-                               ": the bottom band is 640 x 90");
     }
   } else if (drawn) {
     const Spot spot = kSpots[static_cast<size_t>(s - 13)];
