@@ -15,6 +15,8 @@
 #include "ToolRunner.h"
 #include "codec/Cp866.h"
 #include "codec/IssueBuilder.h"
+#include "codec/IssueEntries.h"
+#include "codec/LittleEndian.h"
 #include "support/IssueFixtures.h"
 
 namespace dovrel::testing {
@@ -168,14 +170,10 @@ TEST(Export, NoByteOfTheDataFileBecomesMarkup) {
   EXPECT_NE(site.html["index.html"].find("&lt;i&gt;x&lt;/i&gt; &amp; &#39;y&#39;"), std::string::npos);
 }
 
-TEST(Export, EveryLinkLeadsToAFileThatExistsAndEveryPageIsReachable) {
-  codec::IssueContent issue = SmallIssue();
-  issue.pictures.push_back(issue.pictures[0]);  // picture 4, which only the site shows
-  Site site;
-  ASSERT_NO_FATAL_FAILURE(Export(issue, site));
-
+// Follows every href and src from the index: each names a file of the site
+// (and an id it holds), and every page is reached. Returns the links seen.
+size_t ExpectLinksResolve(Site& site) {
   static const std::regex reference(R"re((href|src)="([^"]*)")re");
-  static const std::regex id(R"re(id="([^"]*)")re");
   std::set<std::string> reached = {"index.html"};
   std::vector<std::string> queue = {"index.html"};
   size_t links = 0;
@@ -186,12 +184,15 @@ TEST(Export, EveryLinkLeadsToAFileThatExistsAndEveryPageIsReachable) {
     for (std::sregex_iterator it(page.begin(), page.end(), reference), end; it != end; ++it) {
       ++links;
       const std::string target = (*it)[2];
-      ASSERT_FALSE(target.empty()) << name;
+      EXPECT_FALSE(target.empty()) << name;
       EXPECT_EQ(target.find("//"), std::string::npos) << name << ": " << target << " leaves the site";
       EXPECT_EQ(target.find(".."), std::string::npos) << name << ": " << target;
       const size_t hash = target.find('#');
       const std::string file = hash == 0 ? name : target.substr(0, hash);
-      ASSERT_TRUE(fs::is_regular_file(site.root / file)) << name << " links to " << target;
+      if (!fs::is_regular_file(site.root / file)) {
+        ADD_FAILURE() << name << " links to " << target << ", which is not there";
+        continue;
+      }
       if (hash != std::string::npos) {
         const std::string fragment = target.substr(hash + 1);
         EXPECT_NE(site.html[file].find("id=\"" + fragment + "\""), std::string::npos)
@@ -202,15 +203,24 @@ TEST(Export, EveryLinkLeadsToAFileThatExistsAndEveryPageIsReachable) {
       }
     }
   }
-  EXPECT_GT(links, 100U);
   std::set<std::string> written;
   for (const auto& [name, page] : site.html) {
     written.insert(name);
   }
   EXPECT_EQ(reached, written) << "a page nothing links to";
+  return links;
+}
+
+TEST(Export, EveryLinkLeadsToAFileThatExistsAndEveryPageIsReachable) {
+  codec::IssueContent issue = SmallIssue();
+  issue.pictures.push_back(issue.pictures[0]);  // picture 4, which only the site shows
+  Site site;
+  ASSERT_NO_FATAL_FAILURE(Export(issue, site));
+
+  EXPECT_GT(ExpectLinksResolve(site), 100U);
   // The index, 2 linked text pages, 2 lists, and 20 gallery pages (odd
   // galleries have 2 pages, even ones 1, gallery 12 has 3).
-  EXPECT_EQ(written.size(), 25U);
+  EXPECT_EQ(site.html.size(), 25U);
 
   // The menu's image map: the five hot zones' insides, each to its screen.
   const std::string& index = site.html["index.html"];
@@ -380,6 +390,56 @@ TEST(Export, TextPagesShowTheLinesTheViewerDraws) {
       EXPECT_FALSE(shown(line)) << where << ": " << line << " shown";
     }
   }
+}
+
+// Entries the format does not allow but the loader takes: a text without
+// its terminator whose page count and marks say nonsense, lines far below
+// the screen, link words beyond any gallery, a gallery of no pages and one
+// that claims 40 pages of 255 lines.
+TEST(Export, OddEntriesStillExportAndLinkOnlyWhatExists) {
+  codec::IssueContent issue = SmallIssue();
+  issue.texts[0].paragraphs[1].links = {0xFFFF, 0xFFFF, 0x0102, 0xFFFF};
+  issue.textTop[0] = 65530;  // slot 0 off the screen, the rows after it wrap to the top
+  issue.textLeft[0] = 10;
+  codec::BuildOptions options;
+  std::vector<uint8_t> text = codec::TextEntryBytes(issue.texts[0]);
+  text.resize(text.size() - codec::kTextBlockSize);  // no terminator
+  codec::WriteU16(text, 0, 0xFFFF);
+  for (size_t k = 0; k < 4; ++k) {
+    codec::WriteU32(text, 2 + 4 * k, 2);  // every mark names block 2
+  }
+  options.exploded[codec::TextEntryId(1)] = text;
+  std::vector<uint8_t> empty(codec::kGalleryEntrySize, 0);
+  std::fill(empty.begin() + 2, empty.begin() + 32, uint8_t{255});
+  options.exploded[codec::GalleryEntry(2)] = empty;
+  std::vector<uint8_t> long_ = empty;
+  codec::WriteU16(long_, 0, 40);
+  options.exploded[codec::GalleryEntry(3)] = long_;
+
+  Site site;
+  WriteBytes(site.dir / "issue.dat", codec::BuildDataFile(issue, options));
+  site.root = site.dir / "site";
+  const ToolResult result = RunTool({"export", (site.dir / "issue.dat").string(), "-o", site.root.string()});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  for (const auto& entry : fs::directory_iterator(site.root)) {
+    if (entry.path().extension() == ".html") {
+      site.html[entry.path().filename().string()] = ReadText(entry.path());
+    }
+  }
+  ExpectLinksResolve(site);
+  EXPECT_TRUE(site.html.count("gallery-002-01.html"));
+  EXPECT_FALSE(site.html.count("gallery-002-02.html"));
+  EXPECT_TRUE(site.html.count("gallery-003-30.html"));
+  EXPECT_FALSE(site.html.count("gallery-003-31.html"));
+  // The first paragraph's slot 0 lies below the screen; the rows after it wrap
+  // round to rows 11 and 28 and fill the page. The marks make paragraph 2
+  // open page 2, and no other page comes of them.
+  EXPECT_NE(site.html["linked-1.html"].find("top:2.2917%\">"), std::string::npos);
+  EXPECT_NE(site.html["linked-1.html"].find("top:5.8333%\">"), std::string::npos);
+  EXPECT_FALSE(site.html.count("linked-3.html"));
+  // Link word 0x0102 opens gallery 2 (its low byte); 0xFFFF (255) opens none.
+  EXPECT_NE(site.html["linked-2.html"].find("href=\"gallery-002-01.html\""), std::string::npos);
+  EXPECT_NE(site.html["linked-2.html"].find("title=\"gallery 255 is not in the file\""), std::string::npos);
 }
 
 TEST(Export, AFileTheViewerRefusesIsNotExported) {
