@@ -167,13 +167,20 @@ void DrawFloppy(Canvas& c, const ConsoleFont& font, float cx, float cy, float an
         -48, v, 48, v + 0.8F, 0.3F, [](float, float) { return Hex(0xA8B4D8); }, 0.9F);
   }
   // Hand-written title on the label: the console font, turned with the disk.
-  const Mask words = font.Lettering("Сквол #4", 10, 20, 2, 0.3F);
+  // Drawn at twice the size and sampled down, so the turned letters stay sharp.
+  const Mask words = font.Lettering("Сквол #4", 22, 44, 4, 1.0F);
   for (int y = box.y0; y < box.y1; ++y) {
     for (int x = box.x0; x < box.x1; ++x) {
-      const auto [u, v] = local(static_cast<float>(x) + 0.5F, static_cast<float>(y) + 0.5F);
-      const float a = words.SampleLinear(u + 40, v - 6);
+      float a = 0;
+      for (int sy = 0; sy < 2; ++sy) {
+        for (int sx = 0; sx < 2; ++sx) {
+          const auto [u, v] = local(static_cast<float>(x) + 0.25F + 0.5F * static_cast<float>(sx),
+                                    static_cast<float>(y) + 0.25F + 0.5F * static_cast<float>(sy));
+          a += words.SampleLinear((u + 44) * 2 + 4 - 0.5F, (v - 3) * 2 + 4 - 0.5F);
+        }
+      }
       if (a > 0) {
-        c.Blend(x, y, Hex(0x1E2A78), a * 0.9F);
+        c.Blend(x, y, Hex(0x1E2A78), a / 4);
       }
     }
   }
