@@ -133,6 +133,7 @@ void LinkedTextReader::Run() {
     palette.ReferencePalette() = palette.ScreenPalette();
   });
   texts_.DrawPageCounter(currentPage_, texts_.TextPageCount());
+  context_.host.TraceEvent("reader page 1 of " + std::to_string(texts_.TextPageCount()));
   cursor.ShowCursor();
   palette.FadeIn();
 
@@ -221,6 +222,7 @@ void LinkedTextReader::ForwardTurn() {
   cursor.ThawCursor();
   cursor.FreezeCursor();
   texts_.DrawTextPage(currentPage_);
+  context_.host.TraceEvent("reader page " + std::to_string(currentPage_));
   pictures.DrawPageFrame(6);
   texts_.DrawPageCounter(currentPage_, texts_.TextPageCount());
   cursor.ThawCursor();
@@ -261,6 +263,7 @@ void LinkedTextReader::BackwardTurn() {
   cursor.ThawCursor();
   cursor.FreezeCursor();
   texts_.DrawTextPage(currentPage_);
+  context_.host.TraceEvent("reader page " + std::to_string(currentPage_));
   pictures.DrawPageFrame(6);
   cursor.ThawCursor();
   for (uint8_t k = 1; k <= 5; ++k) {

@@ -134,6 +134,8 @@ void SectionContents::Run() {
   texts_.LoadTextEntry(shared_.SelectedEntry);
   pictures.ShowPicture(context_.directory.Picture(1).offset);
   DrawContentsList(1);
+  context_.host.TraceEvent("contents entry " + std::to_string(shared_.SelectedEntry) + " titles " +
+                           std::to_string(listCount_));
   pictures.DrawPageFrame(1);
   texts_.DrawPageCounter(1, 1);
   cursor.ShowCursor();

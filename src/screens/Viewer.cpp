@@ -163,7 +163,6 @@ void PageTurningViewer::ForwardTurn() {
     pictures.DrawPageFrame(k);
     cursor.ThawCursor();
   }
-  Wait();
   cursor.FreezeCursor();
   pictures.DrawPageFrame(1);
   cursor.ThawCursor();
