@@ -119,12 +119,7 @@ class Decoder {
     size_t flushAt;       // the end of the half being filled
     const uint8_t* next;  // unread input
     const uint8_t* end;
-    uint8_t* ring;
-    const uint8_t* lengthTable;
-    const uint8_t* distanceSymbol;
-    const uint8_t* distanceBits;
-    const uint8_t* asciiSymbol;
-    const uint8_t* asciiBits;
+    uint8_t* work;  // the ring and every table, at fixed offsets
   };
 
   ExplodeStatus Decode() {
@@ -168,8 +163,7 @@ class Decoder {
 
   template <bool kAscii>
   ExplodeStatus DecodeTokens(uint32_t dictionaryBits) {
-    Hot hot{bits_,        count_,          pos_,          flushStart_ + kPiece, next_,     end_, ring_,
-            lengthTable_, distanceSymbol_, distanceBits_, asciiSymbol_,         asciiBits_};
+    Hot hot{bits_, count_, pos_, flushStart_ + kPiece, next_, end_, ring_ - kWindowAt};
     Step step = Step::kNext;
     while (step == Step::kNext) {
       if (hot.end - hot.next >= 8) {
@@ -220,8 +214,8 @@ class Decoder {
       uint8_t literal;
       if constexpr (kAscii) {
         const size_t index = static_cast<size_t>((bits >> 1) & (kAsciiTableSize - 1));
-        literal = hot.asciiSymbol[index];
-        used = 1u + hot.asciiBits[index];
+        literal = hot.work[kAsciiSymbolAt + index];
+        used = 1u + hot.work[kAsciiBitsAt + index];
       } else {
         literal = static_cast<uint8_t>(bits >> 1);
         used = 9;
@@ -231,13 +225,14 @@ class Decoder {
       }
       hot.bits >>= used;
       hot.count -= used;
-      hot.ring[hot.pos++] = literal;
+      hot.work[kWindowAt + hot.pos++] = literal;
       FlushIfFull(hot);
       return Step::kNext;
     }
 
     uint32_t lengthEntry;
-    std::memcpy(&lengthEntry, hot.lengthTable + ((bits >> 1) & (kLengthTableSize - 1)) * kLengthEntrySize,
+    std::memcpy(&lengthEntry,
+                hot.work + kLengthTableAt + ((bits >> 1) & (kLengthTableSize - 1)) * kLengthEntrySize,
                 kLengthEntrySize);
     const uint32_t extraBits = (lengthEntry >> 16) & 0xFF;
     uint32_t used = lengthEntry >> 24;
@@ -252,9 +247,11 @@ class Decoder {
       return Step::kEnd;
     }
     const size_t distanceIndex = static_cast<size_t>((bits >> used) & (kDistanceTableSize - 1));
-    const uint64_t high = hot.distanceSymbol[distanceIndex];
-    used += hot.distanceBits[distanceIndex];
-    const uint32_t lowBits = length == 2 ? 2 : dictionaryBits;
+    const uint64_t high = hot.work[kDistanceSymbolAt + distanceIndex];
+    used += hot.work[kDistanceBitsAt + distanceIndex];
+    // Length 2 carries 2 low bits, others D; computed without a branch, which
+    // would be mispredicted on data with many short matches.
+    const uint32_t lowBits = dictionaryBits - static_cast<uint32_t>(length == 2) * (dictionaryBits - 2);
     const size_t distance =
         static_cast<size_t>((high << lowBits) + ((bits >> used) & ((1u << lowBits) - 1)) + 1);
     used += lowBits;
@@ -264,7 +261,7 @@ class Decoder {
     hot.bits >>= used;
     hot.count -= used;
 
-    uint8_t* const ring = hot.ring;
+    uint8_t* const ring = hot.work + kWindowAt;
     uint8_t* const to = ring + hot.pos;
     if (distance <= hot.pos) {
       CopyMatch(to, to - distance, length, distance);
@@ -291,13 +288,13 @@ class Decoder {
     if (hot.pos < hot.flushAt) {
       return;
     }
-    write_(std::span<const uint8_t>(hot.ring + flushStart_, kPiece));
+    write_(std::span<const uint8_t>(hot.work + kWindowAt + flushStart_, kPiece));
     if (flushStart_ == 0) {
       flushStart_ = kPiece;
       hot.flushAt = kRing;
       return;
     }
-    std::memcpy(hot.ring, hot.ring + kRing, hot.pos - kRing);
+    std::memcpy(hot.work + kWindowAt, hot.work + kWindowAt + kRing, hot.pos - kRing);
     hot.pos -= kRing;
     flushStart_ = 0;
     hot.flushAt = kPiece;
