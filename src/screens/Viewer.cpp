@@ -163,6 +163,7 @@ void PageTurningViewer::ForwardTurn() {
     pictures.DrawPageFrame(k);
     cursor.ThawCursor();
   }
+  Wait();
   cursor.FreezeCursor();
   pictures.DrawPageFrame(1);
   cursor.ThawCursor();
