@@ -64,14 +64,16 @@ void TextEntryStore::LoadTextEntry(int n) {
              context_.directory.textTop.at(static_cast<size_t>(n - 1))};
 
   const size_t marks = std::min<size_t>(header.pageCount, kMaxTextPages);
-  uint32_t position = entry + kPageHeaderSize;
+  // 64-bit, so that an offset near the top of the 32-bit range cannot wrap
+  // round to the start of the store.
+  uint64_t position = uint64_t{entry} + kPageHeaderSize;
   while (true) {
     auto block = std::make_unique<TextBlock>();
     // Past the entry's end the chain is over: the (zero) block stands for
     // the terminator that should have been there.
-    if (position <= end && end - position >= kTextBlockSize) {
+    if (position + kTextBlockSize <= end) {
       move.length = kTextBlockSize;
-      move.sourceOffset = position;
+      move.sourceOffset = static_cast<uint32_t>(position);
       move.destMemory = block->bytes;
       context_.memory.XmsMove(move);
     }
