@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -44,7 +45,7 @@ struct Sink {
   size_t at = 0;
   void Put(const uint8_t* data, size_t n) {
     n = std::min(n, bytes.size() - at);
-    std::memcpy(bytes.data() + at, data, n);
+    std::copy_n(data, n, bytes.begin() + static_cast<std::ptrdiff_t>(at));
     at += n;
   }
 };
@@ -54,7 +55,7 @@ struct Source {
   size_t at = 0;
   size_t Get(uint8_t* data, size_t n) {
     n = std::min(n, stream->size() - at);
-    std::memcpy(data, stream->data() + at, n);
+    std::copy_n(stream->begin() + static_cast<std::ptrdiff_t>(at), n, data);
     at += n;
     return n;
   }

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -37,7 +37,7 @@ Outcome Decode(const Bytes& stream, size_t chunk = 2048) {
       ++run.readsAfterEnd;
     }
     const size_t n = std::min({buffer.size(), chunk, stream.size() - at});
-    std::memcpy(buffer.data(), stream.data() + at, n);
+    std::copy_n(stream.begin() + static_cast<std::ptrdiff_t>(at), n, buffer.begin());
     at += n;
     ended = n == 0;
     return static_cast<uint16_t>(n);
@@ -262,7 +262,8 @@ TEST(Explode, TruncatedAtEveryCut) {
   ASSERT_EQ(Text(Decode(stream).output), expected);
   for (size_t cut = 0; cut < stream.size(); ++cut) {
     for (size_t chunk : {size_t{2048}, size_t{3}}) {
-      const Outcome run = Decode(Bytes(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(cut)), chunk);
+      const Outcome run =
+          Decode(Bytes(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(cut)), chunk);
       EXPECT_NE(run.status, ExplodeStatus::kOk) << "cut at " << cut;
       EXPECT_EQ(run.readsAfterEnd, 0u) << "cut at " << cut << ": read again after the end of input";
       EXPECT_EQ(run.pieces.size(), 1u) << "cut at " << cut;

@@ -1,8 +1,8 @@
 #pragma once
 // Inputs and helpers shared by the encoder, decoder and cross-check tests.
 
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -21,7 +21,7 @@ inline Bytes ExplodeBytes(const Bytes& stream, store::ExplodeStatus* status) {
   *status = store::Explode(
       [&](std::span<uint8_t> buffer) {
         const size_t n = std::min(buffer.size(), stream.size() - at);
-        std::memcpy(buffer.data(), stream.data() + at, n);
+        std::copy_n(stream.begin() + static_cast<std::ptrdiff_t>(at), n, buffer.begin());
         at += n;
         return static_cast<uint16_t>(n);
       },

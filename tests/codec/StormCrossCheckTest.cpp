@@ -6,7 +6,7 @@
 
 #ifdef DOVREL_HAVE_STORMLIB
 
-#include <cstring>
+#include <algorithm>
 #include <vector>
 
 #include "ImplodeSamples.h"
@@ -40,7 +40,7 @@ struct StormIo {
 unsigned int StormRead(char* buf, unsigned int* size, void* param) {
   auto* io = static_cast<StormIo*>(param);
   const size_t n = std::min<size_t>(*size, io->input->size() - io->at);
-  std::memcpy(buf, io->input->data() + io->at, n);
+  std::copy_n(io->input->begin() + static_cast<std::ptrdiff_t>(io->at), n, buf);
   io->at += n;
   return static_cast<unsigned int>(n);
 }
