@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "codec/LittleEndian.h"
-#include "support/FuzzIssue.h"
+#include "support/IssueVariants.h"
 #include "support/WholeMagazine.h"
 
 namespace {
@@ -23,14 +23,15 @@ namespace {
 using dovrel::codec::EntryId;
 namespace codec = dovrel::codec;
 namespace fuzz = dovrel::fuzz;
+namespace variants = dovrel::testing;
 
 constexpr int kGalleries = 12;  // the small issue's
 constexpr int kTexts = 3;
 
-std::vector<uint8_t>& Entry(fuzz::IssueEdits& edits, EntryId id) {
+std::vector<uint8_t>& Entry(variants::IssueEdits& edits, EntryId id) {
   auto found = edits.exploded.find(id);
   if (found == edits.exploded.end()) {
-    found = edits.exploded.emplace(id, fuzz::SmallExploded(id)).first;
+    found = edits.exploded.emplace(id, variants::SmallExploded(id)).first;
   }
   return found->second;
 }
@@ -49,7 +50,7 @@ void Overwrite(FuzzedDataProvider& input, std::vector<uint8_t>& bytes, size_t he
   }
 }
 
-void EditSpriteIndex(FuzzedDataProvider& input, fuzz::IssueEdits& edits) {
+void EditSpriteIndex(FuzzedDataProvider& input, variants::IssueEdits& edits) {
   std::vector<uint8_t>& bank = Entry(edits, codec::kSpriteBankEntry);
   const size_t sprite = input.ConsumeIntegralInRange<size_t>(0, 19);
   switch (input.ConsumeIntegralInRange<int>(0, 3)) {
@@ -68,7 +69,7 @@ void EditSpriteIndex(FuzzedDataProvider& input, fuzz::IssueEdits& edits) {
   }
 }
 
-void EditDirectory(FuzzedDataProvider& input, fuzz::IssueEdits& edits) {
+void EditDirectory(FuzzedDataProvider& input, variants::IssueEdits& edits) {
   const int field = input.ConsumeIntegralInRange<int>(0, 7);
   const uint32_t value = input.ConsumeIntegral<uint32_t>();
   const size_t index = input.ConsumeIntegralInRange<size_t>(0, 2);
@@ -111,7 +112,7 @@ void EditDirectory(FuzzedDataProvider& input, fuzz::IssueEdits& edits) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::ScriptAndRest split = fuzz::TakeScript(std::span(data, size));
   FuzzedDataProvider input(split.rest.data(), split.rest.size());
-  fuzz::IssueEdits edits;
+  variants::IssueEdits edits;
   const int count = input.ConsumeIntegralInRange<int>(0, 6);
   for (int i = 0; i < count; ++i) {
     switch (input.ConsumeIntegralInRange<int>(0, 8)) {
@@ -146,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const EntryId id = input.ConsumeBool()
                                ? codec::TextEntryId(input.ConsumeIntegralInRange<int>(1, kTexts))
                                : codec::GalleryEntry(input.ConsumeIntegralInRange<int>(1, kGalleries));
-        std::vector<uint8_t> stream = fuzz::LiteralStream(Entry(edits, id));
+        std::vector<uint8_t> stream = variants::LiteralStream(Entry(edits, id));
         edits.exploded.erase(id);
         stream[input.ConsumeIntegralInRange<size_t>(0, stream.size() - 1)] ^=
             input.ConsumeIntegral<uint8_t>();
@@ -154,11 +155,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       default:
-        edits.truncateTo = input.ConsumeIntegralInRange<size_t>(0, fuzz::SmallBuilt().file.size());
+        edits.truncateTo = input.ConsumeIntegralInRange<size_t>(0, variants::SmallBuilt().file.size());
         break;
     }
   }
-  const std::vector<uint8_t> file = fuzz::AssembleSmallIssue(edits);
+  const std::vector<uint8_t> file = variants::AssembleSmallIssue(edits);
   fuzz::CheckOrderlyEnd(fuzz::RunWholeMagazine(file, split.script));
   return 0;
 }

@@ -14,7 +14,7 @@
 #include "codec/LittleEndian.h"
 #include "store/DataDirectory.h"
 #include "store/SpriteIndex.h"
-#include "support/FuzzIssue.h"
+#include "support/IssueVariants.h"
 #include "support/StoreScreens.h"
 #include "support/WholeMagazine.h"
 
@@ -22,6 +22,7 @@ namespace {
 
 namespace codec = dovrel::codec;
 namespace fuzz = dovrel::fuzz;
+namespace variants = dovrel::testing;
 using Bytes = std::vector<uint8_t>;
 
 class Seeds {
@@ -69,7 +70,7 @@ void ExplodeSeeds(Seeds& seeds) {
   }
   int n = 0;
   for (const codec::EntryId id : {codec::TextEntryId(1), codec::TextEntryId(2), codec::GalleryEntry(12)}) {
-    const Bytes& exploded = fuzz::SmallExploded(id);
+    const Bytes& exploded = variants::SmallExploded(id);
     for (const uint32_t dictionary : {1024U, 4096U}) {
       for (const auto coding : {codec::LiteralCoding::kBinary, codec::LiteralCoding::kAscii}) {
         const Bytes part(exploded.begin(),
@@ -84,17 +85,17 @@ void ExplodeSeeds(Seeds& seeds) {
 }
 
 void LoaderSeeds(Seeds& seeds) {
-  seeds.Write("loader_fuzz", "small-issue", fuzz::SmallBuilt().file);
-  fuzz::IssueEdits onlyBank;
+  seeds.Write("loader_fuzz", "small-issue", variants::SmallBuilt().file);
+  variants::IssueEdits onlyBank;
   onlyBank.patchDirectory = [](dovrel::store::DataDirectory& d) {
     d.pictureCount = 0;
     d.galleryCount = 1;
     d.textCount = 1;
   };
-  seeds.Write("loader_fuzz", "bank-gallery-text", fuzz::AssembleSmallIssue(onlyBank));
-  fuzz::IssueEdits cut;
-  cut.truncateTo = fuzz::SmallBuilt().file.size() - 100;
-  seeds.Write("loader_fuzz", "cut", fuzz::AssembleSmallIssue(cut));
+  seeds.Write("loader_fuzz", "bank-gallery-text", variants::AssembleSmallIssue(onlyBank));
+  variants::IssueEdits cut;
+  cut.truncateTo = variants::SmallBuilt().file.size() - 100;
+  seeds.Write("loader_fuzz", "cut", variants::AssembleSmallIssue(cut));
 }
 
 void MagazineSeeds(Seeds& seeds) {
@@ -121,7 +122,7 @@ Bytes SmallStore(uint8_t screen, uint8_t selected, uint8_t fromMenu) {
   Bytes store;
   for (int n = 1; n <= 3; ++n) {
     header.texts[static_cast<size_t>(n - 1)] = static_cast<uint32_t>(store.size());
-    const Bytes& text = fuzz::SmallExploded(codec::TextEntryId(n));
+    const Bytes& text = variants::SmallExploded(codec::TextEntryId(n));
     store.insert(store.end(), text.begin(), text.end());
   }
   for (int g = 1; g <= 3; ++g) {
@@ -129,7 +130,7 @@ Bytes SmallStore(uint8_t screen, uint8_t selected, uint8_t fromMenu) {
     for (int k = g; k <= fuzz::kStoreGalleries; k += 3) {
       header.galleries[static_cast<size_t>(k - 1)] = at;
     }
-    const Bytes& gallery = fuzz::SmallExploded(codec::GalleryEntry(g == 3 ? 12 : g));
+    const Bytes& gallery = variants::SmallExploded(codec::GalleryEntry(g == 3 ? 12 : g));
     store.insert(store.end(), gallery.begin(), gallery.end());
   }
   header.dataEnd = static_cast<uint32_t>(store.size());
@@ -177,7 +178,7 @@ void ScriptSeeds(Seeds& seeds) {
 
 void GraphicsSeeds(Seeds& seeds) {
   // Head: width, lastRow, x, y, packedSize; then the sprite's data.
-  const Bytes& bank = fuzz::SmallExploded(codec::kSpriteBankEntry);
+  const Bytes& bank = variants::SmallExploded(codec::kSpriteBankEntry);
   const dovrel::store::SpriteIndex index = dovrel::store::ParseSpriteIndex(
       std::span<const uint8_t>(bank).first<dovrel::store::kSpriteIndexSize>());
   for (const int s : {1, 13, 18}) {

@@ -141,6 +141,9 @@ void Magazine::LoadIssue() {
   storeHeld_ = true;
   storeDataEnd_ = loader.NextStoreOffset();
   reading_ = std::make_unique<Reading>(*this, *issue_);
+  if (options_.afterLoading) {
+    options_.afterLoading(memory_);
+  }
 }
 
 void Magazine::StartGraphics() {

@@ -4,6 +4,7 @@
 // shutdown. Every end of the program comes out of Run() as an exit code.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,9 @@ struct MagazineOptions {
   uint32_t xmsKb = 65535;               // extended memory; 0 = no XMS driver
   std::string dataFile = store::kDataFileName;
   std::string moduleFile = std::string(kModuleFileName);
+  // For tests: called once the data file is loaded, with the store, to
+  // inject faults into later allocations or to watch the blocks.
+  std::function<void(store::ExtendedMemory&)> afterLoading = {};
 };
 
 class Magazine {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -51,9 +52,15 @@ int RunProgram(int argc, char** argv) {
   }
 
   int exitCode = 0;
-  {
+  try {
     Magazine magazine(*host, MagazineOptions{arguments, environment, read.settings.xmsKb});
     exitCode = magazine.Run();
+  } catch (const std::bad_alloc&) {
+    // Run() reports a heap overflow itself; this is one while the magazine
+    // was still being put together, before anything was shown.
+    host->Write("Runtime error " + std::to_string(host::kExitHeapOverflow) +
+                ": out of memory (heap overflow)\r\n");
+    exitCode = host::kExitHeapOverflow;
   }
   // Tearing the host down restores the display and closes the audio.
   host.reset();

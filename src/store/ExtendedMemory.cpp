@@ -28,7 +28,10 @@ uint16_t ExtendedMemory::NextHandle() {
 }
 
 uint16_t ExtendedMemory::XmsAllocate(uint16_t kb) {
-  if (failAllocations_ > 0) {
+  ++allocationsAsked_;
+  if (succeedBeforeFailing_ > 0) {
+    --succeedBeforeFailing_;
+  } else if (failAllocations_ > 0) {
     --failAllocations_;
     return kNoBlock;
   }

@@ -31,7 +31,15 @@ class ExtendedMemory {
   [[nodiscard]] uint32_t BlockSize(uint16_t handle) const;
   [[nodiscard]] size_t LiveBlocks() const { return blocks_.size(); }
   // Fault injection for tests: the next `count` allocations fail.
-  void FailAllocations(uint32_t count) { failAllocations_ = count; }
+  void FailAllocations(uint32_t count) { FailAllocationsAfter(0, count); }
+  // Fault injection for tests: `succeed` more allocations are served as
+  // usual, then `count` fail (UINT32_MAX: memory stays full).
+  void FailAllocationsAfter(uint32_t succeed, uint32_t count) {
+    succeedBeforeFailing_ = succeed;
+    failAllocations_ = count;
+  }
+  // Allocations asked for so far, failed ones included.
+  [[nodiscard]] uint64_t AllocationsAsked() const { return allocationsAsked_; }
 
  private:
   [[nodiscard]] uint32_t FreeKb() const;
@@ -41,6 +49,8 @@ class ExtendedMemory {
   uint32_t usedKb_ = 0;
   uint16_t lastHandle_ = 0;
   uint32_t failAllocations_ = 0;
+  uint32_t succeedBeforeFailing_ = 0;
+  uint64_t allocationsAsked_ = 0;
   std::map<uint16_t, std::vector<uint8_t>> blocks_;
 };
 

@@ -56,22 +56,28 @@ MagazineRun RunMagazine(const std::filesystem::path& folder, const std::vector<u
   settings.noMouse = setup.noMouse;
   host::headless::HeadlessHost host(settings, host::headless::HeadlessHost::ConsoleSink{});
   host.AddScript(PlaceSnapshots(folder, script));
-  // Far more than any scenario needs; a lost event fails instead of hanging.
-  host.SetVirtualTimeLimit(host.VirtualMs() + 30U * 60U * 1000U);
+  // The limit counts from the start of the run (VirtualMs from midnight).
+  const uint64_t startMs = host.VirtualMs();
+  host.SetVirtualTimeLimit(setup.virtualTimeLimitMs);
 
   driver::MagazineOptions options;
   options.parameters = setup.parameters;
-  options.environment = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
+  options.environment = [midas = setup.midas](const std::string& name) -> std::optional<std::string> {
+    return name == "MIDAS" ? midas : std::nullopt;
+  };
   options.xmsKb = setup.xmsKb;
   options.dataFile = data.string();
   options.moduleFile = module.string();
+  options.afterLoading = setup.afterLoading;
 
   MagazineRun run;
   {
-    driver::Magazine magazine(host, options);
+    const std::unique_ptr<host::Host> wrapper = setup.wrapHost ? setup.wrapHost(host) : nullptr;
+    driver::Magazine magazine(wrapper ? *wrapper : static_cast<host::Host&>(host), options);
     run.exitCode = magazine.Run();
     run.liveBlocksAtEnd = magazine.Memory().LiveBlocks();
   }
+  run.virtualMs = host.VirtualMs() - startMs;
   run.console = host.ConsoleBytes();
   run.trace = host.TraceLines();
   run.audioHeardSound = host.AudioHeardSound();

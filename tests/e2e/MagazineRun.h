@@ -6,11 +6,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "codec/IssueContent.h"
 #include "host/headless/HeadlessHost.h"
+#include "store/ExtendedMemory.h"
 #include "support/IssueFixtures.h"
 
 namespace dovrel::testing {
@@ -21,6 +25,7 @@ struct MagazineRun {
   std::vector<std::string> trace;  // "MS EVENT"
   size_t liveBlocksAtEnd = 0;      // extended-memory blocks still allocated
   bool audioHeardSound = false;
+  uint64_t virtualMs = 0;  // virtual time the run took
 };
 
 struct MagazineSetup {
@@ -28,8 +33,16 @@ struct MagazineSetup {
   uint32_t xmsKb = 65535;
   bool noVesa = false;
   bool noMouse = false;
-  std::vector<uint8_t> module;  // written as the module file when not empty
-  std::string startTime;        // DOVREL_TIME, empty for the default
+  std::vector<uint8_t> module;       // written as the module file when not empty
+  std::string startTime;             // DOVREL_TIME, empty for the default
+  std::optional<std::string> midas;  // the MIDAS variable, unset by default
+  // A host of the test's own between the magazine and the headless host
+  // (fault injection, sampling); none: the magazine runs on the headless
+  // host itself.
+  std::function<std::unique_ptr<host::Host>(host::headless::HeadlessHost&)> wrapHost;
+  // Called once the data file is loaded, with the store.
+  std::function<void(store::ExtendedMemory&)> afterLoading;
+  uint64_t virtualTimeLimitMs = 30U * 60U * 1000U;  // a lost event fails instead of hanging
 };
 
 // The data file is written to folder/dovrel4.dat (nothing when empty: a

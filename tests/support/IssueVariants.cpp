@@ -1,11 +1,11 @@
-#include "support/FuzzIssue.h"
+#include "support/IssueVariants.h"
 
 #include <stdexcept>
 
 #include "codec/ImplodeCodes.h"
 #include "support/IssueFixtures.h"
 
-namespace dovrel::fuzz {
+namespace dovrel::testing {
 
 namespace {
 
@@ -47,7 +47,7 @@ std::vector<uint8_t> LiteralStream(std::span<const uint8_t> bytes) {
 }
 
 const codec::IssueContent& SmallContent() {
-  static const codec::IssueContent content = testing::SmallIssue();
+  static const codec::IssueContent content = SmallIssue();
   return content;
 }
 
@@ -88,4 +88,4 @@ std::vector<uint8_t> AssembleSmallIssue(const IssueEdits& edits) {
   return codec::BuildDataFile(SmallContent(), options);
 }
 
-}  // namespace dovrel::fuzz
+}  // namespace dovrel::testing

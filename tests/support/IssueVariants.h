@@ -1,8 +1,9 @@
 #pragma once
-// Issues for the fuzz targets: the tests' small issue built once, and data
-// files assembled from it with some entries' exploded bytes replaced, so
-// that a fuzz input that edits content still makes a file the loader takes
-// and the screens show.
+// Variants of the small issue (IssueFixtures.h) for damaged-file tests and
+// the fuzz targets: the issue built once, and data files assembled from it
+// with some entries' exploded bytes or streams replaced and the directory
+// patched. Replaced entries are written as plain-literal streams, which
+// cost nothing to make, so a test or a fuzz input can change any entry.
 
 #include <cstdint>
 #include <functional>
@@ -14,14 +15,13 @@
 #include "codec/IssueBuilder.h"
 #include "codec/IssueContent.h"
 
-namespace dovrel::fuzz {
+namespace dovrel::testing {
 
 // A valid implode stream (binary literals, 4096-byte dictionary) that holds
-// `bytes` as plain literals: cheap to make, so a target can rebuild an entry
-// on every run.
+// `bytes` as plain literals.
 std::vector<uint8_t> LiteralStream(std::span<const uint8_t> bytes);
 
-// The tests' small issue and its build, made once per process.
+// The small issue and its build, made once per process.
 const codec::IssueContent& SmallContent();
 const codec::BuiltIssue& SmallBuilt();
 // The exploded bytes of one of its entries.
@@ -39,4 +39,4 @@ struct IssueEdits {
 // own streams.
 std::vector<uint8_t> AssembleSmallIssue(const IssueEdits& edits);
 
-}  // namespace dovrel::fuzz
+}  // namespace dovrel::testing
