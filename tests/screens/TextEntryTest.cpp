@@ -118,6 +118,14 @@ std::vector<LayoutCase> LayoutCases() {
        {Paragraph({"A0", "", "A2", "A3"}), Paragraph({"B0"})},
        1,
        {"A0", "A2", "A3"}},
+      // The blank row falls on row 370 itself: it is taken, and the page
+      // ends below it.
+      {"BlankRowOnRow370EndsThePage",
+       10,
+       336,
+       {Paragraph({"A0", "", "A2"}), Paragraph({"B0"})},
+       1,
+       {"A0", "A2"}},
       // The blank row at 353 is followed by a paragraph at 370, drawn whole.
       {"ParagraphStartingAtRow370IsDrawnWhole",
        10,
