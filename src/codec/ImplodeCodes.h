@@ -91,7 +91,8 @@ constexpr std::array<uint16_t, N> WireCodes(const std::array<uint8_t, N>& bits) 
   for (size_t symbol = 0; symbol < N; ++symbol) {
     uint32_t reversed = 0;
     for (uint32_t i = 0; i < bits[symbol]; ++i) {
-      reversed |= ((codes[symbol] >> i) & 1u) << (bits[symbol] - 1 - i);
+      reversed |= ((static_cast<uint32_t>(codes[symbol]) >> i) & 1u)
+                  << (static_cast<uint32_t>(bits[symbol]) - 1u - i);
     }
     wire[symbol] = static_cast<uint16_t>(reversed);
   }

@@ -131,7 +131,7 @@ class TokenReader {
       ADD_FAILURE() << "stream ends before its end code";
       throw std::out_of_range("stream");
     }
-    const uint32_t bit = (stream_[at_ / 8] >> (at_ % 8)) & 1u;
+    const uint32_t bit = static_cast<uint32_t>(stream_[at_ / 8] >> (at_ % 8)) & 1u;
     ++at_;
     return bit;
   }
