@@ -1,7 +1,10 @@
 // Our decoder and encoder against StormLib's on each corpus item.
 // Explode: throughput in bytes of output (the exploded entry) per second,
 // both decoders reading the same stream (ours, dictionary 4096) through
-// the same call-backs into the same sink.
+// the same call-backs into the same sink. The work areas start on a page and
+// the sink half a page off: where a copy's source and destination fall
+// relative to each other modulo 4096 changes the sink's copy speed by up to
+// half, so free placement made the results vary from run to run.
 // Implode: throughput in bytes of the entry per second, with the packed size
 // and the ratio packed / entry as counters.
 
@@ -39,14 +42,37 @@ const std::vector<CorpusItem>& Items() {
   return items;
 }
 
+constexpr size_t kPage = 4096;
+
+// A buffer that starts `pageOffset` bytes past a page boundary.
+class PlacedBuffer {
+ public:
+  PlacedBuffer(size_t size, size_t pageOffset) : storage_(size + pageOffset + kPage), size_(size) {
+    const auto address = reinterpret_cast<uintptr_t>(storage_.data());
+    data_ = storage_.data() + (kPage - address % kPage) % kPage + pageOffset;
+  }
+  uint8_t* data() { return data_; }
+  size_t size() const { return size_; }
+  std::span<const uint8_t> bytes() const { return {data_, size_}; }
+
+ private:
+  Bytes storage_;
+  size_t size_;
+  uint8_t* data_;
+};
+
 // Where decoded bytes go: a buffer of the entry's size, as the store is.
 struct Sink {
-  Bytes bytes;
+  explicit Sink(size_t size) : buffer(size, kPage / 2) {}
+  PlacedBuffer buffer;
   size_t at = 0;
   void Put(const uint8_t* data, size_t n) {
-    n = std::min(n, bytes.size() - at);
-    std::copy_n(data, n, bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    n = std::min(n, buffer.size() - at);
+    std::copy_n(data, n, buffer.data() + at);
     at += n;
+  }
+  bool Holds(const Bytes& expected) const {
+    return std::equal(expected.begin(), expected.end(), buffer.bytes().begin(), buffer.bytes().end());
   }
 };
 
@@ -68,8 +94,8 @@ std::string CodingName(codec::LiteralCoding coding) {
 void ExplodeOurs(benchmark::State& state, size_t item, codec::LiteralCoding coding) {
   const Bytes& entry = Items()[item].bytes;
   const Bytes stream = codec::Implode(entry, {coding, 4096});
-  Bytes work(store::kExplodeWorkAreaSize);
-  Sink sink{Bytes(entry.size()), 0};
+  PlacedBuffer work(store::kExplodeWorkAreaSize, 0);
+  Sink sink(entry.size());
   for (auto _ : state) {
     Source source{&stream, 0};
     sink.at = 0;
@@ -82,7 +108,7 @@ void ExplodeOurs(benchmark::State& state, size_t item, codec::LiteralCoding codi
     benchmark::DoNotOptimize(status);
     benchmark::ClobberMemory();
   }
-  if (sink.bytes != entry) {
+  if (!sink.Holds(entry)) {
     state.SkipWithError("our decoder's output differs from the entry");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(entry.size()));
@@ -127,16 +153,16 @@ void StormPack(char* buf, unsigned int* size, void* param) {
 void ExplodeStorm(benchmark::State& state, size_t item, codec::LiteralCoding coding) {
   const Bytes& entry = Items()[item].bytes;
   const Bytes stream = codec::Implode(entry, {coding, 4096});
-  std::vector<char> work(kStormWorkSize);
-  StormIo io{{&stream, 0}, {Bytes(entry.size()), 0}, {}};
+  PlacedBuffer work(kStormWorkSize, 0);
+  StormIo io{{&stream, 0}, Sink(entry.size()), {}};
   for (auto _ : state) {
     io.source.at = 0;
     io.sink.at = 0;
-    const unsigned int status = explode(StormRead, StormSink, work.data(), &io);
+    const unsigned int status = explode(StormRead, StormSink, reinterpret_cast<char*>(work.data()), &io);
     benchmark::DoNotOptimize(status);
     benchmark::ClobberMemory();
   }
-  if (io.sink.bytes != entry) {
+  if (!io.sink.Holds(entry)) {
     state.SkipWithError("StormLib's output differs from the entry");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(entry.size()));
@@ -145,7 +171,7 @@ void ExplodeStorm(benchmark::State& state, size_t item, codec::LiteralCoding cod
 void ImplodeStorm(benchmark::State& state, size_t item, codec::LiteralCoding coding) {
   const Bytes& entry = Items()[item].bytes;
   std::vector<char> work(kStormWorkSize);
-  StormIo io{{&entry, 0}, {}, {}};
+  StormIo io{{&entry, 0}, Sink(0), {}};
   for (auto _ : state) {
     io.source.at = 0;
     io.packed.clear();
