@@ -36,6 +36,7 @@ uint32_t EntryEnd(const ScreenContext& context, int n) {
 
 void TextEntryStore::LoadTextEntry(int n) {
   chain_.clear();
+  chainIndex_.clear();
   pageStarts_ = {};
   pagesFound_ = 0;
   origin_ = {};
@@ -44,6 +45,7 @@ void TextEntryStore::LoadTextEntry(int n) {
   // nothing in the store: such an entry loads as a lone terminator.
   if (n < 1 || n > std::min<int>(context_.directory.textCount, store::kTextCapacity)) {
     chain_.push_back(std::make_unique<TextBlock>());
+    chainIndex_[chain_.back().get()] = 0;
     pageStarts_[pagesFound_++] = 0;
     return;
   }
@@ -88,6 +90,7 @@ void TextEntryStore::LoadTextEntry(int n) {
       }
     }
     const bool terminator = block->SlotEmpty(0);
+    chainIndex_[block.get()] = chain_.size();
     chain_.push_back(std::move(block));
     if (terminator) {
       break;
@@ -100,6 +103,7 @@ void TextEntryStore::LoadTextEntry(int n) {
 
 void TextEntryStore::FreeTextEntry() {
   chain_.clear();
+  chainIndex_.clear();
   pageStarts_ = {};
   pagesFound_ = 0;
 }
@@ -112,12 +116,11 @@ const TextBlock* TextEntryStore::PageStart(int p) const {
 }
 
 const TextBlock* TextEntryStore::Next(const TextBlock* b) const {
-  for (size_t i = 0; i + 1 < chain_.size(); ++i) {
-    if (chain_[i].get() == b) {
-      return chain_[i + 1].get();
-    }
+  const auto found = chainIndex_.find(b);
+  if (found == chainIndex_.end() || found->second + 1 >= chain_.size()) {
+    return nullptr;
   }
-  return nullptr;
+  return chain_[found->second + 1].get();
 }
 
 std::vector<TextEntryStore::PageRow> TextEntryStore::LayOutPage(int p) const {

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "screens/ScreenContext.h"
@@ -64,7 +65,10 @@ class TextEntryStore {
 
  private:
   ScreenContext& context_;
-  std::vector<std::unique_ptr<TextBlock>> chain_;   // reading order; the last is the terminator
+  std::vector<std::unique_ptr<TextBlock>> chain_;  // reading order; the last is the terminator
+  // Each block's place in the chain, so that walking a long (damaged) list
+  // block by block stays linear.
+  std::unordered_map<const TextBlock*, size_t> chainIndex_;
   std::array<size_t, kMaxTextPages> pageStarts_{};  // chain indices
   size_t pagesFound_ = 0;
   uint8_t textPageCount_ = 0;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -243,6 +244,8 @@ TEST_P(ReaderLeaving, LeavesWithALineHighlightedAndReleasesItsBar) {
   EXPECT_EQ(CountColour(rig.Screen(), kBarPaper), 0U) << "the bar's rows were restored";
   EXPECT_FALSE(rig.cursor.State().shown);
   EXPECT_EQ(rig.mouse.state.right, 0);
+  const auto dac = rig.host.Dac();
+  EXPECT_TRUE(std::all_of(dac.begin(), dac.end(), [](uint8_t v) { return v == 0; })) << "faded out";
 }
 
 INSTANTIATE_TEST_SUITE_P(

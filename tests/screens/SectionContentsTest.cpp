@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -203,7 +204,25 @@ TEST(ContentsLeaving, RightButtonAndEscapeLeaveWithTheBarReleased) {
     EXPECT_EQ(rig.memory.LiveBlocks(), rig.baselineBlocks) << route;
     EXPECT_EQ(rig.Texts().BlocksLoaded(), 0U) << route;
     EXPECT_EQ(rig.mouse.state.right, 0) << route;
+    const auto dac = rig.host.Dac();
+    EXPECT_TRUE(std::all_of(dac.begin(), dac.end(), [](uint8_t v) { return v == 0; }))
+        << route << ": faded out";
   }
+}
+
+// The pointer row of the last row test is shared with the reader and not
+// reset here: a pointer that starts on that same row highlights nothing
+// until it moves to another.
+TEST(ContentsRowsShared, LastPointerRowCarriesOverFromTheReader) {
+  ScreensRig rig(WithTitles(5));
+  rig.shared.LastPointerRow = 5;  // the start position's row
+  RunContents(rig, Slow({"key esc"}));
+  EXPECT_EQ(Highlighted(rig, rig.Screen(), 5), 0);
+
+  ScreensRig moved(WithTitles(5));
+  moved.shared.LastPointerRow = 5;
+  RunContents(moved, Slow({"move 400 200", "key esc"}));
+  EXPECT_EQ(Highlighted(moved, moved.Screen(), 5), 3);
 }
 
 }  // namespace

@@ -78,9 +78,8 @@ std::vector<uint8_t> StoreWithTitledBlocks(size_t size, size_t at, size_t blocks
 // first block's offset (offset + 18) wraps round to the start of the store:
 // the entry has no bytes in the store, so it loads as the terminator alone
 // and nothing of the store's start is taken for its blocks.
-// (Found by texts_fuzz; the offset plus 18 is computed in 32 bits.)
-// Disabled until TextEntry.cpp computes the read position past 32 bits.
-TEST(TextEntryBounds, DISABLED_AnOffsetNearTheTopOfTheRangeDoesNotWrapToTheStoresStart) {
+// (Found by texts_fuzz, when the offset plus 18 was computed in 32 bits.)
+TEST(TextEntryBounds, AnOffsetNearTheTopOfTheRangeDoesNotWrapToTheStoresStart) {
   for (const uint32_t offset : {0xFFFFFFF0U, 0xFFFFFFEEU, 0xFFFFFFFFU}) {
     StoreRig rig(StoreWithTitledBlocks(5000, static_cast<size_t>(offset + kPageHeaderSize), 2));
     rig.directory.textCount = 3;
