@@ -295,11 +295,13 @@ std::vector<uint8_t> Implode(std::span<const uint8_t> input, ImplodeOptions opti
   const Costs costs(options.coding, dictionaryBits);
 
   // Shortest path over positions: cost[i] is the fewest bits that code the
-  // first i bytes; step[i] the token that ends there on that path. The
-  // finder yields the nearest match of each length, and a nearer distance
-  // never costs more, so the parse is optimal over what the finder sees.
-  // A match reaching `kNiceLength` is taken outright: past that length the
-  // choice hardly matters and trying every split would cost time.
+  // first i bytes; step[i] the token that ends there on that path. A nearer
+  // distance never costs more, and the finder yields the nearest match of
+  // each length it sees (inside a run, lengths between two candidates take
+  // the farther one), so the parse is optimal up to what the finder's depth
+  // and that shortcut leave out. A match reaching `kNiceLength` is taken
+  // outright: past that length the choice hardly matters and trying every
+  // split would cost time.
   constexpr uint32_t kNiceLength = 128;
   constexpr uint32_t kUnreached = std::numeric_limits<uint32_t>::max();
   std::vector<uint32_t> cost(n + 1, kUnreached);
