@@ -311,6 +311,22 @@ INSTANTIATE_TEST_SUITE_P(
             1}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// A pointer at the edge on a link row: the bar shows, the page turns (the
+// bar goes with the old page and its block is released), and the new page's
+// link on that row is highlighted.
+TEST(ReaderTurnWithABar, TheBarGoesWithItsPageAndTheNewPagesLinkIsHighlighted) {
+  ScreensRig rig(WithText({Para({"A0", "", "linkA"}), Para({"B0", "", "linkB"}, true)}));
+  RunReader(rig, Slow({"move 624 120", rig.Snap("turned"), "key esc"}));
+  EXPECT_EQ(rig.Reader().CurrentPage(), 2);
+  const std::vector<uint8_t> shot = rig.Shot("turned");
+  const Pixels screen(shot.data(), shot.size());
+  EXPECT_EQ(rig.glyphs.Read(screen, 10, 102, kInk), "B0");
+  EXPECT_EQ(rig.glyphs.Read(screen, 10, 119, kBarInk, kBarPaper), Padded("linkB"));
+  EXPECT_EQ(CountColour(screen, kBarPaper, 0, 119), 0U);
+  EXPECT_EQ(CountColour(screen, kBarPaper, 135, 390), 0U);
+  EXPECT_EQ(rig.memory.LiveBlocks(), rig.baselineBlocks);
+}
+
 // --- the exact sequences of a forward and a backward turn ---
 
 using EventList = std::vector<std::string>;
