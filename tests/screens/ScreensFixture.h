@@ -432,8 +432,7 @@ class ScreensRig {
   PageTurningViewer& Viewer() { return wiring->viewer; }
   LinkedTextReader& Reader() { return wiring->reader; }
   SectionContents& Contents() { return wiring->contents; }
-  graphics::PictureCopy& Pictures() { return wiring->pictures; }
-  Pixels Screen() const { return const_cast<host::headless::HeadlessHost&>(host).Frame().Pixels(); }
+  Pixels Screen() { return host.Frame().Pixels(); }
   [[nodiscard]] const std::vector<std::string>& Trace() const { return host.TraceLines(); }
 
   // "snap NAME" into the rig's folder, and the snapshot's screen read back.
