@@ -2,7 +2,8 @@
 // small issue with a few edits taken from the input (sprite index fields
 // and sprite data, gallery and text bytes, text entries cut or grown,
 // directory fields, compressed bytes, a cut of the file) and a script of up
-// to 64 steps, run on the headless host.
+// to 64 steps, run on the headless host; sometimes with the music and sound
+// options, sometimes with little extended memory.
 // Starting from a valid issue gets the fuzzer deep into the screens; every
 // run must end in order (WholeMagazine.h says what that means).
 //
@@ -11,6 +12,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -159,7 +161,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     }
   }
+  fuzz::WholeSetup setup;
+  if (input.ConsumeBool()) {
+    // The music too, set up by options from a small vocabulary.
+    setup.module = true;
+    static const std::array<const char*, 9> kWords = {"-s5",     "-s1", "-m8000", "-o8m",  "-o1s",
+                                                      "-m65535", "-x",  "/e",     "/sound"};
+    const size_t words = input.ConsumeIntegralInRange<size_t>(0, 2);
+    for (size_t w = 0; w < words; ++w) {
+      setup.parameters.emplace_back(kWords[input.ConsumeIntegralInRange<size_t>(0, kWords.size() - 1)]);
+    }
+    if (input.ConsumeBool()) {
+      setup.midas = kWords[input.ConsumeIntegralInRange<size_t>(0, kWords.size() - 1)];
+    }
+  }
+  if (input.ConsumeBool()) {
+    // Little extended memory: around what the issue needs, so that the
+    // check, the store and the strips meet a full memory.
+    setup.xmsKb = input.ConsumeIntegralInRange<uint32_t>(0, 4000);
+  }
   const std::vector<uint8_t> file = variants::AssembleSmallIssue(edits);
-  fuzz::CheckOrderlyEnd(fuzz::RunWholeMagazine(file, split.script));
+  fuzz::CheckOrderlyEnd(fuzz::RunWholeMagazine(file, split.script, setup));
   return 0;
 }

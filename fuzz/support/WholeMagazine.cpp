@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "codec/Cp866.h"
+#include "codec/S3mWriter.h"
 #include "driver/Magazine.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/headless/ScriptParser.h"
@@ -38,6 +39,11 @@ const std::filesystem::path& RunFolder() {
   std::abort();
 }
 
+const std::vector<uint8_t>& ExampleModule() {
+  static const std::vector<uint8_t> module = codec::s3m::WriteS3m(codec::s3m::ExampleSong());
+  return module;
+}
+
 bool Says(const WholeRun& run, const char* utf8) {
   return run.console.find(codec::Cp866(utf8)) != std::string::npos;
 }
@@ -51,7 +57,8 @@ std::filesystem::path WriteRunFile(const std::string& name, std::span<const uint
   return file;
 }
 
-WholeRun RunWholeMagazine(std::span<const uint8_t> dataFile, const std::string& script, uint32_t xmsKb) {
+WholeRun RunWholeMagazine(std::span<const uint8_t> dataFile, const std::string& script,
+                          const WholeSetup& setup) {
   const std::filesystem::path data = WriteRunFile("dovrel4.dat", dataFile);
   host::HostSettings settings;
   settings.host = "headless";
@@ -60,10 +67,14 @@ WholeRun RunWholeMagazine(std::span<const uint8_t> dataFile, const std::string& 
   const uint64_t startMs = host.VirtualMs();
 
   driver::MagazineOptions options;
-  options.environment = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
-  options.xmsKb = xmsKb;
+  options.parameters = setup.parameters;
+  options.environment = [midas = setup.midas](const std::string& name) -> std::optional<std::string> {
+    return name == "MIDAS" ? midas : std::nullopt;
+  };
+  options.xmsKb = setup.xmsKb;
   options.dataFile = data.string();
-  options.moduleFile = (RunFolder() / "no-module.s3m").string();
+  options.moduleFile = setup.module ? WriteRunFile("dovrel4.s3m", ExampleModule()).string()
+                                    : (RunFolder() / "no-module.s3m").string();
 
   WholeRun run;
   {
@@ -99,12 +110,33 @@ void CheckOrderlyEnd(const WholeRun& run) {
     }
     return;
   }
-  if (run.exitCode != 0) {
-    Broken("an exit code other than 0 or 100", run);
+  size_t opens = 0;
+  size_t closes = 0;
+  for (const std::string& line : run.trace) {
+    opens += line.find(" audio open ") != std::string::npos ? 1 : 0;
+    closes += line.ends_with(" audio close") ? 1 : 0;
   }
+  if (opens != closes) {
+    Broken("an audio output left open", run);
+  }
+  if (run.exitCode == 2) {
+    if (!Says(run, "0ШИБКА: нету XMS'а :-(")) {
+      Broken("exit code 2 without the XMS message", run);
+    }
+    return;
+  }
+  if (run.exitCode != 0) {
+    Broken("an exit code other than 0, 2 or 100", run);
+  }
+  const bool soundMessage = run.console.find("MIDAS ") != std::string::npos ||
+                            run.console.find("Invalid command line option") != std::string::npos ||
+                            run.console.find("Illegal Sound Device") != std::string::npos ||
+                            run.console.find("Invalid output mode character") != std::string::npos ||
+                            run.console.find("Unknown option character") != std::string::npos;
   if (!Says(run, "Blue Fox Software Group") && !Says(run, "0ШИБКА: Файл данных поврежден") &&
-      !Says(run, "[У Вас] ПР0БЛЕМА: памяти только ")) {
-    Broken("exit code 0 with neither the credits nor a loader message", run);
+      !Says(run, "[У Вас] ПР0БЛЕМА: памяти только ") &&
+      !Says(run, " Использование: dovrel.exe <параметры>") && !soundMessage) {
+    Broken("exit code 0 with neither the credits nor a start-up message", run);
   }
 }
 

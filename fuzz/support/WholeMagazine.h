@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,15 +23,23 @@ struct WholeRun {
 // Writes a file of that name into this process's own temporary folder.
 std::filesystem::path WriteRunFile(const std::string& name, std::span<const uint8_t> bytes);
 
+struct WholeSetup {
+  uint32_t xmsKb = 65535;
+  std::vector<std::string> parameters;  // the command line
+  std::optional<std::string> midas;     // the MIDAS variable
+  bool module = false;                  // the example module as dovrel4.s3m
+};
+
 // Writes the data file into this process's own folder and runs the magazine
 // over it with the script (no "snap" steps, please: they write files).
 WholeRun RunWholeMagazine(std::span<const uint8_t> dataFile, const std::string& script,
-                          uint32_t xmsKb = 65535);
+                          const WholeSetup& setup = {});
 
 // Aborts, naming what broke, unless the run ended in order: exit code 0
-// with the credits or one of the loader's messages (or 100 for a file
-// shorter than its head), no extended-memory block left, text mode last,
-// and no stop by the host (a program that outlived its script).
+// with the credits or one of the start-up's messages (the loader's, a bad
+// sound option's, the music's), or 100 for a file shorter than its head;
+// no extended-memory block left, text mode last, every audio output
+// closed, and no stop by the host (a program that outlived its script).
 void CheckOrderlyEnd(const WholeRun& run);
 
 // A fuzz input that begins with a script: a 16-bit length (little-endian)

@@ -23,7 +23,11 @@ constexpr int kExitBadSetting = 2;
 
 std::unique_ptr<host::Host> CreateHost(const host::HostSettings& settings) {
   if (settings.host == "headless") {
-    return std::make_unique<host::headless::HeadlessHost>(settings);
+    auto headless = std::make_unique<host::headless::HeadlessHost>(settings);
+    // Nothing reads the lines back in the program: without this, memory
+    // would grow with every event of a long run.
+    headless->KeepTraceLines(false);
+    return headless;
   }
   return host::sdl::CreateSdlHost(settings);
 }

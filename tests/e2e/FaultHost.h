@@ -31,6 +31,9 @@ class FaultHost final : public host::Host {
   void NoAudioDevice() { noAudio_ = true; }
   // Called at every service-point call, before it is passed on.
   void Watch(std::function<void(uint64_t virtualMs)> watcher) { watcher_ = std::move(watcher); }
+  // Counts the screens' notes of a page or a list shown (the trace may keep
+  // no lines).
+  void CountNotes(uint64_t* screens) { screens_ = screens; }
 
   [[nodiscard]] uint64_t ServiceCalls() const { return calls_; }
   [[nodiscard]] uint64_t RendersAfterVanishing() const { return rendersAfterVanishing_; }
@@ -104,7 +107,12 @@ class FaultHost final : public host::Host {
   void AudioClose() override { inner_.AudioClose(); }
   void AudioLock() override { inner_.AudioLock(); }
   void AudioUnlock() override { inner_.AudioUnlock(); }
-  void TraceEvent(std::string_view event) override { inner_.TraceEvent(event); }
+  void TraceEvent(std::string_view event) override {
+    if (screens_ != nullptr && (event.starts_with("reader page") || event.starts_with("contents entry"))) {
+      ++*screens_;
+    }
+    inner_.TraceEvent(event);
+  }
 
  private:
   // The calls an exhausted heap could surface at: the polls, waits and
@@ -131,6 +139,7 @@ class FaultHost final : public host::Host {
   bool noAudio_ = false;
   uint64_t rendersAfterVanishing_ = 0;
   std::function<void(uint64_t)> watcher_;
+  uint64_t* screens_ = nullptr;
 };
 
 }  // namespace dovrel::testing

@@ -56,6 +56,7 @@ MagazineRun RunMagazine(const std::filesystem::path& folder, const std::vector<u
   settings.noMouse = setup.noMouse;
   host::headless::HeadlessHost host(settings, host::headless::HeadlessHost::ConsoleSink{});
   host.AddScript(PlaceSnapshots(folder, script));
+  host.KeepTraceLines(setup.keepTrace);
   // The limit counts from the start of the run (VirtualMs from midnight).
   const uint64_t startMs = host.VirtualMs();
   host.SetVirtualTimeLimit(setup.virtualTimeLimitMs);

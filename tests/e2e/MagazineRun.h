@@ -43,6 +43,7 @@ struct MagazineSetup {
   // Called once the data file is loaded, with the store.
   std::function<void(store::ExtendedMemory&)> afterLoading;
   uint64_t virtualTimeLimitMs = 30U * 60U * 1000U;  // a lost event fails instead of hanging
+  bool keepTrace = true;  // false: MagazineRun::trace stays empty, and memory flat over a long run
 };
 
 // The data file is written to folder/dovrel4.dat (nothing when empty: a

@@ -80,6 +80,7 @@ struct HeadlessHost::State {
 
   std::FILE* traceFile = nullptr;
   std::vector<std::string> trace;
+  bool keepTrace = true;
 
   uint64_t nowUs = 0;
   std::optional<uint64_t> limitUs;
@@ -143,7 +144,9 @@ struct HeadlessHost::State {
       std::fputc('\n', traceFile);
       std::fflush(traceFile);
     }
-    trace.push_back(std::move(line));
+    if (keepTrace) {
+      trace.push_back(std::move(line));
+    }
   }
 
   [[noreturn]] void Stop(const std::string& message) {
@@ -381,6 +384,12 @@ void HeadlessHost::AddScript(const std::string& text) {
 const std::vector<std::string>& HeadlessHost::TraceLines() const {
   return state_->trace;
 }
+void HeadlessHost::KeepTraceLines(bool keep) {
+  state_->keepTrace = keep;
+  if (!keep) {
+    state_->trace = {};
+  }
+}
 uint64_t HeadlessHost::VirtualMs() const {
   return state_->nowUs / kUsPerMs;
 }
@@ -585,7 +594,9 @@ void HeadlessHost::Tone(uint32_t hz, uint32_t ms) {
 
 // --- audio ---
 
-void HeadlessHost::TraceEvent(std::string_view event) { state_->Trace("note " + std::string(event)); }
+void HeadlessHost::TraceEvent(std::string_view event) {
+  state_->Trace("note " + std::string(event));
+}
 
 bool HeadlessHost::AudioOpen(AudioFormat& format, AudioRender render) {
   State& s = *state_;

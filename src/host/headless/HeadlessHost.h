@@ -68,6 +68,10 @@ class HeadlessHost final : public Host {
   void AddScript(const std::string& text);
   // Every trace line so far, "MS EVENT".
   [[nodiscard]] const std::vector<std::string>& TraceLines() const;
+  // Whether TraceLines keeps the lines (the default, for in-process tests).
+  // A long run keeps none, so that memory does not grow with the trace; the
+  // trace file, if any, still gets every line.
+  void KeepTraceLines(bool keep);
   // Virtual milliseconds since the start of the day.
   [[nodiscard]] uint64_t VirtualMs() const;
   // The DAC as last loaded.
