@@ -7,9 +7,10 @@ target_compile_options(dovrel_warnings INTERFACE
 if(DOVREL_WERROR)
   target_compile_options(dovrel_warnings INTERFACE -Werror)
 endif()
-# GCC 12 reports std::string concatenation at -O2 and above as overlapping
-# or overflowing copies (GCC bugs 105329, 106199): false positives in
-# libstdc++'s own code.
+# GCC 12 reports std::string and std::vector operations at -O2 and above as
+# overlapping, overflowing or out-of-bounds copies (GCC bugs 105329, 106199,
+# 105651): false positives inside libstdc++. Real bounds faults are the
+# sanitizers' and the fuzzers' to find.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  target_compile_options(dovrel_warnings INTERFACE -Wno-restrict -Wno-stringop-overflow)
+  target_compile_options(dovrel_warnings INTERFACE -Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread -Wno-array-bounds)
 endif()

@@ -1,6 +1,7 @@
 #include "screens/Viewer.h"
 
 #include <algorithm>
+#include <string>
 
 #include "screens/FrameDelay.h"
 
@@ -72,6 +73,8 @@ void PageTurningViewer::Run() {
   }
   pictures.DrawPageFrame(1);
   frameDelay_ = CalibrateFrameDelay(context_.host, [this] { DrawGalleryPage(1); });
+  context_.host.TraceEvent("viewer gallery " + std::to_string(shared_.SelectedEntry) + " page 1 of " +
+                           std::to_string(pageCount_));
   texts_.DrawPageCounter(1, static_cast<uint8_t>(pageCount_));
   cursor.ShowCursor();
   palette.ReferencePalette() = palette.ScreenPalette();
@@ -132,6 +135,7 @@ void PageTurningViewer::ShowTurnedPage() {
 
   cursor.FreezeCursor();
   DrawGalleryPage(currentPage_);
+  context_.host.TraceEvent("viewer page " + std::to_string(currentPage_));
   shared_.viewerMovedLeft = false;
   shared_.viewerMovedRight = false;
   cursor.ThawCursor();

@@ -148,8 +148,10 @@ std::vector<uint8_t> TextBytes(LoadedStore& store, int n) {
   }
   end = std::max(end, start);
   std::vector<uint8_t> bytes = store.Bytes(start, end - start);
-  bytes.resize(std::max<size_t>(bytes.size(), kPageHeaderSize), 0);
-  bytes.resize(bytes.size() + kTextBlockSize, 0);
+  // Room for a header and one zero block past the end, so a chain that
+  // runs out reads a terminator.
+  const size_t padding = (bytes.size() < kPageHeaderSize ? kPageHeaderSize - bytes.size() : 0) + kTextBlockSize;
+  bytes.insert(bytes.end(), padding, uint8_t{0});
   return bytes;
 }
 
