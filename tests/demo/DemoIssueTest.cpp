@@ -242,8 +242,7 @@ TEST(DemoIssue, EveryPageOfEveryGalleryTextAndSectionIsReachable) {
     }
   }
 
-  EXPECT_EQ(static_cast<int>(readerPages.size()), walk.ReaderPages())
-     ;
+  EXPECT_EQ(static_cast<int>(readerPages.size()), walk.ReaderPages());
   EXPECT_EQ(contentsEntries, (std::set<int>{2, 3}));
   for (int g = 1; g <= demo.directory.galleryCount; ++g) {
     const size_t pages = demo.galleries[static_cast<size_t>(g - 1)].pages.size();
