@@ -1,6 +1,7 @@
 #include "screens/LinkedTextReader.h"
 
 #include "screens/FrameDelay.h"
+#include "screens/ViewerVisit.h"
 
 namespace dovrel::screens {
 
@@ -79,35 +80,15 @@ void LinkedTextReader::TrackReaderPointer(int p, int16_t y) {
 }
 
 void LinkedTextReader::OpenGallery() {
-  input::Cursor& cursor = context_.cursor;
-  graphics::PaletteControl& palette = context_.palette;
-  input::Mouse& mouse = context_.mouse;
-
-  save_.SavedScreenPalette = palette.ScreenPalette();
-  cursor.HideCursor();
-  save_.ScreenSaveHandle = context_.pictures.SaveStrip(0, graphics::kFullPictureRows);
-  save_.SavedMouse = mouse.state;
-  shared_.SelectedEntry = static_cast<uint8_t>(linkGallery_ & 0xFF);
-  for (uint8_t k = 5; k <= 10; ++k) {
-    palette.DimTextColours(k, 11);
-    context_.host.Delay(kViewerStepMs);
-  }
-  shared_.ViewerFromMenu = 0;
-  viewer_.Run();
-  for (uint8_t k = 5; k <= 10; ++k) {
-    palette.DimTextColours(k, 11);
-    context_.host.Delay(kViewerStepMs);
-  }
+  VisitViewer(context_, shared_, viewer_, save_, linkGallery_);
+  DimTextForVisit(context_);
   texts_.DrawPageCounter(currentPage_, texts_.TextPageCount());
-  palette.ScreenPalette() = save_.SavedScreenPalette;
-  mouse.state = save_.SavedMouse;
-  mouse.SetMousePosition(save_.SavedMouse.x, save_.SavedMouse.y);
+  context_.palette.ScreenPalette() = save_.SavedScreenPalette;
+  context_.mouse.state = save_.SavedMouse;
+  context_.mouse.SetMousePosition(save_.SavedMouse.x, save_.SavedMouse.y);
   context_.pictures.RestoreStrip(0, graphics::kBandTopRow, save_.ScreenSaveHandle);
-  cursor.ShowCursor();
-  for (uint8_t k = 1; k <= 5; ++k) {
-    palette.ScaleColour(194, static_cast<uint8_t>(k + 7), 12);
-    context_.host.Delay(kViewerStepMs);
-  }
+  context_.cursor.ShowCursor();
+  RaiseInkAfterVisit(context_, kViewerStepMs);
   context_.memory.XmsRelease(save_.ScreenSaveHandle);
 }
 

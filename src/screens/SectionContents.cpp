@@ -1,12 +1,13 @@
 #include "screens/SectionContents.h"
 
+#include "screens/ViewerVisit.h"
+
 namespace dovrel::screens {
 
 namespace {
 constexpr uint16_t kListLeft = 10;
 constexpr uint16_t kListTop = 150;
 constexpr uint8_t kTextInk = 194;
-constexpr uint32_t kDimStepMs = 6;
 constexpr uint32_t kRiseStepMs = 8;
 constexpr int16_t kContentsStartX = 320;
 constexpr int16_t kContentsStartY = 220;
@@ -90,35 +91,15 @@ void SectionContents::TrackContentsPointer(int page, int16_t y) {
 }
 
 void SectionContents::OpenGallery() {
-  input::Cursor& cursor = context_.cursor;
-  graphics::PaletteControl& palette = context_.palette;
-  input::Mouse& mouse = context_.mouse;
-
-  save_.SavedScreenPalette = palette.ScreenPalette();
-  cursor.HideCursor();
-  save_.ScreenSaveHandle = context_.pictures.SaveStrip(0, graphics::kFullPictureRows);
-  save_.SavedMouse = mouse.state;
-  shared_.SelectedEntry = static_cast<uint8_t>(linkGallery_ & 0xFF);
-  for (uint8_t k = 5; k <= 10; ++k) {
-    palette.DimTextColours(k, 11);
-    context_.host.Delay(kDimStepMs);
-  }
-  shared_.ViewerFromMenu = 0;
-  viewer_.Run();
-  mouse.state.left = 0;
-  for (uint8_t k = 5; k <= 10; ++k) {
-    palette.DimTextColours(k, 11);
-    context_.host.Delay(kDimStepMs);
-  }
-  palette.ScreenPalette() = save_.SavedScreenPalette;
-  mouse.SetMousePosition(save_.SavedMouse.x, save_.SavedMouse.y);
+  VisitViewer(context_, shared_, viewer_, save_, linkGallery_);
+  context_.mouse.state.left = 0;
+  DimTextForVisit(context_);
+  context_.palette.ScreenPalette() = save_.SavedScreenPalette;
+  context_.mouse.SetMousePosition(save_.SavedMouse.x, save_.SavedMouse.y);
   context_.pictures.RestoreStrip(0, graphics::kBandTopRow, save_.ScreenSaveHandle);
   texts_.DrawPageCounter(1, 1);
-  cursor.ShowCursor();
-  for (uint8_t k = 1; k <= 5; ++k) {
-    palette.ScaleColour(194, static_cast<uint8_t>(k + 7), 12);
-    context_.host.Delay(kRiseStepMs);
-  }
+  context_.cursor.ShowCursor();
+  RaiseInkAfterVisit(context_, kRiseStepMs);
   context_.memory.XmsRelease(save_.ScreenSaveHandle);
 }
 
