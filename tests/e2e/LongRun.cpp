@@ -173,7 +173,8 @@ std::string RandomWalk(uint64_t virtualMs, uint32_t seed) {
 }
 
 LongRunResult RunLongWalk(const std::filesystem::path& folder, const std::vector<uint8_t>& dataFile,
-                          const std::vector<uint8_t>& module, uint64_t virtualMs, uint32_t seed) {
+                          const std::vector<uint8_t>& module, uint64_t virtualMs, uint32_t seed,
+                          const std::string& startTime) {
   LongRunResult result;
   const store::ExtendedMemory* memory = nullptr;
   uint64_t startMs = 0;
@@ -183,6 +184,7 @@ LongRunResult RunLongWalk(const std::filesystem::path& folder, const std::vector
   MagazineSetup setup;
   setup.keepTrace = false;
   setup.module = module;
+  setup.startTime = startTime;
   setup.xmsKb = kAllKb;
   setup.virtualTimeLimitMs = virtualMs * 2 + 10 * kMsPerMinute;
   setup.afterLoading = [&memory](store::ExtendedMemory& m) { memory = &m; };

@@ -40,8 +40,11 @@ struct LongRunResult {
 // Runs the whole magazine over the data file (and the module, if not
 // empty) with the walk, keeping no trace lines (so that the host's own
 // memory does not grow with the run).
+// startTime is the time of day it begins at (DOVREL_TIME's form; empty:
+// the default noon).
 LongRunResult RunLongWalk(const std::filesystem::path& folder, const std::vector<uint8_t>& dataFile,
-                          const std::vector<uint8_t>& module, uint64_t virtualMs, uint32_t seed);
+                          const std::vector<uint8_t>& module, uint64_t virtualMs, uint32_t seed,
+                          const std::string& startTime = {});
 
 // One line a sample, and the spread of the figures.
 std::string DescribeLongRun(const LongRunResult& result);

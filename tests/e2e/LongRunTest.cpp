@@ -65,5 +65,17 @@ TEST(LongRun, AWalkThroughEveryScreenStaysFlat) {
   }
 }
 
+// Midnight passes in the middle of the walk: the time of day starts again
+// at 0, and the page turns must keep their pace (a frame delay measured
+// across midnight would otherwise be about 32 s a step and the walk would
+// run far past its time).
+TEST(LongRun, AWalkAcrossMidnightKeepsItsPace) {
+  TempDir dir;
+  const LongRunResult result = RunLongWalk(dir.Path(), SmallBuilt().file, {}, 3 * 60000, 7, "23:58:30.00");
+  EXPECT_EQ(result.exitCode, 0) << result.console;
+  EXPECT_LT(result.virtualMs, 5U * 60000U) << DescribeLongRun(result);
+  EXPECT_GE(result.screensOpened, 6U) << DescribeLongRun(result);
+}
+
 }  // namespace
 }  // namespace dovrel::testing

@@ -54,6 +54,14 @@ MagazineRun RunMagazine(const std::filesystem::path& folder, const std::vector<u
   settings.host = "headless";
   settings.noVesa = setup.noVesa;
   settings.noMouse = setup.noMouse;
+  if (!setup.startTime.empty()) {
+    // Read as the program reads DOVREL_TIME.
+    const host::SettingsResult read = host::ReadHostSettings([&setup](const std::string& name) {
+      return name == "DOVREL_TIME" ? std::optional<std::string>(setup.startTime) : std::nullopt;
+    });
+    EXPECT_TRUE(read.error.empty()) << read.error;
+    settings.startMs = read.settings.startMs;
+  }
   host::headless::HeadlessHost host(settings, host::headless::HeadlessHost::ConsoleSink{});
   host.AddScript(PlaceSnapshots(folder, script));
   host.KeepTraceLines(setup.keepTrace);
