@@ -4,7 +4,8 @@
 // transparent sprite draws nothing.
 //
 // Input: width (2 bytes), lastRow (2), x (2), y (2), packedSize (2), then
-// the sprite data, which is also drawn as text.
+// the sprite data, which is also drawn as text. A band frame draws nothing
+// above the band.
 
 #include <algorithm>
 #include <cstdint>
@@ -51,6 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pictures.SetSpritePosition(codec::ReadU16(input, 4), codec::ReadU16(input, 6));
 
   pictures.DrawPageFrame(1);
+  // A band frame starts at row 390 and only ever moves on: nothing above.
+  const auto above = host.Frame().Pixels().first(graphics::kBandTopRow * 640U);
+  if (std::any_of(above.begin(), above.end(), [](uint8_t p) { return p != 0; })) {
+    std::abort();
+  }
   host.Frame().Clear();
   pictures.DrawSprite(1);
   if (graphics::SpriteFetchCount(sprites.packedSize[0]) > graphics::kSpriteBuffer) {
