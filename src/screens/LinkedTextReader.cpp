@@ -12,9 +12,7 @@ constexpr int16_t kReaderStartY = 220;
 }  // namespace
 
 std::string LinkedTextReader::BarText(std::string_view line) {
-  std::string bar(line.substr(0, kReaderBarCharacters));
-  bar.resize(kReaderBarCharacters, ' ');
-  return bar;
+  return screens::BarText(line, kReaderBarCharacters);
 }
 
 int32_t LinkedTextReader::TextRow(int16_t y) const {

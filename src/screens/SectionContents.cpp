@@ -7,16 +7,13 @@ namespace dovrel::screens {
 namespace {
 constexpr uint16_t kListLeft = 10;
 constexpr uint16_t kListTop = 150;
-constexpr uint8_t kTextInk = 194;
 constexpr uint32_t kRiseStepMs = 8;
 constexpr int16_t kContentsStartX = 320;
 constexpr int16_t kContentsStartY = 220;
 }  // namespace
 
 std::string SectionContents::BarText(std::string_view title) {
-  std::string bar(title.substr(0, kContentsBarCharacters));
-  bar.resize(kContentsBarCharacters, ' ');
-  return bar;
+  return screens::BarText(title, kContentsBarCharacters);
 }
 
 int32_t SectionContents::ListRow(int16_t y) {
@@ -29,7 +26,7 @@ void SectionContents::DrawContentsList(int page) {
   uint32_t y = kListTop;
   while (b != nullptr) {
     if (!b->SlotEmpty(0)) {
-      context_.text.DrawText(b->Line(0), kListLeft, static_cast<uint16_t>(y), kTextInk, 0);
+      context_.text.DrawText(b->Line(0), kListLeft, static_cast<uint16_t>(y), graphics::kTextInk, 0);
     }
     y += kTextLinePitch;
     b = texts_.Next(b);

@@ -9,7 +9,6 @@ namespace dovrel::screens {
 
 namespace {
 
-constexpr uint8_t kTextInk = 194;
 constexpr uint8_t kCounterSprite = 18;
 constexpr uint16_t kCounterBoxX = 230;
 constexpr uint16_t kCounterBoxY = 445;
@@ -164,7 +163,8 @@ void TextEntryStore::DrawTextPage(int p) {
   const uint16_t x = origin_.x;
   for (const PageRow& row : LayOutPage(p)) {
     if (row.block != nullptr) {
-      context_.text.DrawText(row.block->Line(static_cast<uint32_t>(row.slot)), x, row.y, kTextInk, 0);
+      context_.text.DrawText(row.block->Line(static_cast<uint32_t>(row.slot)), x, row.y, graphics::kTextInk,
+                             0);
     }
   }
 }
@@ -174,7 +174,7 @@ void TextEntryStore::DrawPageCounter(uint8_t page, uint8_t pageCount) {
   context_.pictures.DrawSprite(kCounterSprite);
   const std::string counter =
       codec::Cp866("Страницы:[") + std::to_string(page) + "/" + std::to_string(pageCount) + "]";
-  context_.text.DrawText(counter, kCounterTextX, kCounterTextY, kTextInk, 0);
+  context_.text.DrawText(counter, kCounterTextX, kCounterTextY, graphics::kTextInk, 0);
 }
 
 }  // namespace dovrel::screens

@@ -9,7 +9,6 @@ namespace dovrel::screens {
 
 namespace {
 
-constexpr uint8_t kTextInk = 194;
 constexpr uint16_t kLineLeft = 10;
 constexpr uint16_t kFirstLineTop = 102;
 constexpr uint16_t kLinePitch = 16;
@@ -50,7 +49,8 @@ void PageTurningViewer::DrawGalleryPage(uint16_t p) {
   const uint8_t lines = gallery_.LineCount(p);
   for (uint32_t i = 1; i <= lines; ++i) {
     context_.text.DrawText(gallery_.Line(i, p), kLineLeft,
-                           static_cast<uint16_t>(kFirstLineTop + kLinePitch * (i - 1)), kTextInk, 0);
+                           static_cast<uint16_t>(kFirstLineTop + kLinePitch * (i - 1)), graphics::kTextInk,
+                           0);
   }
 }
 

@@ -4,7 +4,6 @@ namespace dovrel::screens {
 
 namespace {
 constexpr uint32_t kDimStepMs = 6;
-constexpr uint8_t kInk = 194;
 }  // namespace
 
 void DimTextForVisit(ScreenContext& context) {
@@ -16,7 +15,7 @@ void DimTextForVisit(ScreenContext& context) {
 
 void RaiseInkAfterVisit(ScreenContext& context, uint32_t stepMs) {
   for (uint8_t k = 1; k <= 5; ++k) {
-    context.palette.ScaleColour(kInk, static_cast<uint8_t>(k + 7), 12);
+    context.palette.ScaleColour(graphics::kTextInk, static_cast<uint8_t>(k + 7), 12);
     context.host.Delay(stepMs);
   }
 }
