@@ -5,8 +5,9 @@
 // - the chain ends with a terminator and holds no more blocks than its
 //   entry's bytes (the next entry's start or the data's end) have room for;
 // - 1 to 4 pages, each starting at a block of the chain;
-// - a laid-out page stays on its rows (17 pixels apart) and shows only slot
-//   0 and slots 2..11 of blocks of the chain;
+// - a laid-out page stays on its rows (17 pixels apart, in the 16-bit
+//   arithmetic of screen coordinates) and shows only slot 0 and slots
+//   2..11 of blocks of the chain;
 // - at most 13 titles are listed;
 // - a highlight never leaves its previous strip allocated;
 // - freeing leaves no block.
@@ -61,7 +62,8 @@ void CheckChain(const screens::TextEntryStore& texts, uint64_t roomBlocks) {
     uint32_t previousY = 0;
     bool first = true;
     for (const screens::TextEntryStore::PageRow& row : texts.LayOutPage(p)) {
-      if (!first && row.y != previousY + screens::kTextLinePitch) {
+      // 16-bit coordinates: a column that starts near 65535 wraps to the top.
+      if (!first && static_cast<uint16_t>(row.y - previousY) != screens::kTextLinePitch) {
         Broken("laid-out rows are not 17 pixels apart");
       }
       if (row.block != nullptr &&
