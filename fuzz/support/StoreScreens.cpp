@@ -25,10 +25,7 @@ store::DataDirectory DirectoryOf(const StoreHeader& h) {
   }
   d.textCount = h.textCount;
   for (size_t n = 0; n < 3; ++n) {
-    // Kept clear of the known wrap of offset + 18 past 32 bits (the
-    // disabled test in tests/screens/StoreBoundsTest.cpp) until it is
-    // fixed, so that the fuzzer looks for something new.
-    d.texts[n].offset = std::min<uint32_t>(h.texts[n], 0xFFFFFFFFU - screens::kPageHeaderSize);
+    d.texts[n].offset = h.texts[n];
   }
   d.textLeft = h.textLeft;
   d.textTop = h.textTop;
