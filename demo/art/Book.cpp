@@ -32,10 +32,11 @@ Vec3 Sub(Vec3 a, Vec3 b) {
 Vec3 Cross(Vec3 a, Vec3 b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-float Dot(Vec3 a, Vec3 b) {
+float Dot(Vec3 a, Vec3 b) noexcept {
   return a.x * b.x + a.y * b.y + a.z * b.z;
 }
-Vec3 Normalised(Vec3 v) {
+// noexcept: the two directions below are computed from it at start-up.
+Vec3 Normalised(Vec3 v) noexcept {
   const float length = std::sqrt(Dot(v, v));
   return length > 0 ? Vec3{v.x / length, v.y / length, v.z / length} : v;
 }
@@ -228,8 +229,10 @@ void DrawBook(Canvas& canvas, BookPlacement where, float progress) {
   // The turning page: a strip bent along its width, its near corner leading.
   constexpr int kAlong = 40;
   constexpr int kAcross = 16;
-  std::vector<Vec3> leaf(static_cast<size_t>((kAlong + 1) * (kAcross + 1)));
-  auto leafAt = [&](int i, int j) -> Vec3& { return leaf[static_cast<size_t>(j * (kAlong + 1) + i)]; };
+  std::vector<Vec3> leaf(size_t{kAlong + 1} * size_t{kAcross + 1});
+  auto leafAt = [&](int i, int j) -> Vec3& {
+    return leaf[static_cast<size_t>(j) * (kAlong + 1) + static_cast<size_t>(i)];
+  };
   ShadowMap shadow;
   if (turning) {
     const float angle = kPi * progress;

@@ -5,6 +5,7 @@
 //
 //   dovrel-demo-art --font cp866-8x16.psf.gz --out DIR [--font-png]
 
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -40,7 +41,7 @@ std::vector<FixedColour> IssueColours() {
     const Rgb a = Mix(Hex(0x9C9484), Hex(0xFFFFFF), t);
     const Rgb b = Mix(Hex(0xFFE49A), Hex(0xFF8A3C), t);
     auto pack = [](Rgb c) {
-      auto byte = [](float v) { return static_cast<uint32_t>(Clamp01(v) * 255.0F + 0.5F); };
+      auto byte = [](float v) { return static_cast<uint32_t>(std::lround(Clamp01(v) * 255.0F)); };
       return byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
     };
     fixed.push_back({208 + i, pack(a)});

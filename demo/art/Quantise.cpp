@@ -220,7 +220,7 @@ Quantiser::Quantiser(const std::vector<QuantiseSource>& sources, const std::vect
         palette_[at + k] = static_cast<uint8_t>(std::clamp(static_cast<int>(std::lround(c[k])), 0, 63));
       }
     }
-    lookUp_.assign(static_cast<size_t>(kLevels * kLevels * kLevels), -1);
+    lookUp_.assign(size_t{kLevels} * kLevels * kLevels, -1);
   };
   place(centres);
   std::vector<double> spriteUse(256, 0);
@@ -249,6 +249,7 @@ Quantiser::Quantiser(const std::vector<QuantiseSource>& sources, const std::vect
     return use[indexOf(a)] > use[indexOf(b)];
   });
   std::vector<std::array<double, 3>> ordered;
+  ordered.reserve(order.size());
   for (size_t i : order) {
     ordered.push_back(centres[i]);
   }
@@ -299,7 +300,9 @@ uint8_t Quantiser::MapTo(const Canvas& canvas, int x, int y) const {
     }
   }
   const float t =
-      (static_cast<float>(kBayer[static_cast<size_t>((y & 7) * 8 + (x & 7))]) + 0.5F) / 64.0F - 0.5F;
+      (static_cast<float>(kBayer[static_cast<size_t>(y & 7) * 8 + static_cast<size_t>(x & 7)]) + 0.5F) /
+          64.0F -
+      0.5F;
   const float offset = t * amplitude / 63.0F;
   return static_cast<uint8_t>(LookUp(To6(c.r + offset), To6(c.g + offset), To6(c.b + offset)));
 }

@@ -224,15 +224,20 @@ void DrawBand(Canvas& c, const ConsoleFont& font) {
   DrawLabel(c, font, 553, 452, "выход");
 
   // Small screws in the corners of the band.
-  for (const auto& [x, y] : {std::pair{620.0F, 400.0F}, std::pair{620.0F, 469.0F}, std::pair{204.0F, 400.0F},
+  // Named copies of the centre, not structured bindings: the lambdas capture
+  // them, which clang before 16 refuses for bindings.
+  for (const auto& centre : {std::pair{620.0F, 400.0F}, std::pair{620.0F, 469.0F}, std::pair{204.0F, 400.0F},
                              std::pair{204.0F, 469.0F}}) {
+    const float x = centre.first;
+    const float y = centre.second;
     const Box box{static_cast<int>(x) - 5, static_cast<int>(y) - 5, static_cast<int>(x) + 6,
                   static_cast<int>(y) + 6};
     FillShape(
-        c, box, [&](float px, float py) { return CircleDistance(px, py, x, y, 3.2F); },
-        [&](float, float py) { return Mix(Hex(0x9AA8D0), Hex(0x2A3260), Clamp01((py - y + 3) / 6)); });
+        c, box, [x, y](float px, float py) { return CircleDistance(px, py, x, y, 3.2F); },
+        [y](float, float py) { return Mix(Hex(0x9AA8D0), Hex(0x2A3260), Clamp01((py - y + 3) / 6)); });
     FillShape(
-        c, box, [&](float px, float py) { return SegmentDistance(px, py, x - 2, y + 2, x + 2, y - 2, 0.5F); },
+        c, box,
+        [x, y](float px, float py) { return SegmentDistance(px, py, x - 2, y + 2, x + 2, y - 2, 0.5F); },
         [](float, float) { return Hex(0x141A34); });
   }
 }
