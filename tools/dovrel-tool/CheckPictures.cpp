@@ -1,6 +1,7 @@
 // Pictures: their size, their 6-bit palettes, and whether the text and
 // pointer colours can be seen on them.
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,7 @@ std::string ColourList(const std::vector<int>& colours) {
 }
 
 std::string Percent(double share) {
-  return std::to_string(static_cast<int>(share * 100.0 + 0.5)) + "%";
+  return std::to_string(std::lround(share * 100.0)) + "%";
 }
 
 void CheckTextColours(std::span<const uint8_t, 768> palette, std::span<const uint8_t> pixels,

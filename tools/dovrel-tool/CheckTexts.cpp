@@ -300,7 +300,7 @@ void CheckGallery(const EntryImage& entry, TextUse& use, Report& report) {
                  "pageCount " + std::to_string(pageCount) + "; a gallery has 1 to 30 pages");
   }
   for (int p = 1; p <= std::min<int>(static_cast<int>(pageCount), kGalleryPages); ++p) {
-    const unsigned count = bytes[static_cast<size_t>(1 + p)];
+    const unsigned count = bytes[static_cast<size_t>(p) + 1];
     if (count > kGalleryLines) {
       report.Warning(Place::Gallery(n, p),
                      "line count " + std::to_string(count) + ": the viewer shows 16 lines");

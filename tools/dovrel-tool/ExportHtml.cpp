@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "Cli.h"
@@ -32,6 +35,13 @@ constexpr const char* kTitlePng = "pictures/title.png";
 constexpr const char* kMenuPng = "pictures/menu.png";
 constexpr const char* kScreenPng = "pictures/screen.png";
 constexpr const char* kMenuHref = "index.html#menu";
+
+// Appends the pieces in order, without the temporaries of a chain of +.
+void Append(std::string& to, std::initializer_list<std::string_view> pieces) {
+  for (const std::string_view piece : pieces) {
+    to += piece;
+  }
+}
 
 std::string Format(const char* format, int a, int b = 0) {
   char text[64];
@@ -136,13 +146,13 @@ class ScreenBox {
       const std::string style = " style=\"" + Position(line.x, line.y) + "\"";
       const std::string content = LineContent(line, issue_.reader.palette);
       if (line.link && issue_.HasGallery(line.gallery)) {
-        html_ += "<a class=\"t " + std::string{barClass} + "\" href=\"" + GalleryPage(line.gallery, 1) +
-                 "\"" + style + ">" + content + "</a>\n";
+        Append(html_, {"<a class=\"t ", barClass, "\" href=\"", GalleryPage(line.gallery, 1), "\"", style,
+                       ">", content, "</a>\n"});
       } else if (line.link) {
-        html_ += "<div class=\"t\"" + style + " title=\"gallery " + std::to_string(line.gallery) +
-                 " is not in the file\">" + content + "</div>\n";
+        Append(html_, {"<div class=\"t\"", style, " title=\"gallery ", std::to_string(line.gallery),
+                       " is not in the file\">", content, "</div>\n"});
       } else {
-        html_ += "<div class=\"t\"" + style + ">" + content + "</div>\n";
+        Append(html_, {"<div class=\"t\"", style, ">", content, "</div>\n"});
       }
     }
   }
