@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Corpus.h"
+#include "Registrations.h"
 #include "codec/Implode.h"
 #include "store/Explode.h"
 
@@ -96,7 +97,7 @@ void ExplodeOurs(benchmark::State& state, size_t item, codec::LiteralCoding codi
   const Bytes stream = codec::Implode(entry, {coding, 4096});
   PlacedBuffer work(store::kExplodeWorkAreaSize, 0);
   Sink sink(entry.size());
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     Source source{&stream, 0};
     sink.at = 0;
     const store::ExplodeStatus status = store::Explode(
@@ -117,7 +118,7 @@ void ExplodeOurs(benchmark::State& state, size_t item, codec::LiteralCoding codi
 void ImplodeOurs(benchmark::State& state, size_t item, codec::LiteralCoding coding) {
   const Bytes& entry = Items()[item].bytes;
   size_t packed = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     const Bytes stream = codec::Implode(entry, {coding, 4096});
     packed = stream.size();
     benchmark::DoNotOptimize(stream.data());
@@ -155,7 +156,7 @@ void ExplodeStorm(benchmark::State& state, size_t item, codec::LiteralCoding cod
   const Bytes stream = codec::Implode(entry, {coding, 4096});
   PlacedBuffer work(kStormWorkSize, 0);
   StormIo io{{&stream, 0}, Sink(entry.size()), {}};
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     io.source.at = 0;
     io.sink.at = 0;
     const unsigned int status = explode(StormRead, StormSink, reinterpret_cast<char*>(work.data()), &io);
@@ -172,7 +173,7 @@ void ImplodeStorm(benchmark::State& state, size_t item, codec::LiteralCoding cod
   const Bytes& entry = Items()[item].bytes;
   std::vector<char> work(kStormWorkSize);
   StormIo io{{&entry, 0}, Sink(0), {}};
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     io.source.at = 0;
     io.packed.clear();
     unsigned int type = static_cast<unsigned int>(coding);
@@ -186,8 +187,10 @@ void ImplodeStorm(benchmark::State& state, size_t item, codec::LiteralCoding cod
 }
 #endif
 
+}  // namespace
+
 // Names read "Explode/ours/cartoon/binary", so that each pair sorts together.
-[[maybe_unused]] const bool kRegistered = [] {
+void RegisterCodecBenchmarks() {
   using Function = void (*)(benchmark::State&, size_t, codec::LiteralCoding);
   struct Kind {
     const char* name;
@@ -212,8 +215,6 @@ void ImplodeStorm(benchmark::State& state, size_t item, codec::LiteralCoding cod
       }
     }
   }
-  return true;
-}();
+}
 
-}  // namespace
 }  // namespace dovrel::bench

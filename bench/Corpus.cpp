@@ -135,7 +135,9 @@ void Photo(std::vector<uint8_t>& picture, Random& random) {
         const int iy = static_cast<int>(fy) % (kGrid - 1);
         const double tx = fx - std::floor(fx);
         const double ty = fy - std::floor(fy);
-        auto at = [&](int gx, int gy) { return octave[static_cast<size_t>(gy * kGrid + gx)]; };
+        auto at = [&](int gx, int gy) {
+          return octave[static_cast<size_t>(gy) * kGrid + static_cast<size_t>(gx)];
+        };
         const double top = at(ix, iy) * (1 - tx) + at(ix + 1, iy) * tx;
         const double bottom = at(ix, iy + 1) * (1 - tx) + at(ix + 1, iy + 1) * tx;
         value += weight * (top * (1 - ty) + bottom * ty);

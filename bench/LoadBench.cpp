@@ -65,7 +65,7 @@ class IssueFile {
 void BM_LoadDataFile(benchmark::State& state) {
   const IssueFile file;
   host::headless::HeadlessHost host(host::HostSettings{}, {nullptr, false});
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     store::ExtendedMemory memory(65535);
     store::DataLoader loader(host, memory);
     const store::LoadedIssue issue = loader.LoadDataFile(file.Path().string());
