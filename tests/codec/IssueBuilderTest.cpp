@@ -62,12 +62,15 @@ TEST(IssueBuilder, TheFileIsHeadThenEveryStreamBackToBack) {
   ASSERT_EQ(built.entries.size(), 1U + 3 + 12 + 3);
   const std::vector<uint32_t> recordOffsets = [&] {
     std::vector<uint32_t> offsets = {d.spriteBank.offset};
-    for (int n = 1; n <= 3; ++n)
+    for (int n = 1; n <= 3; ++n) {
       offsets.push_back(d.Picture(n).offset);
-    for (int n = 1; n <= 12; ++n)
+    }
+    for (int n = 1; n <= 12; ++n) {
       offsets.push_back(d.GalleryEntry(n).offset);
-    for (int n = 1; n <= 3; ++n)
+    }
+    for (int n = 1; n <= 3; ++n) {
       offsets.push_back(d.Text(n).offset);
+    }
     return offsets;
   }();
   uint64_t next = 5849;
@@ -403,8 +406,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalRow{"SpriteCodeBeyond16Bits",
                    [](IssueContent& c, BuildOptions&) {
                      Sprite noise{640, 110, Bytes(640 * 110), true};
-                     for (size_t i = 0; i < noise.pixels.size(); ++i)
+                     for (size_t i = 0; i < noise.pixels.size(); ++i) {
                        noise.pixels[i] = static_cast<uint8_t>(i % 2);
+                     }
                      c.sprites[13] = noise;
                    },
                    "sprite 14"},

@@ -72,7 +72,7 @@ TEST(Png, RgbRoundTripThroughAFile) {
   ASSERT_EQ(back.error, "");
   ASSERT_EQ(back.image.width, kWidth);
   ASSERT_EQ(back.image.height, kHeight);
-  for (size_t i = 0; i < static_cast<size_t>(kWidth * kHeight); ++i) {
+  for (size_t i = 0; i < size_t{kWidth} * size_t{kHeight}; ++i) {
     for (size_t c = 0; c < 3; ++c) {
       ASSERT_EQ(back.image.rgba[4 * i + c], rgb[3 * i + c]) << "pixel " << i;
     }

@@ -23,7 +23,9 @@
 namespace dovrel::testing {
 namespace {
 
-const std::filesystem::path kDemo = std::filesystem::path(DOVREL_BUILD_DIR) / "issue" / "dovrel4.dat";
+std::filesystem::path DemoFile() {
+  return std::filesystem::path(DOVREL_BUILD_DIR) / "issue" / "dovrel4.dat";
+}
 
 std::vector<uint8_t> ReadFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -44,7 +46,7 @@ DemoContent ReadDemo() {
   host::headless::HeadlessHost host(settings, {});
   store::ExtendedMemory memory(65535);
   store::DataLoader loader(host, memory);
-  const store::LoadedIssue issue = loader.LoadDataFile(kDemo.string());
+  const store::LoadedIssue issue = loader.LoadDataFile(DemoFile().string());
   const uint32_t end = loader.NextStoreOffset();
 
   std::vector<uint32_t> starts;
@@ -190,7 +192,8 @@ class Walk {
 };
 
 TEST(DemoIssue, EveryPageOfEveryGalleryTextAndSectionIsReachable) {
-  ASSERT_TRUE(std::filesystem::exists(kDemo)) << kDemo << " is missing: the build makes it from demo/";
+  const std::filesystem::path file = DemoFile();
+  ASSERT_TRUE(std::filesystem::exists(file)) << file << " is missing: the build makes it from demo/";
   const DemoContent demo = ReadDemo();
 
   Walk walk(demo);
@@ -210,7 +213,7 @@ TEST(DemoIssue, EveryPageOfEveryGalleryTextAndSectionIsReachable) {
   walk.Click();  // leave through item 5
 
   TempDir dir;
-  const MagazineRun run = RunMagazine(dir.Path(), ReadFile(kDemo), walk.Script());
+  const MagazineRun run = RunMagazine(dir.Path(), ReadFile(file), walk.Script());
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.liveBlocksAtEnd, 0U);
 

@@ -309,6 +309,7 @@ TEST_F(MainMenuTest, KeysOtherThanEscapeAreReadOnePerPass) {
   RunMenu(menutest::Steps({"key a", "key b", "key f1", "move 300 140", "key x"}));
   const auto keys = world->host.Of(Call::kReadKey);
   std::vector<int> codes;
+  codes.reserve(keys.size());
   for (const Call& key : keys) {
     codes.push_back(key.x);
   }

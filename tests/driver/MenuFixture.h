@@ -243,9 +243,10 @@ inline std::vector<uint8_t> HighlightSprite(int item) {
 inline std::vector<uint8_t> WithArrow(std::vector<uint8_t> base, int x, int y) {
   for (int row = 0; row < input::kCursorSize; ++row) {
     for (int column = 0; column < input::kCursorSize; ++column) {
-      const uint8_t colour = input::CursorBitmap[static_cast<size_t>(row * input::kCursorSize + column)];
+      const uint8_t colour =
+          input::CursorBitmap[static_cast<size_t>(row) * input::kCursorSize + static_cast<size_t>(column)];
       if (colour != 0) {
-        base.at(static_cast<size_t>((y + row) * 640 + x + column)) = colour;
+        base.at(static_cast<size_t>(y + row) * 640 + static_cast<size_t>(x + column)) = colour;
       }
     }
   }

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FakeAudioHost.h"
@@ -181,7 +182,7 @@ TEST(SoundOptions, DecimalValue) {
 class MidasVariable : public ::testing::Test {
  protected:
   static host::EnvironmentLookup Midas(std::optional<std::string> value) {
-    return [value](const std::string& name) -> std::optional<std::string> {
+    return [value = std::move(value)](const std::string& name) -> std::optional<std::string> {
       return name == "MIDAS" ? value : std::nullopt;
     };
   }

@@ -36,17 +36,22 @@ enum class Outcome {
 // The screens a run opens, by the notes they leave in the trace. Where the
 // damage leaves nothing to click, the visit falls out of step (a right
 // click meant for a viewer leaves the screen instead) and ends early.
-const std::vector<std::string> kAllScreens = {" note reader page 1 of ", " note contents entry 2 ",
-                                              " note contents entry 3 "};
-const std::vector<std::string> kReaderOnly = {" note reader page 1 of "};
-const std::vector<std::string> kUpToContents2 = {" note reader page 1 of ", " note contents entry 2 "};
+std::vector<std::string> AllScreens() {
+  return {" note reader page 1 of ", " note contents entry 2 ", " note contents entry 3 "};
+}
+std::vector<std::string> ReaderOnly() {
+  return {" note reader page 1 of "};
+}
+std::vector<std::string> UpToContents2() {
+  return {" note reader page 1 of ", " note contents entry 2 "};
+}
 
 struct DamageCase {
   std::string name;
   std::function<Bytes()> file;
   Outcome outcome;
   std::vector<std::string> traceHas = {};  // events the run must show besides the screens
-  std::vector<std::string> screens = kAllScreens;
+  std::vector<std::string> screens = AllScreens();
 };
 
 void PrintTo(const DamageCase& damage, std::ostream* out) {
@@ -223,7 +228,7 @@ std::vector<DamageCase> Directories() {
        },
        Outcome::kRuns,
        {},
-       kReaderOnly},
+       ReaderOnly()},
       {"GalleryOffsetPastTheEnd",
        [] {
          return WithDirectory(
@@ -292,12 +297,12 @@ std::vector<DamageCase> Texts() {
        },
        Outcome::kRuns,
        {},
-       kUpToContents2},
+       UpToContents2()},
       {"TextEntryEmpty",
        [] { return WithEntry(codec::TextEntryId(1), [](Bytes& text) { text.clear(); }); },
        Outcome::kRuns,
        {},
-       kReaderOnly},
+       ReaderOnly()},
   };
 }
 
@@ -322,7 +327,7 @@ std::vector<DamageCase> Galleries() {
        },
        Outcome::kRuns,
        {},
-       kReaderOnly},
+       ReaderOnly()},
   };
 }
 

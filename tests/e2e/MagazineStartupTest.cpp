@@ -18,7 +18,9 @@ namespace {
 
 using codec::Cp866;
 
-const std::string kEnd = "\r\n";
+std::string End() {
+  return "\r\n";
+}
 
 std::string Title() {
   return Cp866("Журнал \"Сквол\" Выпуск #4 от 31.12.96");
@@ -46,10 +48,10 @@ TEST(MagazineStartup, NoParametersPrintsTitleHintAndWaitThenCreditsAtTheEnd) {
   TempDir dir;
   const MagazineRun run = RunMagazine(dir.Path(), SmallFile(), kLeaveAtOnce);
   EXPECT_EQ(run.exitCode, 0);
-  const std::string head = kEnd + Title() + kEnd + Hint() + kEnd + Wait() + kEnd;
+  const std::string head = End() + Title() + End() + Hint() + End() + Wait() + End();
   EXPECT_EQ(run.console.substr(0, head.size()), head);
   // The credits' last line is the hint again.
-  const std::string tail = Hint() + kEnd;
+  const std::string tail = Hint() + End();
   EXPECT_EQ(run.console.substr(run.console.size() - tail.size()), tail);
   EXPECT_TRUE(Contains(run.console, Cp866("Программирование: Kelvaro")));
   EXPECT_EQ(run.liveBlocksAtEnd, 0U);
@@ -61,7 +63,7 @@ TEST(MagazineStartup, AnyParameterDropsTheHintAtStart) {
   setup.parameters = {"-s5"};  // no module file: never read, never an error
   const MagazineRun run = RunMagazine(dir.Path(), SmallFile(), kLeaveAtOnce, setup);
   EXPECT_EQ(run.exitCode, 0);
-  const std::string head = kEnd + Title() + kEnd + Wait() + kEnd;
+  const std::string head = End() + Title() + End() + Wait() + End();
   EXPECT_EQ(run.console.substr(0, head.size()), head);
 }
 
@@ -95,12 +97,13 @@ TEST(MagazineStartup, UsageTextIsExact) {
   setup.parameters = {"/sound"};
   const MagazineRun run = RunMagazine(dir.Path(), SmallFile(), "", setup);
   const std::string usage =
-      kEnd + Cp866(" Использование: dovrel.exe <параметры>") + kEnd + kEnd + Cp866(" Параметры:") + kEnd +
-      kEnd + Cp866("      -sx     Звуковая карта (1 = GUS, 2 = PAS, 3 = WSS, 4 = SB, 5 = Без Звука)") + kEnd +
-      Cp866("      -pxxx   Порт звуковой карты") + kEnd + Cp866("      -ix     Номер iRQ") + kEnd +
-      Cp866("      -mxxxxx Частота микширования") + kEnd + Cp866("      -e      Не использовать EMS") + kEnd +
-      Cp866("      -oxxx   Формат вывода звука (8 = 8-бит, 1 = 16-бит, s = стерео, m = моно)") + kEnd;
-  EXPECT_EQ(run.console, kEnd + Title() + kEnd + usage);
+      End() + Cp866(" Использование: dovrel.exe <параметры>") + End() + End() + Cp866(" Параметры:") + End() +
+      End() + Cp866("      -sx     Звуковая карта (1 = GUS, 2 = PAS, 3 = WSS, 4 = SB, 5 = Без Звука)") +
+      End() + Cp866("      -pxxx   Порт звуковой карты") + End() + Cp866("      -ix     Номер iRQ") + End() +
+      Cp866("      -mxxxxx Частота микширования") + End() + Cp866("      -e      Не использовать EMS") +
+      End() + Cp866("      -oxxx   Формат вывода звука (8 = 8-бит, 1 = 16-бит, s = стерео, m = моно)") +
+      End();
+  EXPECT_EQ(run.console, End() + Title() + End() + usage);
 }
 
 TEST(MagazineStartup, NoXmsPrintsOneLineAndEndsWithTwo) {
@@ -109,7 +112,7 @@ TEST(MagazineStartup, NoXmsPrintsOneLineAndEndsWithTwo) {
   setup.xmsKb = 0;
   const MagazineRun run = RunMagazine(dir.Path(), SmallFile(), "", setup);
   EXPECT_EQ(run.exitCode, 2);
-  EXPECT_EQ(run.console, kEnd + Title() + kEnd + Hint() + kEnd + Cp866("0ШИБКА: нету XMS'а :-(") + kEnd);
+  EXPECT_EQ(run.console, End() + Title() + End() + Hint() + End() + Cp866("0ШИБКА: нету XMS'а :-(") + End());
 }
 
 TEST(MagazineStartup, NoVesaPrintsItsMessageInTextModeAndReleasesTheStore) {
@@ -119,8 +122,8 @@ TEST(MagazineStartup, NoVesaPrintsItsMessageInTextModeAndReleasesTheStore) {
   const MagazineRun run = RunMagazine(dir.Path(), SmallFile(), "", setup);
   EXPECT_EQ(run.exitCode, 0);
   const std::string tail =
-      kEnd + Cp866("ПР0БЛЕМА: Ваш видеоадаптер не поддерживает стандарт VESA 1.2") + kEnd;
-  EXPECT_EQ(run.console, kEnd + Title() + kEnd + Hint() + kEnd + Wait() + kEnd + tail);
+      End() + Cp866("ПР0БЛЕМА: Ваш видеоадаптер не поддерживает стандарт VESA 1.2") + End();
+  EXPECT_EQ(run.console, End() + Title() + End() + Hint() + End() + Wait() + End() + tail);
   EXPECT_EQ(run.liveBlocksAtEnd, 0U);
 }
 
@@ -130,7 +133,7 @@ TEST(MagazineStartup, NoMouseSetsTextModeAndReleasesTheStore) {
   setup.noMouse = true;
   const MagazineRun run = RunMagazine(dir.Path(), SmallFile(), "", setup);
   EXPECT_EQ(run.exitCode, 0);
-  const std::string tail = kEnd + Cp866("А где мышь?????") + kEnd;
+  const std::string tail = End() + Cp866("А где мышь?????") + End();
   EXPECT_EQ(run.console.substr(run.console.size() - tail.size()), tail);
   EXPECT_EQ(run.liveBlocksAtEnd, 0U);
   // Text mode comes back before the message.
@@ -156,10 +159,10 @@ TEST_P(MagazineDataFile, FailuresPrintTheirMessageAndLeaveNoMemoryAllocated) {
   const MagazineRun run = RunMagazine(dir.Path(), c.file, "", setup);
   EXPECT_EQ(run.exitCode, c.exitCode);
   const std::string expected = Cp866(c.message);
-  const size_t lastLine = run.console.rfind(kEnd, run.console.size() - kEnd.size() - 1);
+  const size_t lastLine = run.console.rfind(End(), run.console.size() - End().size() - 1);
   ASSERT_NE(lastLine, std::string::npos);
-  EXPECT_EQ(run.console.substr(lastLine + kEnd.size(), expected.size()), expected) << c.name;
-  EXPECT_TRUE(run.console.ends_with(kEnd));
+  EXPECT_EQ(run.console.substr(lastLine + End().size(), expected.size()), expected) << c.name;
+  EXPECT_TRUE(run.console.ends_with(End()));
   EXPECT_EQ(run.liveBlocksAtEnd, 0U);
 }
 
@@ -193,7 +196,7 @@ TEST(MagazineStartup, MissingDataFile) {
   TempDir dir;
   const MagazineRun run = RunMagazine(dir.Path(), {}, "");
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_TRUE(run.console.ends_with(kEnd + kEnd + Cp866("0ШИБКА: Не найден файл данных") + kEnd));
+  EXPECT_TRUE(run.console.ends_with(End() + End() + Cp866("0ШИБКА: Не найден файл данных") + End()));
 }
 
 TEST(MagazineStartup, BadSoundOptionWithModuleEndsThroughFatalError) {
@@ -203,7 +206,7 @@ TEST(MagazineStartup, BadSoundOptionWithModuleEndsThroughFatalError) {
   setup.module = codec::s3m::WriteS3m(codec::s3m::ExampleSong());
   const MagazineRun run = RunMagazine(dir.Path(), SmallFile(), kLeaveAtOnce, setup);
   EXPECT_EQ(run.exitCode, 0);
-  const std::string tail = Cp866("Unknown option character") + kEnd;
+  const std::string tail = Cp866("Unknown option character") + End();
   EXPECT_EQ(run.console.substr(run.console.size() - tail.size()), tail);
   EXPECT_EQ(run.liveBlocksAtEnd, 0U);
   // After the graphics mode was set.
@@ -218,7 +221,7 @@ TEST(MagazineStartup, GarbageModuleEndsWithInvalidModuleFile) {
   setup.module = std::vector<uint8_t>(3000, 0x5A);
   const MagazineRun run = RunMagazine(dir.Path(), SmallFile(), kLeaveAtOnce, setup);
   EXPECT_EQ(run.exitCode, 0);
-  const std::string tail = "MIDAS Error: Invalid module file" + kEnd;
+  const std::string tail = "MIDAS Error: Invalid module file" + End();
   EXPECT_EQ(run.console.substr(run.console.size() - tail.size()), tail);
   EXPECT_EQ(run.liveBlocksAtEnd, 0U);
 }

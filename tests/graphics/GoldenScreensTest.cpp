@@ -87,7 +87,8 @@ TEST_F(GoldenScreens, SpritesOverThePicture) {
   for (int y = 0; y < 41; ++y) {
     for (int x = 0; x < 41; ++x) {
       const int d = std::abs(x - 20) + std::abs(y - 20);
-      diamond[static_cast<size_t>(y * 41 + x)] = d > 20 || d < 6 ? uint8_t{0} : static_cast<uint8_t>(100 + d);
+      diamond[static_cast<size_t>(y) * 41 + static_cast<size_t>(x)] =
+          d > 20 || d < 6 ? uint8_t{0} : static_cast<uint8_t>(100 + d);
     }
   }
   PutSprite(13, 40000, EncodeRuns(diamond, 41), 41, 40);

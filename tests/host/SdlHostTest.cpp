@@ -29,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path FreshFolder(const std::string& name) {
-  const fs::path folder = fs::temp_directory_path() / ("dovrel-sdl-" + name + "-" + std::to_string(getpid()));
+  fs::path folder = fs::temp_directory_path() / ("dovrel-sdl-" + name + "-" + std::to_string(getpid()));
   fs::remove_all(folder);
   fs::create_directories(folder);
   return folder;

@@ -83,6 +83,7 @@ TEST(SdlRecorder, WritesAReplayableScriptWithTheWaitsBetweenEvents) {
 
   const auto steps = headless::ParseScript(text, "recording");
   std::vector<std::string> canonical;
+  canonical.reserve(steps.size());
   for (const auto& step : steps) {
     canonical.push_back(step.text);
   }

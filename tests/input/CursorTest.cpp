@@ -64,7 +64,8 @@ void DrawNewFrame(Image& image) {
 Image WithArrow(Image base, int x, int y) {
   for (int row = 0; row < kCursorSize; ++row) {
     for (int column = 0; column < kCursorSize; ++column) {
-      const uint8_t colour = CursorBitmap[static_cast<size_t>(row * kCursorSize + column)];
+      const uint8_t colour =
+          CursorBitmap[static_cast<size_t>(row) * kCursorSize + static_cast<size_t>(column)];
       if (colour != 0) {
         base.at(At(x + column, y + row)) = colour;
       }

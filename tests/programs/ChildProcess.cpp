@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace dovrel::testing {
 
@@ -25,6 +27,14 @@ void Drain(int fd, std::string& into, bool& open) {
   }
 }
 
+// NAME=VALUE, as execve takes it.
+std::string Assignment(std::string_view name, std::string_view value) {
+  std::string entry(name);
+  entry += '=';
+  entry += value;
+  return entry;
+}
+
 }  // namespace
 
 ChildResult RunChild(const std::string& program, const ChildOptions& options) {
@@ -36,11 +46,11 @@ ChildResult RunChild(const std::string& program, const ChildOptions& options) {
   std::vector<std::string> environment;
   for (const char* kept : {"PATH", "HOME", "DISPLAY", "XDG_RUNTIME_DIR"}) {
     if (const char* value = std::getenv(kept)) {
-      environment.push_back(std::string(kept) + "=" + value);
+      environment.push_back(Assignment(kept, value));
     }
   }
   for (const auto& [name, value] : options.environment) {
-    environment.push_back(name + "=" + value);
+    environment.push_back(Assignment(name, value));
   }
 
   const pid_t child = ::fork();
@@ -55,12 +65,14 @@ ChildResult RunChild(const std::string& program, const ChildOptions& options) {
       ::_exit(127);
     }
     std::vector<char*> argv;
+    argv.reserve(options.arguments.size() + 2);
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& argument : options.arguments) {
       argv.push_back(const_cast<char*>(argument.c_str()));
     }
     argv.push_back(nullptr);
     std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
     for (std::string& entry : environment) {
       envp.push_back(entry.data());
     }

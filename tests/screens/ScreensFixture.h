@@ -348,7 +348,7 @@ inline size_t FindEvent(const std::vector<std::string>& trace, const std::string
 inline size_t CountEvent(const std::vector<std::string>& trace, const std::string& event) {
   size_t count = 0;
   for (const std::string& line : trace) {
-    count += line.substr(line.find(" ") + 1) == event ? 1U : 0U;
+    count += line.substr(line.find(' ') + 1) == event ? 1U : 0U;
   }
   return count;
 }

@@ -81,7 +81,9 @@ std::vector<uint8_t> StoreWithTitledBlocks(size_t size, size_t at, size_t blocks
 // (Found by texts_fuzz, when the offset plus 18 was computed in 32 bits.)
 TEST(TextEntryBounds, AnOffsetNearTheTopOfTheRangeDoesNotWrapToTheStoresStart) {
   for (const uint32_t offset : {0xFFFFFFF0U, 0xFFFFFFEEU, 0xFFFFFFFFU}) {
-    StoreRig rig(StoreWithTitledBlocks(5000, static_cast<size_t>(offset + kPageHeaderSize), 2));
+    // Where the blocks would be if the sum wrapped in 32 bits.
+    const uint32_t wrapped = offset + kPageHeaderSize;
+    StoreRig rig(StoreWithTitledBlocks(5000, wrapped, 2));
     rig.directory.textCount = 3;
     rig.directory.texts[0].offset = offset;
     rig.texts.LoadTextEntry(1);

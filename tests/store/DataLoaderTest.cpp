@@ -22,10 +22,10 @@ using codec::BuildOptions;
 using codec::IssueContent;
 
 // The messages in code page 866, each after an empty line.
-const std::string kNotFound =
+constexpr char kNotFound[] =
     "\r\n0\x98\x88\x81\x8A\x80: \x8D\xA5 \xAD\xA0\xA9\xA4\xA5\xAD \xE4\xA0\xA9\xAB "
     "\xA4\xA0\xAD\xAD\xEB\xE5\r\n";
-const std::string kDamaged =
+constexpr char kDamaged[] =
     "\r\n0\x98\x88\x81\x8A\x80: \x94\xA0\xA9\xAB \xA4\xA0\xAD\xAD\xEB\xE5 "
     "\xAF\xAE\xA2\xE0\xA5\xA6\xA4\xA5\xAD\r\n";
 std::string MemoryMessage(uint32_t freeKb, uint32_t neededKb) {
@@ -130,12 +130,15 @@ TEST_F(DataLoaderTest, EntriesLieBackToBackFromTheSpriteBankAtZero) {
   // and the store holds exactly its exploded bytes there.
   const std::vector<const DirectoryEntry*> loaded = [&] {
     std::vector<const DirectoryEntry*> records = {&d.spriteBank};
-    for (int n = 1; n <= 3; ++n)
+    for (int n = 1; n <= 3; ++n) {
       records.push_back(&d.Picture(n));
-    for (int n = 1; n <= 12; ++n)
+    }
+    for (int n = 1; n <= 12; ++n) {
       records.push_back(&d.GalleryEntry(n));
-    for (int n = 1; n <= 3; ++n)
+    }
+    for (int n = 1; n <= 3; ++n) {
       records.push_back(&d.Text(n));
+    }
     return records;
   }();
   ASSERT_EQ(loaded.size(), built.entries.size());

@@ -15,6 +15,7 @@ TEST(FaultInjection, ServesThenRefusesAndCountsEveryAllocation) {
   ExtendedMemory memory(1000);
   memory.FailAllocationsAfter(2, 3);
   std::vector<bool> served;
+  served.reserve(7);
   for (int i = 0; i < 7; ++i) {
     served.push_back(memory.BlockSize(memory.XmsAllocate(1)) > 0);
   }

@@ -82,18 +82,17 @@ void Export(const codec::IssueContent& issue, Site& site, std::vector<std::strin
   ASSERT_TRUE(site.html.count("index.html"));
 }
 
-// The tags and attributes a page may hold; anything else came from data.
-const std::set<std::string> kTags = {"!DOCTYPE", "html", "head", "meta", "title", "link",  "body", "header",
-                                     "main",     "div",  "img",  "a",    "span",  "nav",   "p",    "section",
-                                     "map",      "area", "ol",   "li",   "h2",    "script"};
-const std::set<std::string> kAttributes = {
-    "lang",   "charset", "name", "content", "rel",   "href",   "class", "style", "src",   "width",
-    "height", "alt",     "id",   "usemap",  "shape", "coords", "title", "value", "start", "aria-label"};
-
 // Checks every tag of a page: a known name, attributes name="value" only,
 // values without raw quotes or angle brackets, and styles of the forms the
 // export writes. Returns the number of script elements.
 int CheckMarkup(const std::string& name, const std::string& page) {
+  // The tags and attributes a page may hold; anything else came from data.
+  static const std::set<std::string> kTags = {
+      "!DOCTYPE", "html", "head", "meta", "title",   "link", "body", "header", "main", "div", "img",
+      "a",        "span", "nav",  "p",    "section", "map",  "area", "ol",     "li",   "h2",  "script"};
+  static const std::set<std::string> kAttributes = {
+      "lang",   "charset", "name", "content", "rel",   "href",   "class", "style", "src",   "width",
+      "height", "alt",     "id",   "usemap",  "shape", "coords", "title", "value", "start", "aria-label"};
   static const std::regex tag(R"(<(/?)([!A-Za-z0-9]+)((?:\s+[a-z-]+="[^"<>]*")*)\s*(?:html)?\s*>)");
   static const std::regex attribute(R"re(([a-z-]+)="([^"<>]*)")re");
   static const std::regex style(R"(((left|top|width|height|min-width):-?[0-9.]+%;?)+|color:#[0-9a-f]{6})");

@@ -65,7 +65,7 @@ Bytes Psf1() {
 uint8_t ImageRow(const codec::IndexedImage& image, int code, int row) {
   uint8_t bits = 0;
   for (int k = 0; k < 8; ++k) {
-    const size_t at = static_cast<size_t>((code / 16 * 16 + row) * 128 + code % 16 * 8 + k);
+    const auto at = static_cast<size_t>(code / 16 * 16 + row) * 128 + static_cast<size_t>(code % 16 * 8 + k);
     bits = static_cast<uint8_t>(bits | ((image.indices[at] != 0 ? 1 : 0) << (7 - k)));
   }
   return bits;
