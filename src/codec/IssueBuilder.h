@@ -44,7 +44,8 @@ enum class EntryKind : uint8_t { kSpriteBank, kPicture, kGallery, kText };
 struct EntryId {
   EntryKind kind = EntryKind::kSpriteBank;
   int number = 0;
-  auto operator<=>(const EntryId&) const = default;  // NOLINT(modernize-use-nullptr): a clang-tidy 14 misreading of <=>
+  auto operator<=>(const EntryId&) const =
+      default;  // NOLINT(modernize-use-nullptr): a clang-tidy 14 misreading of <=>
 };
 
 inline constexpr EntryId kSpriteBankEntry{EntryKind::kSpriteBank, 0};

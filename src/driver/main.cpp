@@ -3,4 +3,6 @@
 
 #include "driver/Program.h"
 
-int main(int argc, char** argv) { return dovrel::driver::RunProgram(argc, argv); }
+int main(int argc, char** argv) {
+  return dovrel::driver::RunProgram(argc, argv);
+}

@@ -13,20 +13,20 @@ enum class ConsoleEncoding { kUtf8, kCp866 };
 enum class ScaleMode { kInteger, kFit, kFixed };
 
 struct HostSettings {
-  std::string host = "sdl";          // DOVREL_HOST: sdl | headless
-  std::string script;                // DOVREL_SCRIPT: headless input script file
-  std::string trace;                 // DOVREL_TRACE: event trace file
-  uint32_t startMs = 12U * 3600U * 1000U;  // DOVREL_TIME: hh:mm:ss.cc, default 12:00:00.00
-  ScaleMode scaleMode = ScaleMode::kInteger;  // DOVREL_SCALE: integer | fit | N
-  int scaleFactor = 0;               // N of DOVREL_SCALE=N
-  bool fullscreen = false;           // DOVREL_FULLSCREEN=1
+  std::string host = "sdl";                          // DOVREL_HOST: sdl | headless
+  std::string script;                                // DOVREL_SCRIPT: headless input script file
+  std::string trace;                                 // DOVREL_TRACE: event trace file
+  uint32_t startMs = 12U * 3600U * 1000U;            // DOVREL_TIME: hh:mm:ss.cc, default 12:00:00.00
+  ScaleMode scaleMode = ScaleMode::kInteger;         // DOVREL_SCALE: integer | fit | N
+  int scaleFactor = 0;                               // N of DOVREL_SCALE=N
+  bool fullscreen = false;                           // DOVREL_FULLSCREEN=1
   ConsoleEncoding console = ConsoleEncoding::kUtf8;  // DOVREL_CONSOLE: utf8 | cp866
-  std::string record;                // DOVREL_RECORD: write the session's input as a script
-  uint32_t xmsKb = 65535;            // DOVREL_XMS_KB: 0 = no XMS driver
-  bool noVesa = false;               // DOVREL_NO_VESA=1
-  bool noMouse = false;              // DOVREL_NO_MOUSE=1
-  bool muteInactive = false;         // DOVREL_MUTE_INACTIVE=1
-  std::string screenshotDir;         // DOVREL_SCREENSHOTS: where F12 saves (default: current folder)
+  std::string record;                                // DOVREL_RECORD: write the session's input as a script
+  uint32_t xmsKb = 65535;                            // DOVREL_XMS_KB: 0 = no XMS driver
+  bool noVesa = false;                               // DOVREL_NO_VESA=1
+  bool noMouse = false;                              // DOVREL_NO_MOUSE=1
+  bool muteInactive = false;                         // DOVREL_MUTE_INACTIVE=1
+  std::string screenshotDir;  // DOVREL_SCREENSHOTS: where F12 saves (default: current folder)
 };
 
 // Looks a variable up; nullopt if unset.

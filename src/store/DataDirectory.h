@@ -33,20 +33,22 @@ struct DirectoryEntry {
 
 // 1750 bytes; offsets relative to the directory's first byte (file offset 3).
 struct DataDirectory {
-  uint16_t pictureCount = 0;  //    0: pictures records loaded
-  uint16_t galleryCount = 0;  //    2: galleries records loaded
-  uint16_t textCount = 0;     //    4: texts records loaded
-  DirectoryEntry spriteBank;  //    6: the sprite bank, always loaded
-  uint32_t totalSize = 0;     //   18: bytes of all entries once exploded
+  uint16_t pictureCount = 0;                                 //    0: pictures records loaded
+  uint16_t galleryCount = 0;                                 //    2: galleries records loaded
+  uint16_t textCount = 0;                                    //    4: texts records loaded
+  DirectoryEntry spriteBank;                                 //    6: the sprite bank, always loaded
+  uint32_t totalSize = 0;                                    //   18: bytes of all entries once exploded
   std::array<DirectoryEntry, kPictureCapacity> pictures{};   //   22: numbered 1..40
   std::array<DirectoryEntry, kGalleryCapacity> galleries{};  //  502: numbered 1..100
   std::array<DirectoryEntry, kTextCapacity> texts{};         // 1702: numbered 1..3
-  std::array<uint16_t, kTextCapacity> textLeft{};  // 1738: screen x of text entry 1..3
-  std::array<uint16_t, kTextCapacity> textTop{};   // 1744: screen y of its top line
+  std::array<uint16_t, kTextCapacity> textLeft{};            // 1738: screen x of text entry 1..3
+  std::array<uint16_t, kTextCapacity> textTop{};             // 1744: screen y of its top line
 
   // Record n (1-based) of a table.
   [[nodiscard]] const DirectoryEntry& Picture(int n) const { return pictures.at(static_cast<size_t>(n - 1)); }
-  [[nodiscard]] const DirectoryEntry& GalleryEntry(int n) const { return galleries.at(static_cast<size_t>(n - 1)); }
+  [[nodiscard]] const DirectoryEntry& GalleryEntry(int n) const {
+    return galleries.at(static_cast<size_t>(n - 1));
+  }
   [[nodiscard]] const DirectoryEntry& Text(int n) const { return texts.at(static_cast<size_t>(n - 1)); }
 };
 

@@ -18,9 +18,9 @@ namespace dovrel::store {
 
 enum class ExplodeStatus : uint16_t {
   kOk = 0,
-  kBadHeader = 1,   // literal coding not 0/1, or dictionary size not 4..6
-  kTruncated = 2,   // the input ended before the end-of-stream code
-  kCorrupt = 3,     // a distance reaching before the start of the output
+  kBadHeader = 1,  // literal coding not 0/1, or dictionary size not 4..6
+  kTruncated = 2,  // the input ended before the end-of-stream code
+  kCorrupt = 3,    // a distance reaching before the start of the output
 };
 
 // Fills buffer (at most 2048 bytes asked) and returns the bytes supplied.

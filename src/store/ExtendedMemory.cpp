@@ -12,9 +12,13 @@ constexpr uint32_t kMaxKb = std::numeric_limits<uint16_t>::max();
 
 ExtendedMemory::ExtendedMemory(uint32_t totalKb) : totalKb_(std::min(totalKb, kMaxKb)) {}
 
-uint32_t ExtendedMemory::FreeKb() const { return totalKb_ - usedKb_; }
+uint32_t ExtendedMemory::FreeKb() const {
+  return totalKb_ - usedKb_;
+}
 
-uint16_t ExtendedMemory::XmsTotalFreeKb() const { return static_cast<uint16_t>(FreeKb()); }
+uint16_t ExtendedMemory::XmsTotalFreeKb() const {
+  return static_cast<uint16_t>(FreeKb());
+}
 
 uint16_t ExtendedMemory::NextHandle() {
   // Handles run 1..FFFEh and are reused once released; 0 and kNoBlock never.

@@ -13,11 +13,12 @@ inline constexpr int kSpriteCount = 20;
 inline constexpr uint32_t kSpriteIndexSize = 202;
 
 struct SpriteIndex {
-  uint16_t unnamed = 0;                            //   0: not read
-  std::array<uint32_t, kSpriteCount> spriteOffset{};  //   2: from byte 202 of the bank; store offset after loading
-  std::array<uint16_t, kSpriteCount> packedSize{};    //  82: bytes of run-length data
-  std::array<uint16_t, kSpriteCount> spriteWidth{};   // 122: pixels a row
-  std::array<uint16_t, kSpriteCount> lastRow{};       // 162: the sprite has lastRow + 1 rows
+  uint16_t unnamed = 0;  //   0: not read
+  std::array<uint32_t, kSpriteCount>
+      spriteOffset{};  //   2: from byte 202 of the bank; store offset after loading
+  std::array<uint16_t, kSpriteCount> packedSize{};   //  82: bytes of run-length data
+  std::array<uint16_t, kSpriteCount> spriteWidth{};  // 122: pixels a row
+  std::array<uint16_t, kSpriteCount> lastRow{};      // 162: the sprite has lastRow + 1 rows
 };
 
 SpriteIndex ParseSpriteIndex(std::span<const uint8_t, kSpriteIndexSize> bytes);

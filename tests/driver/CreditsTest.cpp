@@ -58,7 +58,8 @@ TEST(Credits, ColourChangesReachTheTerminal) {
   const std::string grey = "\x1b[37m";
   const std::string white = "\x1b[97m";
   const std::string yellow = "\x1b[93m";
-  const std::string line1 = grey + "┌────" + white + " Blue Fox Software Group" + grey + "──── ─────── ───── ─── ── ─\n";
+  const std::string line1 =
+      grey + "┌────" + white + " Blue Fox Software Group" + grey + "──── ─────── ───── ─── ── ─\n";
   const std::string line2 = grey + "└──" + yellow + " Журнал \"Сквол\" " + grey + "───── ─── ─ \n";
   EXPECT_EQ(written.substr(0, line1.size() + line2.size()), line1 + line2);
 }

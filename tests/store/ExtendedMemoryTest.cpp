@@ -1,10 +1,10 @@
-#include "store/ExtendedMemory.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <numeric>
 #include <vector>
+
+#include "store/ExtendedMemory.h"
 
 namespace dovrel::store {
 namespace {
@@ -102,21 +102,22 @@ TEST_P(ExtendedMemoryMove, CopiesExactlyLengthOrNothing) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ExtendedMemoryMove,
-    ::testing::Values(MoveCase{"odd", 0, 7, true}, MoveCase{"zero", 0, 0, false},
-                      MoveCase{"whole block", 0, 2048, true}, MoveCase{"to the last byte", 2047, 1, true},
-                      MoveCase{"one past the end", 2047, 2, false}, MoveCase{"offset past the end", 2049, 1, false},
-                      MoveCase{"past the buffer", 0, 4097, false}),
-    [](const ::testing::TestParamInfo<MoveCase>& param) {
-      std::string name = param.param.name;
-      for (char& ch : name) {
-        if (ch == ' ') {
-          ch = '_';
-        }
-      }
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, ExtendedMemoryMove,
+                         ::testing::Values(MoveCase{"odd", 0, 7, true}, MoveCase{"zero", 0, 0, false},
+                                           MoveCase{"whole block", 0, 2048, true},
+                                           MoveCase{"to the last byte", 2047, 1, true},
+                                           MoveCase{"one past the end", 2047, 2, false},
+                                           MoveCase{"offset past the end", 2049, 1, false},
+                                           MoveCase{"past the buffer", 0, 4097, false}),
+                         [](const ::testing::TestParamInfo<MoveCase>& param) {
+                           std::string name = param.param.name;
+                           for (char& ch : name) {
+                             if (ch == ' ') {
+                               ch = '_';
+                             }
+                           }
+                           return name;
+                         });
 
 TEST(ExtendedMemory, MoveBetweenBlocksAndWithinOne) {
   ExtendedMemory xms(4);

@@ -1,1 +1,1 @@
-namespace dovrel::testing {}  // the support library is never empty
+namespace dovrel::testing {}  // namespace dovrel::testing

@@ -150,7 +150,8 @@ std::vector<uint8_t> TextBytes(LoadedStore& store, int n) {
   std::vector<uint8_t> bytes = store.Bytes(start, end - start);
   // Room for a header and one zero block past the end, so a chain that
   // runs out reads a terminator.
-  const size_t padding = (bytes.size() < kPageHeaderSize ? kPageHeaderSize - bytes.size() : 0) + kTextBlockSize;
+  const size_t padding =
+      (bytes.size() < kPageHeaderSize ? kPageHeaderSize - bytes.size() : 0) + kTextBlockSize;
   bytes.insert(bytes.end(), padding, uint8_t{0});
   return bytes;
 }
