@@ -19,14 +19,29 @@ namespace dovrel::fuzz {
 
 namespace {
 
+// This process's own folder, removed when the process ends (libFuzzer's
+// -fork mode starts many).
+class RunFolderOwner {
+ public:
+  RunFolderOwner()
+      : path_(std::filesystem::temp_directory_path() / ("dovrel-fuzz-" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(path_);
+  }
+  ~RunFolderOwner() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  RunFolderOwner(const RunFolderOwner&) = delete;
+  RunFolderOwner& operator=(const RunFolderOwner&) = delete;
+  [[nodiscard]] const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
 const std::filesystem::path& RunFolder() {
-  static const std::filesystem::path folder = [] {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("dovrel-fuzz-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(path);
-    return path;
-  }();
-  return folder;
+  static const RunFolderOwner folder;
+  return folder.Path();
 }
 
 [[noreturn]] void Broken(const std::string& what, const WholeRun& run) {
