@@ -17,23 +17,9 @@ namespace {
 constexpr uint32_t kViewerXmsKb = 65535;
 constexpr uint32_t kReserveKb = 627;
 
-Place PlaceOfEntry(codec::EntryId id) {
-  switch (id.kind) {
-    case codec::EntryKind::kPicture:
-      return Place::Picture(id.number);
-    case codec::EntryKind::kGallery:
-      return Place::Gallery(id.number);
-    case codec::EntryKind::kText:
-      return Place::Text(id.number);
-    case codec::EntryKind::kSpriteBank:
-      break;
-  }
-  return Place::SpriteBank();
-}
-
 void CheckStreams(const DataImage& image, Report& report) {
   for (const EntryImage& entry : image.entries) {
-    const Place place = PlaceOfEntry(entry.id);
+    const Place place = PlaceOf(entry.id);
     const std::string where = "the stream at file offset " + std::to_string(entry.fileOffset);
     if (entry.fileOffset >= image.fileSize) {
       report.Error(place,
@@ -169,21 +155,7 @@ void CheckWithLoader(const std::string& path, Report& report) {
   } catch (const host::RuntimeError& error) {
     stop = error.what;
   }
-  // The loader's message, on one line.
-  std::string line;
-  for (const char c : stop) {
-    if (c == '\r' || c == '\n') {
-      if (!line.empty() && line.back() != ' ') {
-        line += ' ';
-      }
-    } else {
-      line += c;
-    }
-  }
-  while (!line.empty() && line.back() == ' ') {
-    line.pop_back();
-  }
-  report.Error(Place::Directory(), "the viewer would stop at start-up: \"" + line + "\"");
+  report.Error(Place::Directory(), "the viewer would stop at start-up: \"" + OneLine(stop) + "\"");
 }
 
 }  // namespace dovrel::tool

@@ -5,6 +5,37 @@
 
 namespace dovrel::tool {
 
+Place PlaceOf(codec::EntryId id) {
+  switch (id.kind) {
+    case codec::EntryKind::kPicture:
+      return Place::Picture(id.number);
+    case codec::EntryKind::kGallery:
+      return Place::Gallery(id.number);
+    case codec::EntryKind::kText:
+      return Place::Text(id.number);
+    case codec::EntryKind::kSpriteBank:
+      break;
+  }
+  return Place::SpriteBank();
+}
+
+std::string OneLine(const std::string& text) {
+  std::string line;
+  for (const char c : text) {
+    if (c == '\r' || c == '\n') {
+      if (!line.empty() && line.back() != ' ') {
+        line += ' ';
+      }
+    } else {
+      line += c;
+    }
+  }
+  while (!line.empty() && line.back() == ' ') {
+    line.pop_back();
+  }
+  return line;
+}
+
 std::string Describe(const Place& place) {
   std::string text;
   auto add = [&text](const std::string& part) {

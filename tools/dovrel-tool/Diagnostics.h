@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "codec/IssueBuilder.h"
+
 namespace dovrel::tool {
 
 enum class Severity { kError, kWarning, kNote };
@@ -33,6 +35,12 @@ struct Place {
     return {Area::kText, n, page, 0, block, slot};
   }
 };
+
+// The place of a whole entry of the file.
+Place PlaceOf(codec::EntryId id);
+
+// A message of several lines (the viewer's console output) on one line.
+std::string OneLine(const std::string& text);
 
 // "gallery 12, page 3, line 5"; empty for Area::kFile.
 std::string Describe(const Place& place);

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "Cli.h"
+#include "Diagnostics.h"
 #include "EntryLayouts.h"
 #include "codec/Cp866.h"
 #include "codec/IssueEntries.h"
@@ -26,24 +27,6 @@ constexpr uint8_t kCounterBoxSprite = 18;
 constexpr uint16_t kCounterBoxX = 230;
 constexpr uint16_t kCounterBoxY = 445;
 constexpr size_t kEscapeLength = 5;
-
-// The loader's message on one line.
-std::string OneLine(const std::string& text) {
-  std::string line;
-  for (const char c : text) {
-    if (c == '\r' || c == '\n') {
-      if (!line.empty() && line.back() != ' ') {
-        line += ' ';
-      }
-    } else {
-      line += c;
-    }
-  }
-  while (!line.empty() && line.back() == ' ') {
-    line.pop_back();
-  }
-  return line;
-}
 
 // The issue loaded into the store, and the viewer's drawing code over a
 // headless screen.

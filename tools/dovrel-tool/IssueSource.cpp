@@ -51,20 +51,6 @@ const RecordSettings& RecordOf(const Manifest& manifest, codec::EntryId id) {
   return RecordOf(const_cast<Manifest&>(manifest), id);
 }
 
-Place PlaceOf(codec::EntryId id) {
-  switch (id.kind) {
-    case codec::EntryKind::kPicture:
-      return Place::Picture(id.number);
-    case codec::EntryKind::kGallery:
-      return Place::Gallery(id.number);
-    case codec::EntryKind::kText:
-      return Place::Text(id.number);
-    case codec::EntryKind::kSpriteBank:
-      break;
-  }
-  return Place::SpriteBank();
-}
-
 std::vector<codec::EntryId> EntriesOf(const codec::IssueContent& content) {
   std::vector<codec::EntryId> ids{codec::kSpriteBankEntry};
   for (size_t n = 1; n <= content.pictures.size(); ++n) {

@@ -39,7 +39,6 @@ std::vector<uint8_t> OwnBuild(const codec::IssueContent& content, codec::EntryId
 // The record settings of an entry in the manifest.
 RecordSettings& RecordOf(Manifest& manifest, codec::EntryId id);
 const RecordSettings& RecordOf(const Manifest& manifest, codec::EntryId id);
-Place PlaceOf(codec::EntryId id);
 
 // The entries of the content in loading order.
 std::vector<codec::EntryId> EntriesOf(const codec::IssueContent& content);
