@@ -20,8 +20,8 @@
 #include "Icon.h"
 #include "Pictures.h"
 #include "Quantise.h"
+#include "authoring/SpriteRle.h"
 #include "codec/Png.h"
-#include "codec/SpriteRle.h"
 
 namespace dovrel::demo::art {
 namespace {
