@@ -41,7 +41,10 @@ Sections ReadPage(const std::string& page) {
       sections[current];
     } else if (!lines[i].empty() && lines[i][0] != '\t' && i + 1 < lines.size() &&
                lines[i + 1].starts_with('\t')) {
-      sections[current] += lines[i] + "\n";
+      // Without scdoc's bold marks, so "*-s*N" reads as the "-sN" of a help.
+      std::string term = lines[i];
+      std::erase(term, '*');
+      sections[current] += term + "\n";
     }
   }
   return sections;
