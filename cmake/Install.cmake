@@ -31,10 +31,11 @@ endif()
 execute_process(COMMAND date -u -d "@${DOVREL_RELEASE_EPOCH}" +%F OUTPUT_VARIABLE DOVREL_RELEASE_DATE
                 OUTPUT_STRIP_TRAILING_WHITESPACE)
 
-install(TARGETS dovrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-if(TARGET dovrel-tool)
-  install(TARGETS dovrel-tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+foreach(program dovrel dovrel-tool)
+  if(TARGET ${program})
+    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+endforeach()
 
 set(DOVREL_DEMO_DIR ${CMAKE_INSTALL_FULL_DATADIR}/dovrel/issue)
 set(package_dir ${CMAKE_BINARY_DIR}/packaging)
