@@ -12,6 +12,7 @@ set(DOVREL_SCREENSHOT_URL "${DOVREL_HOMEPAGE}/raw/main/docs" CACHE STRING
 
 # The newest entry of the change log names the release: its version must be
 # the project's, and its date is the release date and the manual pages' date.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog)
 file(STRINGS ${CMAKE_SOURCE_DIR}/packaging/changelog changelog_head LIMIT_COUNT 1)
 if(NOT changelog_head MATCHES "^dovrel \\(([0-9.]+)-([0-9]+)\\) ")
   message(FATAL_ERROR "packaging/changelog: the first line must read 'dovrel (VERSION-REVISION) ...'")
