@@ -6,7 +6,6 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <deque>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -17,42 +16,20 @@
 #include "host/ConsoleWriter.h"
 #include "host/ProgramEnd.h"
 #include "host/headless/ScriptParser.h"
+#include "host/machine/Dac.h"
+#include "host/machine/DosClock.h"
+#include "host/machine/KeyBuffer.h"
+#include "host/machine/MouseDriver.h"
+#include "host/machine/ScriptWords.h"
+#include "host/machine/WaitRule.h"
 
 namespace dovrel::host::headless {
 namespace {
 
-constexpr uint64_t kUsPerMs = 1000;
-constexpr uint64_t kUsPerDay = 86400ULL * 1000 * 1000;
+using machine::kUsPerMs;
 constexpr uint64_t kPollStepUs = 1000;                  // an idle poll lets 1 ms pass
 constexpr uint64_t kQuitGraceUs = 60ULL * 1000 * 1000;  // 60 s after the quit request
-constexpr uint32_t kPatience = 100;                     // polls an ignored effect stays new
-constexpr size_t kKeyBufferCodes = 32;                  // the BIOS buffer's 16 words, as codes
 constexpr uint64_t kAudioChunkFrames = 4096;
-
-// The DOS clock: the BIOS counts ticks of 65536 / 1193182 s from midnight,
-// and DOS reports the start of the current tick in hundredths.
-ClockReading DosClock(uint64_t nowUs) {
-  const uint64_t dayUs = nowUs % kUsPerDay;
-  const uint64_t ticks = dayUs * 1193182ULL / (65536ULL * 1000 * 1000);
-  const uint64_t hundredths = ticks * 6553600ULL / 1193182ULL;
-  ClockReading reading;
-  reading.hours = static_cast<uint8_t>(hundredths / 360000);
-  reading.minutes = static_cast<uint8_t>(hundredths / 6000 % 60);
-  reading.seconds = static_cast<uint8_t>(hundredths / 100 % 60);
-  reading.hundredths = static_cast<uint8_t>(hundredths % 100);
-  return reading;
-}
-
-// The first 1/60 s boundary strictly after nowUs (boundaries fall on
-// fractions of a microsecond; the microsecond at or after one counts).
-uint64_t NextRetrace(uint64_t nowUs) {
-  const uint64_t period = nowUs * 60 / 1000000 + 1;
-  return (period * 1000000 + 59) / 60;
-}
-
-uint8_t SixToEight(uint8_t v) {
-  return static_cast<uint8_t>((v * 255 + 31) / 63);
-}
 
 std::string Hex8(uint32_t value) {
   char text[12];
@@ -73,6 +50,8 @@ std::string ReadScriptFile(const std::string& path) {
 
 }  // namespace
 
+// What only the headless host has: virtual time, the script and the trace.
+// The machine itself is the shared one.
 struct HeadlessHost::State {
   HostSettings settings;
   std::optional<ConsoleWriter> console;
@@ -86,39 +65,25 @@ struct HeadlessHost::State {
   std::optional<uint64_t> limitUs;
 
   FrameBuffer frame;
-  std::array<uint8_t, 768> dac{};
+  machine::Dac dac;
+  machine::MouseDriver mouse;
+  machine::KeyBuffer keys;
+  machine::WaitRule waitRule;
 
   // Script.
   std::vector<ScriptStep> steps;
   size_t next = 0;
   bool waiting = false;
   uint64_t waitEndUs = 0;
+  // A click's release, due once the input loop has read the press.
   bool clickUpPending = false;
+  bool clickPressRead = false;
+  uint32_t clickUnreadPolls = 0;
   MouseButton clickButton = MouseButton::kLeft;
 
-  // Effects not yet looked at.
-  bool mouseNew = false;
-  bool keysStale = false;
-  uint32_t ignoredPolls = 0;
-  bool inHandler = false;
-
-  // Keyboard.
-  std::deque<uint8_t> keys;
-
   // Quit request and stop.
-  bool quitting = false;
   uint64_t quitStartUs = 0;
   bool stopped = false;
-
-  // Mouse driver.
-  int16_t mouseX = 320;
-  int16_t mouseY = 240;
-  uint8_t buttons = 0;
-  int16_t xMin = 0;
-  int16_t xMax = 639;
-  int16_t yMin = 0;
-  int16_t yMax = 479;
-  MouseEventHandler handler;
 
   // Audio.
   bool audioOpen = false;
@@ -131,11 +96,22 @@ struct HeadlessHost::State {
   int audioLocks = 0;
   std::vector<uint8_t> scratch;
 
+  State() {
+    mouse.SetEventObserver([this](const MouseReading& at) {
+      Trace("mouse event " + std::to_string(at.x) + " " + std::to_string(at.y) + " " +
+            std::to_string(at.buttons));
+    });
+  }
+
   ~State() {
     if (traceFile != nullptr) {
       std::fclose(traceFile);
     }
   }
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
+  [[nodiscard]] bool Quitting() const { return keys.Quitting(); }
 
   void Trace(const std::string& event) {
     std::string line = std::to_string(nowUs / kUsPerMs) + " " + event;
@@ -163,13 +139,19 @@ struct HeadlessHost::State {
     if (stopped) {
       return;
     }
-    if (quitting && nowUs - quitStartUs >= kQuitGraceUs) {
+    if (Quitting() && nowUs - quitStartUs >= kQuitGraceUs) {
       Stop("the program did not end within 60 s of virtual time after its script ended");
     }
     if (limitUs && nowUs - settings.startMs * kUsPerMs > *limitUs) {
       Stop("the program ran past its limit of " + std::to_string(*limitUs / kUsPerMs) +
            " ms of virtual time");
     }
+  }
+
+  // The program's own waiting: time passes, and the input loop's run is broken.
+  void ProgramTime(uint64_t us) {
+    waitRule.Break();
+    Advance(us);
   }
 
   // --- audio: pulled on virtual time ---
@@ -194,65 +176,27 @@ struct HeadlessHost::State {
     }
   }
 
-  // --- mouse ---
-  int16_t ClampX(int32_t x) const { return static_cast<int16_t>(std::clamp<int32_t>(x, xMin, xMax)); }
-  int16_t ClampY(int32_t y) const { return static_cast<int16_t>(std::clamp<int32_t>(y, yMin, yMax)); }
-
-  void Event() {
-    if (!handler || inHandler) {
-      return;
-    }
-    Trace("mouse event " + std::to_string(mouseX) + " " + std::to_string(mouseY) + " " +
-          std::to_string(buttons));
-    inHandler = true;
-    try {
-      handler(mouseX, mouseY);
-    } catch (...) {
-      inHandler = false;
-      throw;
-    }
-    inHandler = false;
-  }
-
+  // --- script ---
   void MoveTo(int16_t x, int16_t y) {
-    const int16_t cx = ClampX(x);
-    const int16_t cy = ClampY(y);
-    if (cx == mouseX && cy == mouseY) {
-      return;  // the driver reports no movement that did not happen
+    if (mouse.MoveTo(machine::FramePoint{x, y})) {
+      waitRule.MouseChanged();
     }
-    mouseX = cx;
-    mouseY = cy;
-    mouseNew = true;
-    Event();
   }
 
   void SetButton(MouseButton button, bool down) {
-    const auto bit = static_cast<uint8_t>(button);
-    const auto changed = static_cast<uint8_t>(down ? buttons | bit : buttons & ~bit);
-    if (changed == buttons) {
-      return;
-    }
-    buttons = changed;
-    mouseNew = true;
-    if (button != MouseButton::kMiddle) {  // event mask 31: left and right only
-      Event();
+    if (mouse.SetButton(button, down)) {
+      waitRule.MouseChanged();
     }
   }
 
-  // --- script ---
   void PushKeys(const std::vector<uint8_t>& codes) {
-    if (keys.size() + codes.size() > kKeyBufferCodes) {
-      return;  // a full BIOS buffer drops the key
+    if (keys.Push(codes)) {  // a full BIOS buffer drops the key
+      waitRule.KeysCame();
     }
-    keys.insert(keys.end(), codes.begin(), codes.end());
-    keysStale = false;
   }
 
   void WriteSnap(const std::string& name) {
-    std::array<uint8_t, 768> palette{};
-    for (size_t i = 0; i < palette.size(); ++i) {
-      palette[i] = SixToEight(dac[i]);
-    }
+    const std::array<uint8_t, 768> palette = machine::DacToRgb(dac.Registers());
     const auto pixels = frame.Pixels();
     const std::string error =
         codec::WritePngIndexed(name + ".png", FrameBuffer::kWidth, FrameBuffer::kHeight, pixels, palette);
@@ -268,7 +212,7 @@ struct HeadlessHost::State {
       }
     };
     writeRaw(name + ".idx", pixels.data(), pixels.size());
-    writeRaw(name + ".pal", dac.data(), dac.size());
+    writeRaw(name + ".pal", dac.Registers().data(), dac.Registers().size());
   }
 
   void Execute(const ScriptStep& step) {
@@ -286,6 +230,8 @@ struct HeadlessHost::State {
       case StepKind::kClick:
         SetButton(step.button, true);
         clickUpPending = true;
+        clickPressRead = false;
+        clickUnreadPolls = 0;
         clickButton = step.button;
         break;
       case StepKind::kKey:
@@ -301,24 +247,32 @@ struct HeadlessHost::State {
     }
   }
 
-  [[nodiscard]] bool SomethingNew() const { return mouseNew || (!keys.empty() && !keysStale); }
-
-  // A call of MouseRead, KeyWaiting or ReadKey.
-  void Poll() {
-    if (inHandler) {
+  // The part of a poll before it answers: the next step, if the magazine
+  // is waiting (machine/WaitRule.h has the rule).
+  void BeginPoll() {
+    if (mouse.InHandler()) {
       return;  // the driver does not raise events inside its own handler
     }
-    if (SomethingNew()) {
-      if (++ignoredPolls >= kPatience) {
-        mouseNew = false;
-        keysStale = true;
-        ignoredPolls = 0;
-      }
+    waitRule.BeginPoll(frame.Generation());
+    if (waitRule.SomethingNew()) {
       return;
     }
-    ignoredPolls = 0;
     Advance(kPollStepUs);
-    if (quitting) {
+    if (Quitting()) {
+      return;
+    }
+    if (clickUpPending && clickPressRead) {
+      // The input loop has read the press: the button comes up at once, as
+      // a reader's finger does while the magazine acts on the click.
+      clickUpPending = false;
+      Trace("click up " + std::string(machine::ButtonWord(clickButton)));
+      SetButton(clickButton, false);
+      return;
+    }
+    if (clickUpPending && ++clickUnreadPolls >= machine::WaitRule::kPatience) {
+      clickPressRead = true;  // a loop that never reads the mouse cannot stall the script
+    }
+    if (!waitRule.Waiting() || clickUpPending) {
       return;
     }
     if (waiting) {
@@ -327,22 +281,20 @@ struct HeadlessHost::State {
       }
       waiting = false;
     }
-    if (clickUpPending) {
-      clickUpPending = false;
-      Trace(std::string("click up ") + (clickButton == MouseButton::kLeft    ? "left"
-                                        : clickButton == MouseButton::kRight ? "right"
-                                                                             : "middle"));
-      SetButton(clickButton, false);
-      return;
-    }
     if (next < steps.size()) {
       const size_t index = next++;
       Execute(steps[index]);
       return;
     }
-    quitting = true;
+    keys.RequestQuit();
     quitStartUs = nowUs;
     Trace("quit");
+  }
+
+  void EndPoll() {
+    if (!mouse.InHandler()) {
+      waitRule.EndPoll(frame.Generation());
+    }
   }
 };
 
@@ -394,7 +346,7 @@ uint64_t HeadlessHost::VirtualMs() const {
   return state_->nowUs / kUsPerMs;
 }
 std::span<const uint8_t, 768> HeadlessHost::Dac() const {
-  return state_->dac;
+  return state_->dac.Registers();
 }
 const std::string& HeadlessHost::ConsoleBytes() const {
   return state_->consoleBytes;
@@ -406,16 +358,16 @@ bool HeadlessHost::AudioHeardSound() const {
   return state_->audioHeard;
 }
 bool HeadlessHost::QuitRequested() const {
-  return state_->quitting;
+  return state_->Quitting();
 }
 size_t HeadlessHost::StepsLeft() const {
   return state_->steps.size() - state_->next;
 }
 MouseReading HeadlessHost::PeekMouse() const {
-  return MouseReading{state_->mouseX, state_->mouseY, state_->buttons};
+  return state_->mouse.Read();
 }
 bool HeadlessHost::HasMouseHandler() const {
-  return static_cast<bool>(state_->handler);
+  return state_->mouse.HasHandler();
 }
 void HeadlessHost::SetVirtualTimeLimit(uint64_t ms) {
   state_->limitUs = ms * kUsPerMs;
@@ -448,28 +400,24 @@ void HeadlessHost::Write(std::string_view cp866) {
 
 bool HeadlessHost::KeyWaiting() {
   State& s = *state_;
-  s.Poll();
-  return s.quitting || !s.keys.empty();
+  s.BeginPoll();
+  s.EndPoll();
+  return s.keys.Waiting();
 }
 
 uint8_t HeadlessHost::ReadKey() {
   State& s = *state_;
-  s.Poll();
+  s.BeginPoll();
+  s.EndPoll();
   // Waiting for a key is polling until one comes; the quit request always
-  // brings one.
-  while (s.keys.empty() && !s.quitting && !s.inHandler) {
-    s.Poll();
+  // brings one. Inside the mouse handler no key can come.
+  while (!s.keys.Waiting() && !s.mouse.InHandler()) {
+    s.BeginPoll();
+    s.EndPoll();
   }
-  uint8_t code = 27;
-  if (!s.keys.empty()) {
-    code = s.keys.front();
-    s.keys.pop_front();
-    s.ignoredPolls = 0;
-    if (s.keys.empty()) {
-      s.keysStale = false;
-    }
-  } else if (!s.quitting) {
-    code = 0;  // only inside the mouse handler, where no key can come
+  const uint8_t code = s.keys.Waiting() ? s.keys.Read() : 0;
+  if (s.keys.Size() == 0) {
+    s.waitRule.KeysLooked();
   }
   s.Trace("key " + std::to_string(code));
   return code;
@@ -478,12 +426,12 @@ uint8_t HeadlessHost::ReadKey() {
 // --- clock ---
 
 ClockReading HeadlessHost::TimeOfDay() {
-  return DosClock(state_->nowUs);
+  return machine::DosClockFromUs(state_->nowUs);
 }
 
 void HeadlessHost::Delay(uint32_t ms) {
   state_->Trace("delay " + std::to_string(ms));
-  state_->Advance(uint64_t{ms} * kUsPerMs);
+  state_->ProgramTime(uint64_t{ms} * kUsPerMs);
 }
 
 // --- video ---
@@ -507,15 +455,14 @@ FrameBuffer& HeadlessHost::Frame() {
 
 void HeadlessHost::LoadDac(DacPalette palette) {
   State& s = *state_;
-  for (size_t i = 0; i < s.dac.size(); ++i) {
-    s.dac[i] = palette[i] & 0x3FU;  // the DAC keeps 6 bits
-  }
-  s.Trace("dac " + Hex8(codec::Crc32(s.dac)));
+  s.waitRule.Break();
+  s.dac.Load(palette);
+  s.Trace("dac " + Hex8(codec::Crc32(s.dac.Registers())));
 }
 
 void HeadlessHost::WaitRetrace() {
   State& s = *state_;
-  s.Advance(NextRetrace(s.nowUs) - s.nowUs);
+  s.ProgramTime(machine::NextRetraceUs(s.nowUs) - s.nowUs);
   s.Trace("retrace");
 }
 
@@ -527,69 +474,66 @@ bool HeadlessHost::MouseReset() {
     s.Trace("mouse reset none");
     return false;
   }
-  s.xMin = 0;
-  s.xMax = 639;
-  s.yMin = 0;
-  s.yMax = 479;
-  s.mouseX = 320;
-  s.mouseY = 240;
-  s.handler = {};
+  s.mouse.Reset();
   s.Trace("mouse reset");
   return true;
 }
 
 void HeadlessHost::MouseShowPointer() {
+  state_->waitRule.Break();
+  state_->mouse.ShowPointer();
   state_->Trace("mouse show");
 }
 
 void HeadlessHost::MouseHidePointer() {
+  state_->waitRule.Break();
+  state_->mouse.HidePointer();
   state_->Trace("mouse hide");
 }
 
 MouseReading HeadlessHost::MouseRead() {
   State& s = *state_;
-  s.Poll();
-  if (s.mouseNew) {
-    s.mouseNew = false;
-    s.ignoredPolls = 0;
+  s.BeginPoll();
+  const bool loop = s.waitRule.LoopPoll() && !s.mouse.InHandler();
+  const MouseReading reading = s.mouse.Poll(loop);
+  s.waitRule.MouseLooked();
+  if (loop && s.clickUpPending && (reading.buttons & static_cast<uint8_t>(s.clickButton)) != 0) {
+    s.clickPressRead = true;
   }
-  return MouseReading{s.mouseX, s.mouseY, s.buttons};
+  s.EndPoll();
+  return reading;
 }
 
 void HeadlessHost::MouseSetPosition(int16_t x, int16_t y) {
   State& s = *state_;
-  s.mouseX = s.ClampX(x);
-  s.mouseY = s.ClampY(y);
-  s.Trace("mouse setpos " + std::to_string(s.mouseX) + " " + std::to_string(s.mouseY));
+  s.mouse.SetPosition(x, y);
+  const MouseReading at = s.mouse.Read();
+  s.Trace("mouse setpos " + std::to_string(at.x) + " " + std::to_string(at.y));
 }
 
 void HeadlessHost::MouseSetXRange(int16_t min, int16_t max) {
   State& s = *state_;
-  s.xMin = std::min(min, max);  // the driver swaps reversed limits
-  s.xMax = std::max(min, max);
-  s.mouseX = s.ClampX(s.mouseX);
-  s.Trace("mouse xrange " + std::to_string(s.xMin) + " " + std::to_string(s.xMax));
+  s.mouse.SetXRange(min, max);
+  s.Trace("mouse xrange " + std::to_string(std::min(min, max)) + " " + std::to_string(std::max(min, max)));
 }
 
 void HeadlessHost::MouseSetYRange(int16_t min, int16_t max) {
   State& s = *state_;
-  s.yMin = std::min(min, max);
-  s.yMax = std::max(min, max);
-  s.mouseY = s.ClampY(s.mouseY);
-  s.Trace("mouse yrange " + std::to_string(s.yMin) + " " + std::to_string(s.yMax));
+  s.mouse.SetYRange(min, max);
+  s.Trace("mouse yrange " + std::to_string(std::min(min, max)) + " " + std::to_string(std::max(min, max)));
 }
 
 void HeadlessHost::MouseSetEventHandler(MouseEventHandler handler) {
   State& s = *state_;
-  s.handler = std::move(handler);
-  s.Trace(s.handler ? "mouse handler on" : "mouse handler off");
+  s.mouse.SetEventHandler(std::move(handler));
+  s.Trace(s.mouse.HasHandler() ? "mouse handler on" : "mouse handler off");
 }
 
 // --- speaker ---
 
 void HeadlessHost::Tone(uint32_t hz, uint32_t ms) {
   state_->Trace("tone " + std::to_string(hz) + " " + std::to_string(ms));
-  state_->Advance(uint64_t{ms} * kUsPerMs);
+  state_->ProgramTime(uint64_t{ms} * kUsPerMs);
 }
 
 // --- audio ---

@@ -1,5 +1,6 @@
 #pragma once
-// The headless host's input script: one step a line.
+// The headless host's input script: one step a line, in the words of
+// machine/ScriptWords.h.
 //
 //   move X Y                     pointer to (X, Y), clamped to the driver's ranges
 //   down B | up B | click B      B = left | right | middle
@@ -21,12 +22,13 @@
 #include <string_view>
 #include <vector>
 
+#include "host/machine/MouseDriver.h"
+
 namespace dovrel::host::headless {
 
 enum class StepKind : uint8_t { kMove, kDown, kUp, kClick, kKey, kWait, kSnap };
 
-// Button bits as the mouse driver reports them.
-enum class MouseButton : uint8_t { kLeft = 1, kRight = 2, kMiddle = 4 };
+using machine::MouseButton;
 
 struct ScriptStep {
   StepKind kind = StepKind::kWait;

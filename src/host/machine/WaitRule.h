@@ -6,7 +6,7 @@
 // ReadKey, and each pass of ReadKey's own wait). A poll is the input loop's
 // when, since the program's previous poll,
 //   - the program let no time pass (Delay, WaitRetrace, Tone),
-//   - it loaded no palette (LoadDac) and set no mode,
+//   - it loaded no palette (LoadDac),
 //   - it did not show or hide the driver's pointer (the cursor's redraw), and
 //   - the frame buffer did not change (as measured at the end of that poll,
 //     so what the mouse handler drew inside it counts as before).
@@ -28,8 +28,8 @@ class WaitRule {
  public:
   static constexpr uint32_t kPatience = 100;
 
-  // A call that is not a poll and breaks the input loop's run: time, a
-  // palette or mode, the driver's pointer.
+  // A call that is not a poll and breaks the input loop's run: time, the
+  // palette, the driver's pointer.
   void Break() { broken_ = true; }
   // The pointer changed, or keys came: new until looked at.
   void MouseChanged() {
