@@ -10,9 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "host/sdl/MouseDriver.h"
+#include "host/machine/MouseDriver.h"
 
 namespace dovrel::host::sdl {
+
+using machine::MouseButton;
 
 // The script steps that type these BIOS codes, in order: named keys where
 // the script has a name (esc, enter, tab, up, pgdn, f1...), the character

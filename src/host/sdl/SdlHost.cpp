@@ -13,11 +13,14 @@
 #include <tuple>
 
 #include "host/ConsoleWriter.h"
+#include "host/machine/Dac.h"
+#include "host/machine/DosClock.h"
+#include "host/machine/MouseDriver.h"
+#include "host/machine/WaitRule.h"
 #include "host/sdl/Audio.h"
 #include "host/sdl/Clock.h"
 #include "host/sdl/DacColour.h"
 #include "host/sdl/Keyboard.h"
-#include "host/sdl/MouseDriver.h"
 #include "host/sdl/Recorder.h"
 #include "host/sdl/Screenshot.h"
 #include "host/sdl/Window.h"
@@ -103,14 +106,13 @@ class SdlHost final : public Host {
   void HandleWindowEvent(const SDL_WindowEvent& event);
   void PointerAt(int x, int y, bool& changed);
   void HandleButton(const SDL_MouseButtonEvent& button);
-  void CallHandler();
   void RequestQuit();
 
   // A poll by the program: if nothing changed since its last poll of this
   // kind, waits (bounded) for the next event instead of letting it spin.
   void Poll(Activity& last);
   [[nodiscard]] Activity CurrentActivity() const {
-    return Activity{inputEvents_, frame_.Generation(), dacLoads_, keyReads_};
+    return Activity{inputEvents_, frame_.Generation(), dac_.Loads(), keyReads_};
   }
   // Sleeps until `deadline` or the next event, whichever comes first.
   void WaitForEvent(SteadyClock::time_point deadline);
@@ -118,7 +120,7 @@ class SdlHost final : public Host {
   void SleepUntil(SteadyClock::time_point deadline, bool presentOnTheWay);
   [[nodiscard]] SteadyClock::time_point NextPresentDue() const { return lastPresent_ + kRetrace; }
   [[nodiscard]] bool FrameChanged() const {
-    return frame_.Generation() != presentedGeneration_ || dacLoads_ != presentedDac_;
+    return frame_.Generation() != presentedGeneration_ || dac_.Loads() != presentedDac_;
   }
   void PresentIfDue();
   void Present();
@@ -133,9 +135,8 @@ class SdlHost final : public Host {
   bool sdlStarted_ = false;
 
   FrameBuffer frame_;
-  std::array<uint8_t, 768> dac_{};
+  machine::Dac dac_;
   ColourTable colours_{};
-  uint64_t dacLoads_ = 0;
   std::unique_ptr<Window> window_;
   uint64_t presentedGeneration_ = 0;
   uint64_t presentedDac_ = 0;
@@ -144,12 +145,11 @@ class SdlHost final : public Host {
   SteadyClock::time_point lastPump_{};
 
   Keyboard keyboard_;
-  MouseDriver mouse_;
-  bool mousePresent_ = false;
-  MouseEventHandler handler_;
-  // True while the program's event handler runs: no events are pumped then,
-  // so the handler never runs inside itself.
-  bool dispatching_ = false;
+  // The shared driver; no events are pumped while it runs the program's
+  // handler, so the handler never runs inside itself.
+  machine::MouseDriver mouse_;
+  // Which reads are the input loop's, which settle a latched press.
+  machine::WaitRule waitRule_;
 
   AudioOutput audio_;
   std::unique_ptr<Recorder> recorder_;
@@ -193,7 +193,7 @@ void SdlHost::Service() {
 }
 
 void SdlHost::Pump(bool force) {
-  if (dispatching_ || !sdlStarted_) {
+  if (mouse_.InHandler() || !sdlStarted_) {
     return;
   }
   const auto now = SteadyClock::now();
@@ -234,9 +234,6 @@ void SdlHost::Handle(const SDL_Event& event) {
     case SDL_MOUSEMOTION: {
       bool changed = false;
       PointerAt(event.motion.x, event.motion.y, changed);
-      if (changed) {
-        CallHandler();
-      }
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -274,7 +271,7 @@ void SdlHost::HandleHotKey(HotKey hotKey, bool repeat) {
       break;
     case HotKey::kScreenshot:
       if (!repeat) {
-        SaveScreenshot(settings_.screenshotDir, frame_, dac_);
+        SaveScreenshot(settings_.screenshotDir, frame_, dac_.Registers());
       }
       break;
     case HotKey::kMute:
@@ -337,30 +334,10 @@ void SdlHost::HandleButton(const SDL_MouseButtonEvent& button) {
   const bool down = button.state == SDL_PRESSED;
   if (mouse_.SetButton(*which, down)) {
     ++inputEvents_;
-    // The handler's event mask covers left and right only.
-    changed = changed || *which != MouseButton::kMiddle;
     if (recorder_) {
       recorder_->Button(SessionMs(), *which, down);
     }
   }
-  if (changed) {
-    CallHandler();
-  }
-}
-
-void SdlHost::CallHandler() {
-  if (!handler_ || !mousePresent_ || dispatching_) {
-    return;
-  }
-  const MouseReading at = mouse_.Read();
-  dispatching_ = true;
-  try {
-    handler_(at.x, at.y);
-  } catch (...) {
-    dispatching_ = false;
-    throw;
-  }
-  dispatching_ = false;
 }
 
 void SdlHost::RequestQuit() {
@@ -382,7 +359,7 @@ void SdlHost::RequestQuit() {
 
 void SdlHost::Poll(Activity& last) {
   Service();
-  if (CurrentActivity() == last && !keyboard_.Waiting() && !dispatching_) {
+  if (CurrentActivity() == last && !keyboard_.Waiting() && !mouse_.InHandler()) {
     auto deadline = SteadyClock::now() + kIdleWait;
     if (window_ && FrameChanged()) {
       deadline = std::min(deadline, NextPresentDue());
@@ -426,7 +403,7 @@ void SdlHost::SleepUntil(SteadyClock::time_point deadline, bool presentOnTheWay)
       wake = std::min(wake, std::max(NextPresentDue(), now));
     }
     const auto whole = std::chrono::floor<milliseconds>(wake - now);
-    if (window_ && !dispatching_ && whole >= milliseconds(2)) {
+    if (window_ && !mouse_.InHandler() && whole >= milliseconds(2)) {
       // Events wake this early; the last millisecond is slept precisely below.
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, static_cast<int>(whole.count() - 1)) == 1) {
@@ -439,7 +416,7 @@ void SdlHost::SleepUntil(SteadyClock::time_point deadline, bool presentOnTheWay)
 }
 
 void SdlHost::PresentIfDue() {
-  if (window_ && !dispatching_ && (FrameChanged() || needsRepaint_) &&
+  if (window_ && !mouse_.InHandler() && (FrameChanged() || needsRepaint_) &&
       SteadyClock::now() >= NextPresentDue()) {
     Present();
   }
@@ -450,12 +427,12 @@ void SdlHost::Present() {
     return;
   }
   const bool changed = FrameChanged();
-  if (dacLoads_ != presentedDac_) {
-    colours_ = BuildColourTable(dac_);
+  if (dac_.Loads() != presentedDac_) {
+    colours_ = BuildColourTable(dac_.Registers());
   }
   window_->Present(frame_, colours_, changed);
   presentedGeneration_ = frame_.Generation();
-  presentedDac_ = dacLoads_;
+  presentedDac_ = dac_.Loads();
   needsRepaint_ = false;
   lastPresent_ = SteadyClock::now();
 }
@@ -483,14 +460,17 @@ void SdlHost::Write(std::string_view cp866) {
 // --- keyboard ---
 
 bool SdlHost::KeyWaiting() {
+  waitRule_.BeginPoll(frame_.Generation());
   Poll(lastKeyPoll_);
+  waitRule_.EndPoll(frame_.Generation());
   return keyboard_.Waiting();
 }
 
 uint8_t SdlHost::ReadKey() {
+  waitRule_.BeginPoll(frame_.Generation());
   Service();
   // Inside the event handler no events arrive, so there is nothing to wait for.
-  while (!keyboard_.Waiting() && !dispatching_) {
+  while (!keyboard_.Waiting() && !mouse_.InHandler()) {
     auto deadline = SteadyClock::now() + kIdleWait;
     if (window_ && FrameChanged()) {
       deadline = std::min(deadline, NextPresentDue());
@@ -499,6 +479,7 @@ uint8_t SdlHost::ReadKey() {
     PresentIfDue();
   }
   ++keyReads_;
+  waitRule_.EndPoll(frame_.Generation());
   return keyboard_.Read();
 }
 
@@ -506,10 +487,11 @@ uint8_t SdlHost::ReadKey() {
 
 ClockReading SdlHost::TimeOfDay() {
   Service();
-  return DosClockFromMs(LocalMsSinceMidnight());
+  return machine::DosClockFromMs(LocalMsSinceMidnight());
 }
 
 void SdlHost::Delay(uint32_t ms) {
+  waitRule_.Break();
   Service();
   SleepUntil(SteadyClock::now() + milliseconds(ms), true);
 }
@@ -532,21 +514,21 @@ bool SdlHost::SetMode(uint16_t mode) {
   // A mode set clears video memory and the DAC.
   frame_.Clear();
   frame_.Touch();
-  dac_.fill(0);
-  ++dacLoads_;
+  dac_.Clear();
   Present();
   return true;
 }
 
 void SdlHost::LoadDac(DacPalette palette) {
+  waitRule_.Break();
   Service();
-  std::copy(palette.begin(), palette.end(), dac_.begin());
-  ++dacLoads_;
+  dac_.Load(palette);
 }
 
 void SdlHost::WaitRetrace() {
+  waitRule_.Break();
   Service();
-  SleepUntil(origin_ + NextRetrace(SteadyClock::now() - origin_), false);
+  SleepUntil(origin_ + machine::NextRetrace(SteadyClock::now() - origin_), false);
   Present();
 }
 
@@ -558,24 +540,27 @@ bool SdlHost::MouseReset() {
     return false;
   }
   mouse_.Reset();
-  handler_ = nullptr;
-  mousePresent_ = true;
   return true;
 }
 
 void SdlHost::MouseShowPointer() {
+  waitRule_.Break();
   Service();
   mouse_.ShowPointer();
 }
 
 void SdlHost::MouseHidePointer() {
+  waitRule_.Break();
   Service();
   mouse_.HidePointer();
 }
 
 MouseReading SdlHost::MouseRead() {
+  const bool loop = waitRule_.BeginPoll(frame_.Generation()) && !mouse_.InHandler();
   Poll(lastMousePoll_);
-  return mouse_.Poll();
+  const MouseReading reading = mouse_.Poll(loop);
+  waitRule_.EndPoll(frame_.Generation());
+  return reading;
 }
 
 void SdlHost::MouseSetPosition(int16_t x, int16_t y) {
@@ -600,12 +585,13 @@ void SdlHost::MouseSetYRange(int16_t min, int16_t max) {
 
 void SdlHost::MouseSetEventHandler(MouseEventHandler handler) {
   Service();
-  handler_ = std::move(handler);
+  mouse_.SetEventHandler(std::move(handler));
 }
 
 // --- speaker and audio ---
 
 void SdlHost::Tone(uint32_t hz, uint32_t ms) {
+  waitRule_.Break();
   Service();
   audio_.StartTone(hz, ms);
   SleepUntil(SteadyClock::now() + milliseconds(ms), true);
