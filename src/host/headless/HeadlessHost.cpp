@@ -18,10 +18,7 @@
 #include "host/headless/ScriptParser.h"
 #include "host/machine/Dac.h"
 #include "host/machine/DosClock.h"
-#include "host/machine/KeyBuffer.h"
-#include "host/machine/MouseDriver.h"
-#include "host/machine/ScriptWords.h"
-#include "host/machine/WaitRule.h"
+#include "host/machine/Machine.h"
 
 namespace dovrel::host::headless {
 namespace {
@@ -64,22 +61,7 @@ struct HeadlessHost::State {
   uint64_t nowUs = 0;
   std::optional<uint64_t> limitUs;
 
-  FrameBuffer frame;
-  machine::Dac dac;
-  machine::MouseDriver mouse;
-  machine::KeyBuffer keys;
-  machine::WaitRule waitRule;
-
-  // Script.
-  std::vector<ScriptStep> steps;
-  size_t next = 0;
-  bool waiting = false;
-  uint64_t waitEndUs = 0;
-  // A click's release, due once the input loop has read the press.
-  bool clickUpPending = false;
-  bool clickPressRead = false;
-  uint32_t clickUnreadPolls = 0;
-  MouseButton clickButton = MouseButton::kLeft;
+  machine::Machine machine;
 
   // Quit request and stop.
   uint64_t quitStartUs = 0;
@@ -97,10 +79,8 @@ struct HeadlessHost::State {
   std::vector<uint8_t> scratch;
 
   State() {
-    mouse.SetEventObserver([this](const MouseReading& at) {
-      Trace("mouse event " + std::to_string(at.x) + " " + std::to_string(at.y) + " " +
-            std::to_string(at.buttons));
-    });
+    machine.SetHooks(machine::Machine::Hooks{
+        [this](const std::string& line) { Trace(line); }, {}, [this](const std::string& name) { WriteSnap(name); }});
   }
 
   ~State() {
@@ -111,7 +91,7 @@ struct HeadlessHost::State {
   State(const State&) = delete;
   State& operator=(const State&) = delete;
 
-  [[nodiscard]] bool Quitting() const { return keys.Quitting(); }
+  [[nodiscard]] bool Quitting() const { return machine.Quitting(); }
 
   void Trace(const std::string& event) {
     std::string line = std::to_string(nowUs / kUsPerMs) + " " + event;
@@ -150,7 +130,7 @@ struct HeadlessHost::State {
 
   // The program's own waiting: time passes, and the input loop's run is broken.
   void ProgramTime(uint64_t us) {
-    waitRule.Break();
+    machine.ProgramTime();
     Advance(us);
   }
 
@@ -177,27 +157,10 @@ struct HeadlessHost::State {
   }
 
   // --- script ---
-  void MoveTo(int16_t x, int16_t y) {
-    if (mouse.MoveTo(machine::FramePoint{x, y})) {
-      waitRule.MouseChanged();
-    }
-  }
-
-  void SetButton(MouseButton button, bool down) {
-    if (mouse.SetButton(button, down)) {
-      waitRule.MouseChanged();
-    }
-  }
-
-  void PushKeys(const std::vector<uint8_t>& codes) {
-    if (keys.Push(codes)) {  // a full BIOS buffer drops the key
-      waitRule.KeysCame();
-    }
-  }
-
   void WriteSnap(const std::string& name) {
-    const std::array<uint8_t, 768> palette = machine::DacToRgb(dac.Registers());
-    const auto pixels = frame.Pixels();
+    const DacPalette dac = machine.Dac().Registers();
+    const std::array<uint8_t, 768> palette = machine::DacToRgb(dac);
+    const auto pixels = machine.Frame().Pixels();
     const std::string error =
         codec::WritePngIndexed(name + ".png", FrameBuffer::kWidth, FrameBuffer::kHeight, pixels, palette);
     if (!error.empty()) {
@@ -212,89 +175,27 @@ struct HeadlessHost::State {
       }
     };
     writeRaw(name + ".idx", pixels.data(), pixels.size());
-    writeRaw(name + ".pal", dac.Registers().data(), dac.Registers().size());
+    writeRaw(name + ".pal", dac.data(), dac.size());
   }
 
-  void Execute(const ScriptStep& step) {
-    Trace("step " + step.text);
-    switch (step.kind) {
-      case StepKind::kMove:
-        MoveTo(step.x, step.y);
-        break;
-      case StepKind::kDown:
-        SetButton(step.button, true);
-        break;
-      case StepKind::kUp:
-        SetButton(step.button, false);
-        break;
-      case StepKind::kClick:
-        SetButton(step.button, true);
-        clickUpPending = true;
-        clickPressRead = false;
-        clickUnreadPolls = 0;
-        clickButton = step.button;
-        break;
-      case StepKind::kKey:
-        PushKeys(step.keyCodes);
-        break;
-      case StepKind::kWait:
-        waiting = true;
-        waitEndUs = nowUs + uint64_t{step.ms} * kUsPerMs;
-        break;
-      case StepKind::kSnap:
-        WriteSnap(step.name);
-        break;
-    }
-  }
-
-  // The part of a poll before it answers: the next step, if the magazine
-  // is waiting (machine/WaitRule.h has the rule).
+  // A poll's first half: idle time, then the input if the magazine waits
+  // (machine/WaitRule.h has the rule); the end of the script is the quit
+  // request.
   void BeginPoll() {
-    if (mouse.InHandler()) {
-      return;  // the driver does not raise events inside its own handler
-    }
-    waitRule.BeginPoll(frame.Generation());
-    if (waitRule.SomethingNew()) {
+    if (!machine.BeginPoll()) {
       return;
     }
     Advance(kPollStepUs);
-    if (Quitting()) {
-      return;
+    if (machine.RunInput(nowUs)) {
+      machine.RequestQuit();
+      quitStartUs = nowUs;
+      Trace("quit");
     }
-    if (clickUpPending && clickPressRead) {
-      // The input loop has read the press: the button comes up at once, as
-      // a reader's finger does while the magazine acts on the click.
-      clickUpPending = false;
-      Trace("click up " + std::string(machine::ButtonWord(clickButton)));
-      SetButton(clickButton, false);
-      return;
-    }
-    if (clickUpPending && ++clickUnreadPolls >= machine::WaitRule::kPatience) {
-      clickPressRead = true;  // a loop that never reads the mouse cannot stall the script
-    }
-    if (!waitRule.Waiting() || clickUpPending) {
-      return;
-    }
-    if (waiting) {
-      if (nowUs < waitEndUs) {
-        return;
-      }
-      waiting = false;
-    }
-    if (next < steps.size()) {
-      const size_t index = next++;
-      Execute(steps[index]);
-      return;
-    }
-    keys.RequestQuit();
-    quitStartUs = nowUs;
-    Trace("quit");
   }
 
-  void EndPoll() {
-    if (!mouse.InHandler()) {
-      waitRule.EndPoll(frame.Generation());
-    }
+  void Poll() {
+    BeginPoll();
+    machine.EndPoll();
   }
 };
 
@@ -310,7 +211,9 @@ HeadlessHost::HeadlessHost(const HostSettings& settings, ConsoleSink console)
     s.console.emplace(console.out, settings.console, console.terminal);
   }
   if (!settings.script.empty()) {
-    s.steps = ParseScript(ReadScriptFile(settings.script), settings.script);
+    for (ScriptStep& step : ParseScript(ReadScriptFile(settings.script), settings.script)) {
+      s.machine.Queue(std::move(step));
+    }
   }
   if (!settings.trace.empty()) {
     s.traceFile = std::fopen(settings.trace.c_str(), "w");
@@ -328,9 +231,9 @@ HeadlessHost::~HeadlessHost() {
 }
 
 void HeadlessHost::AddScript(const std::string& text) {
-  std::vector<ScriptStep> steps = ParseScript(text, "script");
-  state_->steps.insert(state_->steps.end(), std::make_move_iterator(steps.begin()),
-                       std::make_move_iterator(steps.end()));
+  for (ScriptStep& step : ParseScript(text, "script")) {
+    state_->machine.Queue(std::move(step));
+  }
 }
 
 const std::vector<std::string>& HeadlessHost::TraceLines() const {
@@ -346,7 +249,7 @@ uint64_t HeadlessHost::VirtualMs() const {
   return state_->nowUs / kUsPerMs;
 }
 std::span<const uint8_t, 768> HeadlessHost::Dac() const {
-  return state_->dac.Registers();
+  return state_->machine.Dac().Registers();
 }
 const std::string& HeadlessHost::ConsoleBytes() const {
   return state_->consoleBytes;
@@ -361,13 +264,13 @@ bool HeadlessHost::QuitRequested() const {
   return state_->Quitting();
 }
 size_t HeadlessHost::StepsLeft() const {
-  return state_->steps.size() - state_->next;
+  return state_->machine.StepsLeft();
 }
 MouseReading HeadlessHost::PeekMouse() const {
-  return state_->mouse.Read();
+  return state_->machine.Mouse().Read();
 }
 bool HeadlessHost::HasMouseHandler() const {
-  return state_->mouse.HasHandler();
+  return state_->machine.Mouse().HasHandler();
 }
 void HeadlessHost::SetVirtualTimeLimit(uint64_t ms) {
   state_->limitUs = ms * kUsPerMs;
@@ -400,25 +303,19 @@ void HeadlessHost::Write(std::string_view cp866) {
 
 bool HeadlessHost::KeyWaiting() {
   State& s = *state_;
-  s.BeginPoll();
-  s.EndPoll();
-  return s.keys.Waiting();
+  s.Poll();
+  return s.machine.Keys().Waiting();
 }
 
 uint8_t HeadlessHost::ReadKey() {
   State& s = *state_;
-  s.BeginPoll();
-  s.EndPoll();
   // Waiting for a key is polling until one comes; the quit request always
   // brings one. Inside the mouse handler no key can come.
-  while (!s.keys.Waiting() && !s.mouse.InHandler()) {
-    s.BeginPoll();
-    s.EndPoll();
+  s.Poll();
+  while (!s.machine.Keys().Waiting() && !s.machine.InHandler()) {
+    s.Poll();
   }
-  const uint8_t code = s.keys.Waiting() ? s.keys.Read() : 0;
-  if (s.keys.Size() == 0) {
-    s.waitRule.KeysLooked();
-  }
+  const uint8_t code = s.machine.Keys().Waiting() ? s.machine.ReadKey() : 0;
   s.Trace("key " + std::to_string(code));
   return code;
 }
@@ -443,21 +340,19 @@ bool HeadlessHost::SetMode(uint16_t mode) {
     state_->Trace(text);
     return false;
   }
-  state_->frame.Clear();  // a VESA mode set clears video memory
-  state_->frame.Touch();
+  state_->machine.ClearVideo();
   state_->Trace("mode 0x101");
   return true;
 }
 
 FrameBuffer& HeadlessHost::Frame() {
-  return state_->frame;
+  return state_->machine.Frame();
 }
 
 void HeadlessHost::LoadDac(DacPalette palette) {
   State& s = *state_;
-  s.waitRule.Break();
-  s.dac.Load(palette);
-  s.Trace("dac " + Hex8(codec::Crc32(s.dac.Registers())));
+  s.machine.LoadDac(palette);
+  s.Trace("dac " + Hex8(codec::Crc32(s.machine.Dac().Registers())));
 }
 
 void HeadlessHost::WaitRetrace() {
@@ -474,59 +369,52 @@ bool HeadlessHost::MouseReset() {
     s.Trace("mouse reset none");
     return false;
   }
-  s.mouse.Reset();
+  s.machine.Mouse().Reset();
   s.Trace("mouse reset");
   return true;
 }
 
 void HeadlessHost::MouseShowPointer() {
-  state_->waitRule.Break();
-  state_->mouse.ShowPointer();
+  state_->machine.ShowPointer();
   state_->Trace("mouse show");
 }
 
 void HeadlessHost::MouseHidePointer() {
-  state_->waitRule.Break();
-  state_->mouse.HidePointer();
+  state_->machine.HidePointer();
   state_->Trace("mouse hide");
 }
 
 MouseReading HeadlessHost::MouseRead() {
   State& s = *state_;
   s.BeginPoll();
-  const bool loop = s.waitRule.LoopPoll() && !s.mouse.InHandler();
-  const MouseReading reading = s.mouse.Poll(loop);
-  s.waitRule.MouseLooked();
-  if (loop && s.clickUpPending && (reading.buttons & static_cast<uint8_t>(s.clickButton)) != 0) {
-    s.clickPressRead = true;
-  }
-  s.EndPoll();
+  const MouseReading reading = s.machine.ReadMouse();
+  s.machine.EndPoll();
   return reading;
 }
 
 void HeadlessHost::MouseSetPosition(int16_t x, int16_t y) {
   State& s = *state_;
-  s.mouse.SetPosition(x, y);
-  const MouseReading at = s.mouse.Read();
+  s.machine.Mouse().SetPosition(x, y);
+  const MouseReading at = s.machine.Mouse().Read();
   s.Trace("mouse setpos " + std::to_string(at.x) + " " + std::to_string(at.y));
 }
 
 void HeadlessHost::MouseSetXRange(int16_t min, int16_t max) {
   State& s = *state_;
-  s.mouse.SetXRange(min, max);
+  s.machine.Mouse().SetXRange(min, max);
   s.Trace("mouse xrange " + std::to_string(std::min(min, max)) + " " + std::to_string(std::max(min, max)));
 }
 
 void HeadlessHost::MouseSetYRange(int16_t min, int16_t max) {
   State& s = *state_;
-  s.mouse.SetYRange(min, max);
+  s.machine.Mouse().SetYRange(min, max);
   s.Trace("mouse yrange " + std::to_string(std::min(min, max)) + " " + std::to_string(std::max(min, max)));
 }
 
 void HeadlessHost::MouseSetEventHandler(MouseEventHandler handler) {
   State& s = *state_;
-  s.mouse.SetEventHandler(std::move(handler));
-  s.Trace(s.mouse.HasHandler() ? "mouse handler on" : "mouse handler off");
+  s.machine.Mouse().SetEventHandler(std::move(handler));
+  s.Trace(s.machine.Mouse().HasHandler() ? "mouse handler on" : "mouse handler off");
 }
 
 // --- speaker ---

@@ -22,24 +22,13 @@
 #include <string_view>
 #include <vector>
 
-#include "host/machine/MouseDriver.h"
+#include "host/machine/Step.h"
 
 namespace dovrel::host::headless {
 
-enum class StepKind : uint8_t { kMove, kDown, kUp, kClick, kKey, kWait, kSnap };
-
 using machine::MouseButton;
-
-struct ScriptStep {
-  StepKind kind = StepKind::kWait;
-  int16_t x = 0;  // move
-  int16_t y = 0;
-  MouseButton button = MouseButton::kLeft;  // down, up, click
-  std::vector<uint8_t> keyCodes;            // key: one code, or 0 and a scan code
-  uint32_t ms = 0;                          // wait
-  std::string name;                         // snap
-  std::string text;                         // the step in its canonical form, for the trace
-};
+using machine::StepKind;
+using ScriptStep = machine::Step;
 
 // One parsed line: a step; neither a step nor an error for a blank line or a
 // comment; or an error saying what is wrong with the line.

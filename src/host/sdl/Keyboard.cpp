@@ -13,7 +13,7 @@ Keyboard::Press Keyboard::KeyDown(PhysicalKey key, KeyModifiers modifiers) {
   }
   swallowText_ = false;
   const DosKey codes = DosCodesForKey(key);
-  if (buffer_.Push(std::span<const uint8_t>(codes.codes.data(), codes.count))) {
+  if (buffer_->Push(std::span<const uint8_t>(codes.codes.data(), codes.count))) {
     press.typed = codes;
   }
   return press;
@@ -31,7 +31,7 @@ std::string Keyboard::Text(std::string_view utf8) {
   std::string typed;
   for (const char code : TextToCp866(utf8)) {
     const auto byte = static_cast<uint8_t>(code);
-    if (buffer_.Push(std::span<const uint8_t>(&byte, 1))) {
+    if (buffer_->Push(std::span<const uint8_t>(&byte, 1))) {
       typed.push_back(code);
     }
   }

@@ -16,6 +16,12 @@ namespace dovrel::host::sdl {
 
 class Keyboard {
  public:
+  // Types into `buffer` (the machine's); the default keyboard has its own.
+  Keyboard() : buffer_(&own_) {}
+  explicit Keyboard(machine::KeyBuffer& buffer) : buffer_(&buffer) {}
+  Keyboard(const Keyboard&) = delete;
+  Keyboard& operator=(const Keyboard&) = delete;
+
   static constexpr size_t kCapacity = machine::KeyBuffer::kCapacity;
 
   struct Press {
@@ -31,16 +37,16 @@ class Keyboard {
   std::string Text(std::string_view utf8);
 
   // From now on a key is always waiting and every read gives Escape.
-  void RequestQuit() { buffer_.RequestQuit(); }
-  [[nodiscard]] bool Quitting() const { return buffer_.Quitting(); }
+  void RequestQuit() { buffer_->RequestQuit(); }
+  [[nodiscard]] bool Quitting() const { return buffer_->Quitting(); }
 
-  [[nodiscard]] bool Waiting() const { return buffer_.Waiting(); }
+  [[nodiscard]] bool Waiting() const { return buffer_->Waiting(); }
   // The oldest code; Escape once quitting. Call only when Waiting().
-  uint8_t Read() { return buffer_.Read(); }
-  [[nodiscard]] const machine::KeyBuffer& Buffer() const { return buffer_; }
+  uint8_t Read() { return buffer_->Read(); }
 
  private:
-  machine::KeyBuffer buffer_;
+  machine::KeyBuffer own_;
+  machine::KeyBuffer* buffer_;
   bool swallowText_ = false;
 };
 

@@ -8,15 +8,14 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <deque>
 #include <optional>
 #include <thread>
 #include <tuple>
 
 #include "host/ConsoleWriter.h"
-#include "host/machine/Dac.h"
 #include "host/machine/DosClock.h"
-#include "host/machine/MouseDriver.h"
-#include "host/machine/WaitRule.h"
+#include "host/machine/Machine.h"
 #include "host/sdl/Audio.h"
 #include "host/sdl/Clock.h"
 #include "host/sdl/DacColour.h"
@@ -79,7 +78,7 @@ class SdlHost final : public Host {
   ClockReading TimeOfDay() override;
   void Delay(uint32_t ms) override;
   bool SetMode(uint16_t mode) override;
-  FrameBuffer& Frame() override { return frame_; }
+  FrameBuffer& Frame() override { return machine_.Frame(); }
   void LoadDac(DacPalette palette) override;
   void WaitRetrace() override;
   bool MouseReset() override;
@@ -100,6 +99,10 @@ class SdlHost final : public Host {
   // A service point: the events so far, then a present if one is due.
   void Service();
   void Pump(bool force);
+  // An event from SDL: input waits in pending_ for the magazine to wait
+  // (machine/WaitRule.h), so the program sees it where a replay of the
+  // recording shows it too; window events are handled at once.
+  void Accept(const SDL_Event& event);
   void Handle(const SDL_Event& event);
   void HandleKeyDown(const SDL_KeyboardEvent& key);
   void HandleHotKey(HotKey hotKey, bool repeat);
@@ -108,11 +111,13 @@ class SdlHost final : public Host {
   void HandleButton(const SDL_MouseButtonEvent& button);
   void RequestQuit();
 
-  // A poll by the program: if nothing changed since its last poll of this
-  // kind, waits (bounded) for the next event instead of letting it spin.
+  // A poll by the program, up to its answer (EndPoll follows): one pending
+  // input event if the magazine waits; if nothing changed since its last
+  // poll of this kind, waits (bounded) for the next event instead of
+  // letting it spin.
   void Poll(Activity& last);
   [[nodiscard]] Activity CurrentActivity() const {
-    return Activity{inputEvents_, frame_.Generation(), dac_.Loads(), keyReads_};
+    return Activity{inputEvents_, machine_.Frame().Generation(), machine_.Dac().Loads(), keyReads_};
   }
   // Sleeps until `deadline` or the next event, whichever comes first.
   void WaitForEvent(SteadyClock::time_point deadline);
@@ -120,7 +125,7 @@ class SdlHost final : public Host {
   void SleepUntil(SteadyClock::time_point deadline, bool presentOnTheWay);
   [[nodiscard]] SteadyClock::time_point NextPresentDue() const { return lastPresent_ + kRetrace; }
   [[nodiscard]] bool FrameChanged() const {
-    return frame_.Generation() != presentedGeneration_ || dac_.Loads() != presentedDac_;
+    return machine_.Frame().Generation() != presentedGeneration_ || machine_.Dac().Loads() != presentedDac_;
   }
   void PresentIfDue();
   void Present();
@@ -134,8 +139,10 @@ class SdlHost final : public Host {
   ConsoleWriter console_;
   bool sdlStarted_ = false;
 
-  FrameBuffer frame_;
-  machine::Dac dac_;
+  // Frame, DAC, mouse driver and key buffer. No events are pumped while the
+  // driver runs the program's handler, so it never runs inside itself.
+  machine::Machine machine_;
+  std::deque<SDL_Event> pending_;
   ColourTable colours_{};
   std::unique_ptr<Window> window_;
   uint64_t presentedGeneration_ = 0;
@@ -144,12 +151,7 @@ class SdlHost final : public Host {
   SteadyClock::time_point lastPresent_{};
   SteadyClock::time_point lastPump_{};
 
-  Keyboard keyboard_;
-  // The shared driver; no events are pumped while it runs the program's
-  // handler, so the handler never runs inside itself.
-  machine::MouseDriver mouse_;
-  // Which reads are the input loop's, which settle a latched press.
-  machine::WaitRule waitRule_;
+  Keyboard keyboard_{machine_.KeyBufferForInput()};
 
   AudioOutput audio_;
   std::unique_ptr<Recorder> recorder_;
@@ -193,7 +195,7 @@ void SdlHost::Service() {
 }
 
 void SdlHost::Pump(bool force) {
-  if (mouse_.InHandler() || !sdlStarted_) {
+  if (machine_.InHandler() || !sdlStarted_) {
     return;
   }
   const auto now = SteadyClock::now();
@@ -203,8 +205,36 @@ void SdlHost::Pump(bool force) {
   lastPump_ = now;
   SDL_Event event;
   while (SDL_PollEvent(&event) == 1) {
-    Handle(event);
+    Accept(event);
   }
+}
+
+void SdlHost::Accept(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_WINDOWEVENT:
+      if (event.window.event != SDL_WINDOWEVENT_CLOSE) {
+        HandleWindowEvent(event.window);
+        return;
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      // The pointer is where the last movement left it.
+      if (!pending_.empty() && pending_.back().type == SDL_MOUSEMOTION) {
+        pending_.back() = event;
+        return;
+      }
+      break;
+    case SDL_QUIT:
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      break;
+    default:
+      return;
+  }
+  pending_.push_back(event);
 }
 
 void SdlHost::Handle(const SDL_Event& event) {
@@ -225,6 +255,7 @@ void SdlHost::Handle(const SDL_Event& event) {
       const std::string typed = keyboard_.Text(event.text.text);
       if (!typed.empty()) {
         ++inputEvents_;
+        machine_.KeysCame();
         if (recorder_) {
           recorder_->Keys(SessionMs(), typed);
         }
@@ -254,6 +285,7 @@ void SdlHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
   }
   if (press.typed.count > 0) {
     ++inputEvents_;
+    machine_.KeysCame();
     if (recorder_) {
       recorder_->Keys(SessionMs(),
                       std::string(press.typed.codes.begin(), press.typed.codes.begin() + press.typed.count));
@@ -271,7 +303,7 @@ void SdlHost::HandleHotKey(HotKey hotKey, bool repeat) {
       break;
     case HotKey::kScreenshot:
       if (!repeat) {
-        SaveScreenshot(settings_.screenshotDir, frame_, dac_.Registers());
+        SaveScreenshot(settings_.screenshotDir, machine_.Frame(), machine_.Dac().Registers());
       }
       break;
     case HotKey::kMute:
@@ -314,11 +346,11 @@ void SdlHost::PointerAt(int x, int y, bool& changed) {
   if (!window_ || settings_.noMouse) {
     return;
   }
-  if (mouse_.MoveTo(window_->ToFrame(x, y))) {
+  if (machine_.MoveTo(window_->ToFrame(x, y))) {
     changed = true;
     ++inputEvents_;
     if (recorder_) {
-      const MouseReading at = mouse_.Read();
+      const MouseReading at = machine_.Mouse().Read();
       recorder_->Move(SessionMs(), at.x, at.y);
     }
   }
@@ -332,7 +364,7 @@ void SdlHost::HandleButton(const SDL_MouseButtonEvent& button) {
   bool changed = false;
   PointerAt(button.x, button.y, changed);
   const bool down = button.state == SDL_PRESSED;
-  if (mouse_.SetButton(*which, down)) {
+  if (machine_.SetButton(*which, down)) {
     ++inputEvents_;
     if (recorder_) {
       recorder_->Button(SessionMs(), *which, down);
@@ -359,7 +391,12 @@ void SdlHost::RequestQuit() {
 
 void SdlHost::Poll(Activity& last) {
   Service();
-  if (CurrentActivity() == last && !keyboard_.Waiting() && !mouse_.InHandler()) {
+  if (machine_.BeginPoll() && machine_.RunInput(SessionMs() * 1000) && !pending_.empty()) {
+    const SDL_Event event = pending_.front();
+    pending_.pop_front();
+    Handle(event);
+  }
+  if (CurrentActivity() == last && !keyboard_.Waiting() && !machine_.InHandler() && pending_.empty()) {
     auto deadline = SteadyClock::now() + kIdleWait;
     if (window_ && FrameChanged()) {
       deadline = std::min(deadline, NextPresentDue());
@@ -378,7 +415,7 @@ void SdlHost::WaitForEvent(SteadyClock::time_point deadline) {
       const auto ms = std::chrono::ceil<milliseconds>(deadline - now).count();
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, static_cast<int>(ms)) == 1) {
-        Handle(event);
+        Accept(event);
       }
     } else {
       // No window, no events but an interrupt, which the next pump finds.
@@ -403,11 +440,11 @@ void SdlHost::SleepUntil(SteadyClock::time_point deadline, bool presentOnTheWay)
       wake = std::min(wake, std::max(NextPresentDue(), now));
     }
     const auto whole = std::chrono::floor<milliseconds>(wake - now);
-    if (window_ && !mouse_.InHandler() && whole >= milliseconds(2)) {
+    if (window_ && !machine_.InHandler() && whole >= milliseconds(2)) {
       // Events wake this early; the last millisecond is slept precisely below.
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, static_cast<int>(whole.count() - 1)) == 1) {
-        Handle(event);
+        Accept(event);
       }
     } else {
       std::this_thread::sleep_until(wake);
@@ -416,7 +453,7 @@ void SdlHost::SleepUntil(SteadyClock::time_point deadline, bool presentOnTheWay)
 }
 
 void SdlHost::PresentIfDue() {
-  if (window_ && !mouse_.InHandler() && (FrameChanged() || needsRepaint_) &&
+  if (window_ && !machine_.InHandler() && (FrameChanged() || needsRepaint_) &&
       SteadyClock::now() >= NextPresentDue()) {
     Present();
   }
@@ -427,12 +464,12 @@ void SdlHost::Present() {
     return;
   }
   const bool changed = FrameChanged();
-  if (dac_.Loads() != presentedDac_) {
-    colours_ = BuildColourTable(dac_.Registers());
+  if (machine_.Dac().Loads() != presentedDac_) {
+    colours_ = BuildColourTable(machine_.Dac().Registers());
   }
-  window_->Present(frame_, colours_, changed);
-  presentedGeneration_ = frame_.Generation();
-  presentedDac_ = dac_.Loads();
+  window_->Present(machine_.Frame(), colours_, changed);
+  presentedGeneration_ = machine_.Frame().Generation();
+  presentedDac_ = machine_.Dac().Loads();
   needsRepaint_ = false;
   lastPresent_ = SteadyClock::now();
 }
@@ -460,27 +497,19 @@ void SdlHost::Write(std::string_view cp866) {
 // --- keyboard ---
 
 bool SdlHost::KeyWaiting() {
-  waitRule_.BeginPoll(frame_.Generation());
   Poll(lastKeyPoll_);
-  waitRule_.EndPoll(frame_.Generation());
+  machine_.EndPoll();
   return keyboard_.Waiting();
 }
 
 uint8_t SdlHost::ReadKey() {
-  waitRule_.BeginPoll(frame_.Generation());
-  Service();
   // Inside the event handler no events arrive, so there is nothing to wait for.
-  while (!keyboard_.Waiting() && !mouse_.InHandler()) {
-    auto deadline = SteadyClock::now() + kIdleWait;
-    if (window_ && FrameChanged()) {
-      deadline = std::min(deadline, NextPresentDue());
-    }
-    WaitForEvent(deadline);
-    PresentIfDue();
-  }
+  do {
+    Poll(lastKeyPoll_);
+    machine_.EndPoll();
+  } while (!keyboard_.Waiting() && !machine_.InHandler());
   ++keyReads_;
-  waitRule_.EndPoll(frame_.Generation());
-  return keyboard_.Read();
+  return keyboard_.Waiting() ? machine_.ReadKey() : 0;
 }
 
 // --- clock ---
@@ -491,7 +520,7 @@ ClockReading SdlHost::TimeOfDay() {
 }
 
 void SdlHost::Delay(uint32_t ms) {
-  waitRule_.Break();
+  machine_.ProgramTime();
   Service();
   SleepUntil(SteadyClock::now() + milliseconds(ms), true);
 }
@@ -512,21 +541,18 @@ bool SdlHost::SetMode(uint16_t mode) {
     }
   }
   // A mode set clears video memory and the DAC.
-  frame_.Clear();
-  frame_.Touch();
-  dac_.Clear();
+  machine_.ClearVideo();
   Present();
   return true;
 }
 
 void SdlHost::LoadDac(DacPalette palette) {
-  waitRule_.Break();
   Service();
-  dac_.Load(palette);
+  machine_.LoadDac(palette);
 }
 
 void SdlHost::WaitRetrace() {
-  waitRule_.Break();
+  machine_.ProgramTime();
   Service();
   SleepUntil(origin_ + machine::NextRetrace(SteadyClock::now() - origin_), false);
   Present();
@@ -539,35 +565,32 @@ bool SdlHost::MouseReset() {
   if (settings_.noMouse) {
     return false;
   }
-  mouse_.Reset();
+  machine_.Mouse().Reset();
   return true;
 }
 
 void SdlHost::MouseShowPointer() {
-  waitRule_.Break();
   Service();
-  mouse_.ShowPointer();
+  machine_.ShowPointer();
 }
 
 void SdlHost::MouseHidePointer() {
-  waitRule_.Break();
   Service();
-  mouse_.HidePointer();
+  machine_.HidePointer();
 }
 
 MouseReading SdlHost::MouseRead() {
-  const bool loop = waitRule_.BeginPoll(frame_.Generation()) && !mouse_.InHandler();
   Poll(lastMousePoll_);
-  const MouseReading reading = mouse_.Poll(loop);
-  waitRule_.EndPoll(frame_.Generation());
+  const MouseReading reading = machine_.ReadMouse();
+  machine_.EndPoll();
   return reading;
 }
 
 void SdlHost::MouseSetPosition(int16_t x, int16_t y) {
   Service();
-  mouse_.SetPosition(x, y);
+  machine_.Mouse().SetPosition(x, y);
   if (window_ && !settings_.noMouse) {
-    const MouseReading at = mouse_.Read();
+    const MouseReading at = machine_.Mouse().Read();
     // The warp's own motion event maps back to this pixel: no handler call.
     window_->WarpTo(FramePoint{at.x, at.y});
   }
@@ -575,23 +598,23 @@ void SdlHost::MouseSetPosition(int16_t x, int16_t y) {
 
 void SdlHost::MouseSetXRange(int16_t min, int16_t max) {
   Service();
-  mouse_.SetXRange(min, max);
+  machine_.Mouse().SetXRange(min, max);
 }
 
 void SdlHost::MouseSetYRange(int16_t min, int16_t max) {
   Service();
-  mouse_.SetYRange(min, max);
+  machine_.Mouse().SetYRange(min, max);
 }
 
 void SdlHost::MouseSetEventHandler(MouseEventHandler handler) {
   Service();
-  mouse_.SetEventHandler(std::move(handler));
+  machine_.Mouse().SetEventHandler(std::move(handler));
 }
 
 // --- speaker and audio ---
 
 void SdlHost::Tone(uint32_t hz, uint32_t ms) {
-  waitRule_.Break();
+  machine_.ProgramTime();
   Service();
   audio_.StartTone(hz, ms);
   SleepUntil(SteadyClock::now() + milliseconds(ms), true);
