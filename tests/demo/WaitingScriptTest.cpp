@@ -8,10 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "e2e/MagazineRun.h"
+#include "host/NullHost.h"
+#include "host/sdl/Recorder.h"
 #include "support/IssueFixtures.h"
 
 namespace dovrel::testing {
@@ -66,6 +69,48 @@ TEST(WaitingScript, ASnapAfterATurnShowsThePageAtRest) {
   const std::vector<uint8_t> snap = Snap(quick.Path(), "b");
   ASSERT_FALSE(snap.empty());
   EXPECT_TRUE(snap == Snap(rested.Path(), "b")) << "the snap caught the page mid-turn";
+}
+
+// A run recorded as the window host records a session, then the recording
+// replayed: the recorder's steps and waits reach the same screens.
+TEST(WaitingScript, ARecordingOfARunReplaysToTheSameFrames) {
+  const std::string script =
+      "click left\nmove 300 270\nclick left\nsnap a\nmove 420 450\nmove 410 450\nclick left\nsnap b\n"
+      "key esc\nmove 280 140\nclick left\nsnap c\nkey esc\n";
+  TempDir first;
+  const std::filesystem::path recording = first.Path() / "session.txt";
+  MagazineSetup setup;
+  std::unique_ptr<host::sdl::Recorder> recorder = host::sdl::Recorder::Open(recording.string());
+  ASSERT_NE(recorder, nullptr);
+  setup.wrapHost = [&recorder](host::headless::HeadlessHost& inner) {
+    inner.ObserveSteps(
+        [&recorder](uint64_t ms, const host::machine::Step& step) { recorder->Began(ms, step); });
+    return std::make_unique<host::RelayHost>(inner);
+  };
+  const MagazineRun original = RunMagazine(first.Path(), Demo(), script, setup);
+  recorder.reset();
+  ASSERT_EQ(original.exitCode, 0);
+
+  // The snaps were recorded where the first run put them; the replay puts
+  // its own in its folder.
+  std::ifstream in(recording);
+  std::string replay;
+  const std::string placed = first.Path().string() + "/";
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("snap " + placed, 0) == 0) {
+      line = "snap " + line.substr(5 + placed.size());
+    }
+    replay += line + "\n";
+  }
+  EXPECT_NE(replay.find("wait "), std::string::npos) << "the recording keeps the run's pace";
+  TempDir second;
+  const MagazineRun replayed = RunMagazine(second.Path(), Demo(), replay);
+  EXPECT_EQ(replayed.exitCode, 0);
+  for (const char* name : {"a", "b", "c"}) {
+    const std::vector<uint8_t> snap = Snap(first.Path(), name);
+    ASSERT_FALSE(snap.empty()) << name;
+    EXPECT_TRUE(snap == Snap(second.Path(), name)) << "snap " << name << " differs in the replay";
+  }
 }
 
 }  // namespace

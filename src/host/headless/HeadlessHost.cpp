@@ -78,9 +78,12 @@ struct HeadlessHost::State {
   int audioLocks = 0;
   std::vector<uint8_t> scratch;
 
-  State() {
-    machine.SetHooks(machine::Machine::Hooks{
-        [this](const std::string& line) { Trace(line); }, {}, [this](const std::string& name) { WriteSnap(name); }});
+  State() { SetHooks({}); }
+
+  void SetHooks(std::function<void(const machine::Step&)> began) {
+    machine.SetHooks(machine::Machine::Hooks{[this](const std::string& line) { Trace(line); },
+                                             std::move(began),
+                                             [this](const std::string& name) { WriteSnap(name); }});
   }
 
   ~State() {
@@ -274,6 +277,13 @@ bool HeadlessHost::HasMouseHandler() const {
 }
 void HeadlessHost::SetVirtualTimeLimit(uint64_t ms) {
   state_->limitUs = ms * kUsPerMs;
+}
+
+void HeadlessHost::ObserveSteps(std::function<void(uint64_t ms, const machine::Step& step)> observer) {
+  State& s = *state_;
+  s.SetHooks([&s, observer = std::move(observer)](const machine::Step& step) {
+    observer(s.nowUs / kUsPerMs - s.settings.startMs, step);
+  });
 }
 
 // --- console ---

@@ -36,12 +36,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "host/Host.h"
 #include "host/HostSettings.h"
+#include "host/machine/Step.h"
 
 namespace dovrel::host::headless {
 
@@ -90,6 +92,9 @@ class HeadlessHost final : public Host {
   // passes `ms` milliseconds after the start, whatever the script; bounds a
   // test against a program that stops polling.
   void SetVirtualTimeLimit(uint64_t ms);
+  // Called as each script step begins, with the virtual milliseconds since
+  // the host began (to record a headless run).
+  void ObserveSteps(std::function<void(uint64_t ms, const machine::Step& step)> observer);
 
   // Host
   void SetTextMode() override;

@@ -94,6 +94,30 @@ void Recorder::Quit(uint64_t ms) {
   Step(ms, "# quit requested (window closed or interrupted)");
 }
 
+void Recorder::Began(uint64_t ms, const machine::Step& step) {
+  switch (step.kind) {
+    case machine::StepKind::kMove:
+      Move(ms, step.x, step.y);
+      break;
+    case machine::StepKind::kDown:
+    case machine::StepKind::kUp:
+      Button(ms, step.button, step.kind == machine::StepKind::kDown);
+      break;
+    case machine::StepKind::kKey:
+      Keys(ms, std::string(step.keyCodes.begin(), step.keyCodes.end()));
+      break;
+    case machine::StepKind::kClick:
+    case machine::StepKind::kSnap:
+      Step(ms, step.text);
+      break;
+    case machine::StepKind::kWait:
+      break;  // the time it lets pass comes with the next step
+    case machine::StepKind::kQuit:
+      Quit(ms);
+      break;
+  }
+}
+
 void Recorder::Step(uint64_t ms, const std::string& step) {
   // The waits add up to the session's time, so a replay keeps its pace.
   if (ms > accountedMs_) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/machine/MouseDriver.h"
+#include "host/machine/Step.h"
 
 namespace dovrel::host::sdl {
 
@@ -42,6 +43,9 @@ class Recorder {
   // A quit request ends the script: the replay's end of script asks the
   // same of the program.
   void Quit(uint64_t ms);
+  // Any step as it began on a machine (a headless run recorded, say); a
+  // wait is written as the time between steps.
+  void Began(uint64_t ms, const machine::Step& step);
 
  private:
   void Step(uint64_t ms, const std::string& step);
