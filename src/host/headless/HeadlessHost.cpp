@@ -209,6 +209,7 @@ HeadlessHost::HeadlessHost(const HostSettings& settings, ConsoleSink console)
     : state_(std::make_unique<State>()) {
   State& s = *state_;
   s.settings = settings;
+  s.machine.Configure(!settings.noVesa, !settings.noMouse);
   s.nowUs = uint64_t{settings.startMs} * kUsPerMs;
   if (console.out != nullptr) {
     s.console.emplace(console.out, settings.console, console.terminal);
@@ -345,12 +346,12 @@ void HeadlessHost::Delay(uint32_t ms) {
 
 bool HeadlessHost::SetMode(uint16_t mode) {
   char text[32];
-  if (mode != 0x101 || state_->settings.noVesa) {
+  if (!state_->machine.ModeExists(mode)) {
     std::snprintf(text, sizeof text, "mode 0x%x refused", static_cast<unsigned>(mode));
     state_->Trace(text);
     return false;
   }
-  state_->machine.ClearVideo();
+  state_->machine.SetMode();
   state_->Trace("mode 0x101");
   return true;
 }
@@ -375,11 +376,10 @@ void HeadlessHost::WaitRetrace() {
 
 bool HeadlessHost::MouseReset() {
   State& s = *state_;
-  if (s.settings.noMouse) {
+  if (!s.machine.ResetMouse()) {
     s.Trace("mouse reset none");
     return false;
   }
-  s.machine.Mouse().Reset();
   s.Trace("mouse reset");
   return true;
 }

@@ -24,7 +24,15 @@ void Machine::LoadDac(DacPalette palette) {
   dac_.Load(palette);
 }
 
-void Machine::ClearVideo() {
+bool Machine::ResetMouse() {
+  if (!hasMouse_) {
+    return false;
+  }
+  mouse_.Reset();
+  return true;
+}
+
+void Machine::SetMode() {
   frame_.Clear();
   frame_.Touch();
   dac_.Clear();

@@ -35,8 +35,17 @@ class Machine {
     std::function<void(const std::string& name)> snap;
   };
 
+  // The one graphics mode there is: VESA 640 × 480 × 256.
+  static constexpr uint16_t kVesaMode = 0x101;
+
   Machine();
   void SetHooks(Hooks hooks) { hooks_ = std::move(hooks); }
+  // What the machine lacks (DOVREL_NO_VESA, DOVREL_NO_MOUSE).
+  void Configure(bool hasVesa, bool hasMouse) {
+    hasVesa_ = hasVesa;
+    hasMouse_ = hasMouse;
+  }
+  [[nodiscard]] bool HasMouse() const { return hasMouse_; }
 
   FrameBuffer& Frame() { return frame_; }
   [[nodiscard]] const FrameBuffer& Frame() const { return frame_; }
@@ -49,8 +58,12 @@ class Machine {
   // Delay, WaitRetrace, Tone: the program lets time pass.
   void ProgramTime() { rule_.Break(); }
   void LoadDac(DacPalette palette);
-  // A VESA mode set clears video memory and the DAC.
-  void ClearVideo();
+  // Whether a mode set to `mode` succeeds; then SetMode clears video memory
+  // and the DAC, as a VESA mode set does.
+  [[nodiscard]] bool ModeExists(uint16_t mode) const { return mode == kVesaMode && hasVesa_; }
+  void SetMode();
+  // Function 0: false if there is no mouse.
+  bool ResetMouse();
   void ShowPointer();
   void HidePointer();
 
@@ -92,6 +105,8 @@ class Machine {
   void Execute(const Step& step, uint64_t nowUs);
 
   Hooks hooks_;
+  bool hasVesa_ = true;
+  bool hasMouse_ = true;
   FrameBuffer frame_;
   machine::Dac dac_;
   MouseDriver mouse_;

@@ -101,7 +101,8 @@ class SdlHost final : public Host {
   void Pump(bool force);
   // An event from SDL: input waits in pending_ for the magazine to wait
   // (machine/WaitRule.h), so the program sees it where a replay of the
-  // recording shows it too; window events are handled at once.
+  // recording shows it too; window events and the quit request are
+  // handled at once.
   void Accept(const SDL_Event& event);
   void Handle(const SDL_Event& event);
   void HandleKeyDown(const SDL_KeyboardEvent& key);
@@ -164,6 +165,7 @@ class SdlHost final : public Host {
 
 SdlHost::SdlHost(const HostSettings& settings)
     : settings_(settings), console_(stdout, settings.console, isatty(STDOUT_FILENO) != 0) {
+  machine_.Configure(!settings.noVesa, !settings.noMouse);
   // The event subsystem also turns SIGINT into SDL_QUIT, which is how an
   // interrupt becomes the quit request. Video and audio start when asked
   // for, so a machine without a display still runs the text phase.
@@ -212,11 +214,8 @@ void SdlHost::Pump(bool force) {
 void SdlHost::Accept(const SDL_Event& event) {
   switch (event.type) {
     case SDL_WINDOWEVENT:
-      if (event.window.event != SDL_WINDOWEVENT_CLOSE) {
-        HandleWindowEvent(event.window);
-        return;
-      }
-      break;
+      HandleWindowEvent(event.window);
+      return;
     case SDL_MOUSEMOTION:
       // The pointer is where the last movement left it.
       if (!pending_.empty() && pending_.back().type == SDL_MOUSEMOTION) {
@@ -225,6 +224,10 @@ void SdlHost::Accept(const SDL_Event& event) {
       }
       break;
     case SDL_QUIT:
+      // At once, not at the next wait: a program that never waits must still
+      // hear it, and a second interrupt must end the process.
+      RequestQuit();
+      return;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
     case SDL_TEXTINPUT:
@@ -239,12 +242,6 @@ void SdlHost::Accept(const SDL_Event& event) {
 
 void SdlHost::Handle(const SDL_Event& event) {
   switch (event.type) {
-    case SDL_QUIT:
-      RequestQuit();
-      break;
-    case SDL_WINDOWEVENT:
-      HandleWindowEvent(event.window);
-      break;
     case SDL_KEYDOWN:
       HandleKeyDown(event.key);
       break;
@@ -343,7 +340,7 @@ void SdlHost::HandleWindowEvent(const SDL_WindowEvent& event) {
 }
 
 void SdlHost::PointerAt(int x, int y, bool& changed) {
-  if (!window_ || settings_.noMouse) {
+  if (!window_ || !machine_.HasMouse()) {
     return;
   }
   if (machine_.MoveTo(window_->ToFrame(x, y))) {
@@ -358,7 +355,7 @@ void SdlHost::PointerAt(int x, int y, bool& changed) {
 
 void SdlHost::HandleButton(const SDL_MouseButtonEvent& button) {
   const auto which = ButtonOf(button.button);
-  if (!which || settings_.noMouse) {
+  if (!which || !machine_.HasMouse()) {
     return;
   }
   bool changed = false;
@@ -529,7 +526,7 @@ void SdlHost::Delay(uint32_t ms) {
 
 bool SdlHost::SetMode(uint16_t mode) {
   Service();
-  if (mode != 0x101 || settings_.noVesa) {
+  if (!machine_.ModeExists(mode)) {
     return false;
   }
   if (!window_) {
@@ -540,8 +537,7 @@ bool SdlHost::SetMode(uint16_t mode) {
       return false;
     }
   }
-  // A mode set clears video memory and the DAC.
-  machine_.ClearVideo();
+  machine_.SetMode();
   Present();
   return true;
 }
@@ -562,11 +558,7 @@ void SdlHost::WaitRetrace() {
 
 bool SdlHost::MouseReset() {
   Service();
-  if (settings_.noMouse) {
-    return false;
-  }
-  machine_.Mouse().Reset();
-  return true;
+  return machine_.ResetMouse();
 }
 
 void SdlHost::MouseShowPointer() {
@@ -589,7 +581,7 @@ MouseReading SdlHost::MouseRead() {
 void SdlHost::MouseSetPosition(int16_t x, int16_t y) {
   Service();
   machine_.Mouse().SetPosition(x, y);
-  if (window_ && !settings_.noMouse) {
+  if (window_ && machine_.HasMouse()) {
     const MouseReading at = machine_.Mouse().Read();
     // The warp's own motion event maps back to this pixel: no handler call.
     window_->WarpTo(FramePoint{at.x, at.y});
