@@ -16,7 +16,7 @@
 
 #include "format/LittleEndian.h"
 
-namespace dovrel::screens {
+namespace dovrel::format {
 
 inline constexpr uint32_t kGallerySize = 41312;
 inline constexpr uint32_t kGalleryPages = 30;
@@ -27,7 +27,7 @@ inline constexpr uint32_t kGalleryLinesOffset = 32;
 struct Gallery {
   std::array<uint8_t, kGallerySize> bytes{};
 
-  [[nodiscard]] uint16_t pageCount() const { return codec::ReadU16(bytes, 0); }
+  [[nodiscard]] uint16_t pageCount() const { return format::ReadU16(bytes, 0); }
   // Lines of page p (1..30), at most 16.
   [[nodiscard]] uint8_t LineCount(uint32_t p) const {
     const uint8_t count = bytes[1 + p];
@@ -42,4 +42,4 @@ struct Gallery {
   }
 };
 
-}  // namespace dovrel::screens
+}  // namespace dovrel::format

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-namespace dovrel::store {
+namespace dovrel::format {
 
 struct MoveRecord {
   uint32_t length = 0;                    // bytes to copy
@@ -20,4 +20,4 @@ struct MoveRecord {
   std::span<uint8_t> destMemory;          // ordinary memory, when destHandle is 0
 };
 
-}  // namespace dovrel::store
+}  // namespace dovrel::format

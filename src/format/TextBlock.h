@@ -21,7 +21,7 @@
 
 #include "format/LittleEndian.h"
 
-namespace dovrel::screens {
+namespace dovrel::format {
 
 inline constexpr uint32_t kPageHeaderSize = 18;
 inline constexpr uint32_t kTextBlockSize = 998;
@@ -38,9 +38,9 @@ struct PageHeader {
 
   static PageHeader Parse(std::span<const uint8_t, kPageHeaderSize> bytes) {
     PageHeader header;
-    header.pageCount = codec::ReadU16(bytes, 0);
+    header.pageCount = format::ReadU16(bytes, 0);
     for (size_t k = 0; k < header.pageMarks.size(); ++k) {
-      header.pageMarks[k] = codec::ReadU32(bytes, 2 + 4 * k);
+      header.pageMarks[k] = format::ReadU32(bytes, 2 + 4 * k);
     }
     return header;
   }
@@ -56,8 +56,8 @@ struct TextBlock {
     return {reinterpret_cast<const char*>(bytes.data() + at + 1), length};
   }
   [[nodiscard]] bool SlotEmpty(uint32_t slot) const { return bytes[kLineSlotSize * slot] == 0; }
-  [[nodiscard]] uint16_t Link(uint32_t word) const { return codec::ReadU16(bytes, kLinksOffset + 2 * word); }
-  [[nodiscard]] uint32_t StoredNext() const { return codec::ReadU32(bytes, kNextOffset); }
+  [[nodiscard]] uint16_t Link(uint32_t word) const { return format::ReadU16(bytes, kLinksOffset + 2 * word); }
+  [[nodiscard]] uint32_t StoredNext() const { return format::ReadU32(bytes, kNextOffset); }
 };
 
-}  // namespace dovrel::screens
+}  // namespace dovrel::format

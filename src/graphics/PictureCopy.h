@@ -45,7 +45,7 @@ class PictureCopy {
   // store offsets (both must outlive this object). ShowPicture writes the
   // picture's palette into palette.ScreenPalette().
   PictureCopy(host::Host& host, store::ExtendedMemory& memory, uint16_t storeHandle,
-              const store::SpriteIndex& sprites, PaletteControl& palette);
+              const format::SpriteIndex& sprites, PaletteControl& palette);
 
   // Rows ShowPicture copies: 480 (the default), or 390 to keep the band.
   [[nodiscard]] uint16_t PictureRows() const { return pictureRows_; }
@@ -98,7 +98,7 @@ class PictureCopy {
   host::Host& host_;
   store::ExtendedMemory& memory_;
   uint16_t storeHandle_;
-  const store::SpriteIndex& sprites_;
+  const format::SpriteIndex& sprites_;
   PaletteControl& palette_;
   uint16_t pictureRows_ = kFullPictureRows;
   uint16_t spriteX_ = 0;

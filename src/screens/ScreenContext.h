@@ -19,7 +19,7 @@ namespace dovrel::screens {
 struct ScreenContext {
   host::Host& host;
   store::ExtendedMemory& memory;
-  const store::DataDirectory& directory;  // store offsets of the loaded entries
+  const format::DataDirectory& directory;  // store offsets of the loaded entries
   uint16_t storeHandle;
   uint32_t storeDataEnd;  // one past the last exploded byte in the store
   graphics::PaletteControl& palette;

@@ -22,7 +22,7 @@ int32_t SectionContents::ListRow(int16_t y) {
 
 void SectionContents::DrawContentsList(int page) {
   listCount_ = 0;
-  const TextBlock* b = texts_.PageStart(page);
+  const format::TextBlock* b = texts_.PageStart(page);
   uint32_t y = kListTop;
   while (b != nullptr) {
     if (!b->SlotEmpty(0)) {
@@ -53,7 +53,8 @@ void SectionContents::TrackContentsPointer(int page, int16_t y) {
   // gallery as the walk passes it.
   int32_t k = 0;
   std::string_view title;
-  for (const TextBlock* b = texts_.PageStart(page); b != nullptr && !b->SlotEmpty(0); b = texts_.Next(b)) {
+  for (const format::TextBlock* b = texts_.PageStart(page); b != nullptr && !b->SlotEmpty(0);
+       b = texts_.Next(b)) {
     ++k;
     title = b->Line(0);
     linkGallery_ = b->Link(1);

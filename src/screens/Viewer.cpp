@@ -18,23 +18,23 @@ constexpr uint32_t kTextStepMs = 6;
 
 void PageTurningViewer::LoadGallery() {
   gallery_.bytes.fill(0);
-  const store::DataDirectory& directory = context_.directory;
+  const format::DataDirectory& directory = context_.directory;
   const int entry = shared_.SelectedEntry;
-  const int galleries = std::min<int>(directory.galleryCount, store::kGalleryCapacity);
+  const int galleries = std::min<int>(directory.galleryCount, format::kGalleryCapacity);
   if (entry >= 1 && entry <= galleries) {
     const uint32_t offset = directory.GalleryEntry(entry).offset;
     // A gallery stored short (the last entry of a damaged file) gives what
     // the store holds; the rest of the record stays empty.
     const uint32_t available = offset < context_.storeDataEnd ? context_.storeDataEnd - offset : 0;
-    store::MoveRecord move;
-    move.length = std::min(kGallerySize, available);
+    format::MoveRecord move;
+    move.length = std::min(format::kGallerySize, available);
     move.sourceHandle = context_.storeHandle;
     move.sourceOffset = offset;
     move.destMemory = gallery_.bytes;
     context_.memory.XmsMove(move);
   }
   const uint16_t stored = gallery_.pageCount();
-  if (stored < 1 || stored > kGalleryPages) {
+  if (stored < 1 || stored > format::kGalleryPages) {
     gallery_.bytes.fill(0);
     pageCount_ = 1;
   } else {
@@ -43,7 +43,7 @@ void PageTurningViewer::LoadGallery() {
 }
 
 void PageTurningViewer::DrawGalleryPage(uint16_t p) {
-  if (p < 1 || p > kGalleryPages) {
+  if (p < 1 || p > format::kGalleryPages) {
     return;
   }
   const uint8_t lines = gallery_.LineCount(p);

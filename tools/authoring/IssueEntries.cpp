@@ -5,7 +5,7 @@
 
 #include "authoring/SpriteRle.h"
 #include "format/LittleEndian.h"
-#include "format/RecordLayout.h"
+#include "format/SpriteIndex.h"
 
 namespace dovrel::codec {
 
@@ -94,18 +94,18 @@ BuiltSpriteBank BuildSpriteBank(const std::array<Sprite, kIssueSprites>& sprites
     bank.index.lastRow[s] = static_cast<uint16_t>(sprite.rows == 0 ? 0 : sprite.rows - 1);
     data.insert(data.end(), coded.begin(), coded.end());
   }
-  const auto index = store::layout::WriteSpriteIndex(bank.index);
+  const auto index = format::SerializeSpriteIndex(bank.index);
   bank.bytes.assign(index.begin(), index.end());
   bank.bytes.insert(bank.bytes.end(), data.begin(), data.end());
   return bank;
 }
 
 ParsedSpriteBank ParseSpriteBank(std::span<const uint8_t> bytes) {
-  if (bytes.size() < store::kSpriteIndexSize) {
+  if (bytes.size() < format::kSpriteIndexSize) {
     throw EntryParseError("the sprite bank has " + Number(bytes.size()) +
                           " bytes, fewer than its 202-byte index");
   }
-  const store::SpriteIndex index = store::layout::ReadSpriteIndex(bytes.first<store::kSpriteIndexSize>());
+  const format::SpriteIndex index = format::ParseSpriteIndex(bytes.first<format::kSpriteIndexSize>());
   ParsedSpriteBank bank;
   bank.unnamed = index.unnamed;
   for (size_t s = 0; s < bank.sprites.size(); ++s) {
@@ -118,7 +118,7 @@ ParsedSpriteBank ParseSpriteBank(std::span<const uint8_t> bytes) {
       sprite.rows = index.lastRow[s] == 0 ? 0 : sprite.rows;
       continue;
     }
-    const uint64_t start = uint64_t{store::kSpriteIndexSize} + index.spriteOffset[s];
+    const uint64_t start = uint64_t{format::kSpriteIndexSize} + index.spriteOffset[s];
     const uint64_t end = start + index.packedSize[s];
     if (end > bytes.size()) {
       throw EntryParseError(name + "'s data (" + Number(index.packedSize[s]) + " bytes from offset " +
@@ -142,7 +142,7 @@ std::vector<uint8_t> GalleryBytes(const Gallery& gallery) {
     throw std::invalid_argument("a gallery has " + Number(gallery.pages.size()) + " pages; at most 30 fit");
   }
   std::vector<uint8_t> bytes(kGalleryEntrySize, 0);
-  WriteU16(bytes, 0, static_cast<uint16_t>(gallery.pages.size()));
+  format::WriteU16(bytes, 0, static_cast<uint16_t>(gallery.pages.size()));
   for (size_t p = 1; p <= gallery.pages.size(); ++p) {
     const GalleryPage& page = gallery.pages[p - 1];
     if (page.lines.size() > kGalleryLines) {
@@ -167,7 +167,7 @@ Gallery ParseGallery(std::span<const uint8_t> bytes) {
     throw EntryParseError("a gallery entry has " + Number(bytes.size()) + " bytes, fewer than its 41312");
   }
   Gallery gallery;
-  const size_t pageCount = std::min<size_t>(ReadU16(bytes, 0), kGalleryPages);
+  const size_t pageCount = std::min<size_t>(format::ReadU16(bytes, 0), kGalleryPages);
   gallery.pages.resize(pageCount);
   for (size_t p = 1; p <= pageCount; ++p) {
     GalleryPage& page = gallery.pages[p - 1];
@@ -216,20 +216,20 @@ std::vector<uint8_t> TextEntryBytes(const TextEntry& text) {
       PutSlot(bytes, block + kTextSlotSize * s, paragraph.lines[s]);
     }
     for (size_t k = 0; k < kTextLinkWords; ++k) {
-      WriteU16(bytes, block + kTextLinksAt + 2 * k, paragraph.links[k]);
+      format::WriteU16(bytes, block + kTextLinksAt + 2 * k, paragraph.links[k]);
     }
   }
   if (marks.size() > kTextPages) {
     throw std::invalid_argument("a text entry has " + Number(marks.size()) + " pages; at most 4 fit");
   }
-  WriteU16(bytes, 0, static_cast<uint16_t>(marks.size()));
+  format::WriteU16(bytes, 0, static_cast<uint16_t>(marks.size()));
   for (size_t k = 0; k < marks.size(); ++k) {
-    WriteU32(bytes, kTextMarksAt + 4 * k, marks[k]);
+    format::WriteU32(bytes, kTextMarksAt + 4 * k, marks[k]);
   }
   // Block b has tag b + 1; its next names the following block, the
   // terminator's nothing.
   for (size_t b = 0; b + 1 < blocks; ++b) {
-    WriteU32(bytes, kTextHeaderSize + kTextBlockSize * b + kTextNextAt, static_cast<uint32_t>(b + 2));
+    format::WriteU32(bytes, kTextHeaderSize + kTextBlockSize * b + kTextNextAt, static_cast<uint32_t>(b + 2));
   }
   return bytes;
 }
@@ -239,10 +239,10 @@ TextEntry ParseTextEntry(std::span<const uint8_t> bytes) {
     throw EntryParseError("a text entry has " + Number(bytes.size()) +
                           " bytes, fewer than its 18-byte header");
   }
-  const size_t pageCount = std::min<size_t>(ReadU16(bytes, 0), kTextPages);
+  const size_t pageCount = std::min<size_t>(format::ReadU16(bytes, 0), kTextPages);
   std::array<uint32_t, kTextPages> marks{};
   for (size_t k = 0; k < kTextPages; ++k) {
-    marks[k] = ReadU32(bytes, kTextMarksAt + 4 * k);
+    marks[k] = format::ReadU32(bytes, kTextMarksAt + 4 * k);
   }
   TextEntry text;
   uint32_t previousNext = 0;
@@ -265,12 +265,12 @@ TextEntry ParseTextEntry(std::span<const uint8_t> bytes) {
       paragraph.lines.push_back(GetSlot(bytes, block + kTextSlotSize * s, kTextLineLength));
     }
     for (size_t k = 0; k < kTextLinkWords; ++k) {
-      paragraph.links[k] = ReadU16(bytes, block + kTextLinksAt + 2 * k);
+      paragraph.links[k] = format::ReadU16(bytes, block + kTextLinksAt + 2 * k);
     }
     paragraph.newPage = !text.paragraphs.empty() && previousNext != 0 &&
                         std::find(marks.begin(), marks.begin() + static_cast<std::ptrdiff_t>(pageCount),
                                   previousNext) != marks.begin() + static_cast<std::ptrdiff_t>(pageCount);
-    previousNext = ReadU32(bytes, block + kTextNextAt);
+    previousNext = format::ReadU32(bytes, block + kTextNextAt);
     text.paragraphs.push_back(std::move(paragraph));
   }
   return text;

@@ -54,7 +54,7 @@ Picture ParsePicture(std::span<const uint8_t> bytes);
 
 struct BuiltSpriteBank {
   std::vector<uint8_t> bytes;  // index and data
-  store::SpriteIndex index;    // as written: offsets from byte 202
+  format::SpriteIndex index;   // as written: offsets from byte 202
 };
 // Run-length codes every sprite (by its `transparent` flag) and lays them
 // out back to back after the index. A sprite whose data would not fit the

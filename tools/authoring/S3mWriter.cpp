@@ -161,7 +161,7 @@ void PackPattern(std::vector<uint8_t>& out, const Pattern& pattern) {
     }
     out.push_back(0);  // end of row
   }
-  WriteU16(out, start, static_cast<uint16_t>(out.size() - start));
+  format::WriteU16(out, start, static_cast<uint16_t>(out.size() - start));
 }
 
 void WriteSampleData(std::vector<uint8_t>& out, const Sample& sample) {
@@ -208,11 +208,11 @@ std::vector<uint8_t> WriteS3m(const Song& song) {
   PutText(out, 0, song.title, kTitleField);
   out[28] = 0x1A;
   out[29] = 16;
-  WriteU16(out, 32, static_cast<uint16_t>(orders.size()));
-  WriteU16(out, 34, static_cast<uint16_t>(sampleCount));
-  WriteU16(out, 36, static_cast<uint16_t>(patternCount));
-  WriteU16(out, 40, kTrackerVersion);
-  WriteU16(out, 42, kUnsignedSamples);
+  format::WriteU16(out, 32, static_cast<uint16_t>(orders.size()));
+  format::WriteU16(out, 34, static_cast<uint16_t>(sampleCount));
+  format::WriteU16(out, 36, static_cast<uint16_t>(patternCount));
+  format::WriteU16(out, 40, kTrackerVersion);
+  format::WriteU16(out, 42, kUnsignedSamples);
   std::copy_n("SCRM", 4, out.begin() + 44);
   out[48] = song.globalVolume;
   out[49] = song.initialSpeed;
@@ -248,18 +248,18 @@ std::vector<uint8_t> WriteS3m(const Song& song) {
     const Sample& sample = song.samples[s];
     const size_t at = out.size();
     sampleHeaders.push_back(at);
-    WriteU16(out, samplePointers + 2 * s, Parapointer(at));
+    format::WriteU16(out, samplePointers + 2 * s, Parapointer(at));
     out.resize(at + kSampleHeaderSize, 0);
     out[at] = sample.data.empty() ? 0 : 1;
     const std::string fileName = "SMP" + std::to_string(s + 1) + ".RAW";
     PutText(out, at + 1, fileName, 13);
-    WriteU32(out, at + 16, static_cast<uint32_t>(sample.data.size()));
-    WriteU32(out, at + 20, sample.looped ? sample.loopBegin : 0);
-    WriteU32(out, at + 24, sample.looped ? sample.loopEnd : 0);
+    format::WriteU32(out, at + 16, static_cast<uint32_t>(sample.data.size()));
+    format::WriteU32(out, at + 20, sample.looped ? sample.loopBegin : 0);
+    format::WriteU32(out, at + 24, sample.looped ? sample.loopEnd : 0);
     out[at + 28] = sample.volume;
     out[at + 31] =
         static_cast<uint8_t>((sample.looped ? kSampleLoop : 0) | (sample.sixteenBit ? kSample16Bit : 0));
-    WriteU32(out, at + 32, sample.c4Rate);
+    format::WriteU32(out, at + 32, sample.c4Rate);
     PutText(out, at + 48, sample.name, kTitleField);
     std::copy_n("SCRS", 4, out.begin() + static_cast<std::ptrdiff_t>(at + 76));
   }
@@ -269,7 +269,7 @@ std::vector<uint8_t> WriteS3m(const Song& song) {
     if (out.size() > kMaxPatternOffset) {
       Invalid("pattern " + std::to_string(p) + " lies past the first megabyte");
     }
-    WriteU16(out, patternPointers + 2 * p, Parapointer(out.size()));
+    format::WriteU16(out, patternPointers + 2 * p, Parapointer(out.size()));
     PackPattern(out, song.patterns[p]);
   }
 
@@ -284,7 +284,7 @@ std::vector<uint8_t> WriteS3m(const Song& song) {
     }
     const size_t pointer = out.size() >> 4;
     out[sampleHeaders[s] + 13] = static_cast<uint8_t>(pointer >> 16);
-    WriteU16(out, sampleHeaders[s] + 14, static_cast<uint16_t>(pointer));
+    format::WriteU16(out, sampleHeaders[s] + 14, static_cast<uint16_t>(pointer));
     WriteSampleData(out, sample);
   }
   Align16(out);

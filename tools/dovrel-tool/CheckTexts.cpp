@@ -47,9 +47,9 @@ LoadedText LoadText(std::span<const uint8_t> bytes) {
   if (bytes.size() < kPageHeaderSize) {
     return text;
   }
-  text.pageCount = codec::ReadU16(bytes, 0);
+  text.pageCount = format::ReadU16(bytes, 0);
   for (size_t k = 0; k < kTextPages; ++k) {
-    text.marks[k] = codec::ReadU32(bytes, 2 + 4 * k);
+    text.marks[k] = format::ReadU32(bytes, 2 + 4 * k);
   }
   for (size_t at = kPageHeaderSize; at + kTextBlockSize <= bytes.size(); at += kTextBlockSize) {
     const size_t index = text.blocks.size();
@@ -57,7 +57,7 @@ LoadedText LoadText(std::span<const uint8_t> bytes) {
     if (index == 0) {
       text.pageStarts.push_back(0);
     } else {
-      const uint32_t previousTag = codec::ReadU32(bytes, text.blocks[index - 1] + kTextNextAt);
+      const uint32_t previousTag = format::ReadU32(bytes, text.blocks[index - 1] + kTextNextAt);
       for (unsigned k = 0; k < std::min<unsigned>(text.pageCount, kTextPages); ++k) {
         if (previousTag != 0 && previousTag == text.marks[k]) {
           text.pageStarts.push_back(index);
@@ -166,7 +166,7 @@ struct TextUse {
   std::set<uint8_t> codes;  // characters drawn
 };
 
-void CheckText(const EntryImage& entry, const store::DataDirectory& d, TextUse& use, Report& report) {
+void CheckText(const EntryImage& entry, const format::DataDirectory& d, TextUse& use, Report& report) {
   const int n = entry.id.number;
   const std::span<const uint8_t> bytes = entry.exploded;
   if (bytes.size() < kPageHeaderSize + kTextBlockSize) {
@@ -233,7 +233,7 @@ void CheckText(const EntryImage& entry, const store::DataDirectory& d, TextUse& 
           use.codes.insert(static_cast<uint8_t>(c));
         }
         if (line.slot >= 2) {
-          const unsigned word = codec::ReadU16(
+          const unsigned word = format::ReadU16(
               bytes, text.blocks[line.block] + kTextLinksAt + 2 * static_cast<size_t>(line.slot - 1));
           CheckLink(word, d.galleryCount, place, "the line", use.opened, report);
         }
@@ -275,7 +275,7 @@ void CheckText(const EntryImage& entry, const store::DataDirectory& d, TextUse& 
     for (const char c : Drawn(title).codes) {
       use.codes.insert(static_cast<uint8_t>(c));
     }
-    const unsigned word = codec::ReadU16(bytes, text.blocks[b] + kTextLinksAt + 2);
+    const unsigned word = format::ReadU16(bytes, text.blocks[b] + kTextLinksAt + 2);
     CheckLink(word, d.galleryCount, place, "the entry", use.opened, report);
   }
   if (b < realBlocks) {
@@ -294,7 +294,7 @@ void CheckGallery(const EntryImage& entry, TextUse& use, Report& report) {
                      " bytes; the viewer copies 41312, so it would show the bytes that follow");
     return;
   }
-  const unsigned pageCount = codec::ReadU16(bytes, 0);
+  const unsigned pageCount = format::ReadU16(bytes, 0);
   if (pageCount == 0 || pageCount > kGalleryPages) {
     report.Error(Place::Gallery(n),
                  "pageCount " + std::to_string(pageCount) + "; a gallery has 1 to 30 pages");

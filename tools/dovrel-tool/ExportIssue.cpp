@@ -54,7 +54,7 @@ class LoadedStore {
   LoadedStore& operator=(const LoadedStore&) = delete;
   ~LoadedStore() { memory_.XmsRelease(issue_.storeHandle); }
 
-  [[nodiscard]] const store::DataDirectory& Directory() const { return issue_.directory; }
+  [[nodiscard]] const format::DataDirectory& Directory() const { return issue_.directory; }
   [[nodiscard]] uint32_t DataEnd() const { return dataEnd_; }
 
   // `length` bytes of the store from `offset`; what lies past the block's
@@ -63,7 +63,7 @@ class LoadedStore {
     std::vector<uint8_t> bytes(length, 0);
     const uint32_t size = memory_.BlockSize(issue_.storeHandle);
     if (offset < size) {
-      store::MoveRecord move;
+      format::MoveRecord move;
       move.length = std::min(length, size - offset);
       move.sourceHandle = issue_.storeHandle;
       move.sourceOffset = offset;
@@ -77,7 +77,7 @@ class LoadedStore {
   // reader's furniture, the bottom band's first frame and the counter box.
   ScreenImage Screen(int n, bool readerFurniture) {
     ScreenImage image;
-    if (n < 1 || n > std::min<int>(issue_.directory.pictureCount, store::kPictureCapacity)) {
+    if (n < 1 || n > std::min<int>(issue_.directory.pictureCount, format::kPictureCapacity)) {
       image.pixels.assign(host::FrameBuffer::kSize, 0);
       return image;
     }
@@ -120,10 +120,10 @@ int LinkedGallery(uint16_t linkWord) {
 // the store's data (where the viewer's chain ends too), and a zero block
 // after them, which stands for a terminator the entry lacks.
 std::vector<uint8_t> TextBytes(LoadedStore& store, int n) {
-  const store::DataDirectory& d = store.Directory();
+  const format::DataDirectory& d = store.Directory();
   const uint32_t start = d.Text(n).offset;
   uint32_t end = store.DataEnd();
-  for (int other = n + 1; other <= std::min<int>(d.textCount, store::kTextCapacity); ++other) {
+  for (int other = n + 1; other <= std::min<int>(d.textCount, format::kTextCapacity); ++other) {
     if (d.Text(other).offset >= start) {
       end = std::min(end, d.Text(other).offset);
       break;
@@ -201,8 +201,8 @@ IssueText ReadText(LoadedStore& store, int n, std::vector<std::string>& warnings
   IssueText text;
   text.number = n;
   text.pages.resize(1);
-  const store::DataDirectory& d = store.Directory();
-  if (n > std::min<int>(d.textCount, store::kTextCapacity)) {
+  const format::DataDirectory& d = store.Directory();
+  if (n > std::min<int>(d.textCount, format::kTextCapacity)) {
     warnings.push_back("the file has no text " + std::to_string(n) + "; its screen is exported empty");
     return text;
   }
@@ -218,7 +218,7 @@ IssueText ReadText(LoadedStore& store, int n, std::vector<std::string>& warnings
   }
   if (n == 1) {
     const size_t column = static_cast<size_t>(n - 1);
-    text.pages = LayOutText(entry, codec::ReadU16(bytes, 0), d.textLeft[column], d.textTop[column]);
+    text.pages = LayOutText(entry, format::ReadU16(bytes, 0), d.textLeft[column], d.textTop[column]);
   } else {
     text.pages = {LayOutContents(entry)};
   }
@@ -373,11 +373,11 @@ ExportedIssue ReadIssueForExport(const std::string& path) {
       issue.warnings.push_back(std::string{"the file has no "} + names[i] + "; it is exported black");
     }
   }
-  const store::DataDirectory& d = store.Directory();
-  for (int n = 4; n <= std::min<int>(d.pictureCount, store::kPictureCapacity); ++n) {
+  const format::DataDirectory& d = store.Directory();
+  for (int n = 4; n <= std::min<int>(d.pictureCount, format::kPictureCapacity); ++n) {
     issue.otherPictures.push_back(store.Screen(n, false));
   }
-  for (int n = 1; n <= std::min<int>(d.galleryCount, store::kGalleryCapacity); ++n) {
+  for (int n = 1; n <= std::min<int>(d.galleryCount, format::kGalleryCapacity); ++n) {
     issue.galleries.push_back(ReadGallery(store, n));
   }
   issue.linked = ReadText(store, 1, issue.warnings);

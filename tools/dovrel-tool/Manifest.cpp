@@ -170,13 +170,13 @@ std::string TextFile(int n) {
 }
 
 Manifest::Manifest() {
-  for (int n = 1; n <= store::kPictureCapacity; ++n) {
+  for (int n = 1; n <= format::kPictureCapacity; ++n) {
     pictures[static_cast<size_t>(n - 1)].file = PictureFile(n);
   }
-  for (int n = 1; n <= store::kGalleryCapacity; ++n) {
+  for (int n = 1; n <= format::kGalleryCapacity; ++n) {
     galleries[static_cast<size_t>(n - 1)].file = GalleryFile(n);
   }
-  for (int n = 1; n <= store::kTextCapacity; ++n) {
+  for (int n = 1; n <= format::kTextCapacity; ++n) {
     texts[static_cast<size_t>(n - 1)].file = TextFile(n);
   }
   for (int n = 1; n <= codec::kIssueSprites; ++n) {
@@ -229,9 +229,9 @@ Manifest ReadManifest(std::string_view text, const std::string& file, Report& re
       static constexpr Table kTables[] = {{"issue", Kind::kIssue, 0},
                                           {"sprites", Kind::kSprites, 0},
                                           {"sprite", Kind::kSprite, codec::kIssueSprites},
-                                          {"picture", Kind::kPicture, store::kPictureCapacity},
-                                          {"gallery", Kind::kGallery, store::kGalleryCapacity},
-                                          {"text", Kind::kText, store::kTextCapacity}};
+                                          {"picture", Kind::kPicture, format::kPictureCapacity},
+                                          {"gallery", Kind::kGallery, format::kGalleryCapacity},
+                                          {"text", Kind::kText, format::kTextCapacity}};
       kind = Kind::kNone;
       bool matched = false;
       for (const Table& table : kTables) {
