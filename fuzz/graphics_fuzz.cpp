@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   pictures.DrawPageFrame(1);
   // A band frame starts at row 390 and only ever moves on: nothing above.
-  const auto above = host.Frame().Pixels().first(graphics::kBandTopRow * 640U);
+  const auto above = host.Frame().Pixels().first(format::kBandTopRow * 640U);
   if (std::any_of(above.begin(), above.end(), [](uint8_t p) { return p != 0; })) {
     std::abort();
   }

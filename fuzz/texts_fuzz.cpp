@@ -64,7 +64,7 @@ void CheckChain(const screens::TextEntryStore& texts, uint64_t roomBlocks) {
     bool first = true;
     for (const screens::TextEntryStore::PageRow& row : texts.LayOutPage(p)) {
       // 16-bit coordinates: a column that starts near 65535 wraps to the top.
-      if (!first && static_cast<uint16_t>(row.y - previousY) != screens::kTextLinePitch) {
+      if (!first && static_cast<uint16_t>(row.y - previousY) != format::kTextLinePitch) {
         Broken("laid-out rows are not 17 pixels apart");
       }
       if (row.block != nullptr &&
@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
     s.contents.DrawContentsList(1);
-    if (s.contents.ListCount() > screens::kContentsMaxTitles) {
+    if (s.contents.ListCount() > format::kContentsRows) {
       Broken("more titles listed than fit");
     }
     for (int16_t y = 100; y < 400; y = static_cast<int16_t>(y + 3 + (header->screen >> 4))) {

@@ -10,7 +10,7 @@ namespace dovrel::graphics {
 namespace {
 
 constexpr uint32_t kPaletteBytes = 768;
-constexpr uint32_t kPageFrameStart = LinearAddress(0, kBandTopRow);  // 249600
+constexpr uint32_t kPageFrameStart = LinearAddress(0, format::kBandTopRow);  // 249600
 constexpr uint8_t kRunMark = 0xC0;
 constexpr uint8_t kRunLengthMask = 0x3F;
 

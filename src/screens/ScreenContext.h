@@ -40,8 +40,4 @@ struct SharedScreenState {
   bool viewerMovedRight = false;  // ... or right since its last page turn
 };
 
-// Key test shared by every polling loop: reads one waiting key code, if
-// any, and says whether it was Escape.
-bool EscapePressed(host::Host& host);
-
 }  // namespace dovrel::screens

@@ -139,21 +139,21 @@ std::vector<TextEntryStore::PageRow> TextEntryStore::LayOutPage(int p) const {
     const format::TextBlock& block = *chain_[b];
     if (!block.SlotEmpty(0)) {
       rows.push_back({&block, 0, static_cast<uint16_t>(y)});
-      y += kTextLinePitch;
+      y += format::kTextLinePitch;
       for (uint32_t slot = 2; slot < format::kLineSlots; ++slot) {
-        if (block.SlotEmpty(slot) || (y > kTextBottomRow && x == 300)) {
+        if (block.SlotEmpty(slot) || (y > format::kTextBottomRow && x == 300)) {
           break;
         }
         rows.push_back({&block, static_cast<int>(slot), static_cast<uint16_t>(y)});
-        y += kTextLinePitch;
+        y += format::kTextLinePitch;
       }
       ++b;
-      if (y <= kTextBottomRow) {
+      if (y <= format::kTextBottomRow) {
         rows.push_back({nullptr, -1, static_cast<uint16_t>(y)});
-        y += kTextLinePitch;
+        y += format::kTextLinePitch;
       }
     }
-    if (b >= chain_.size() || chain_[b]->SlotEmpty(0) || y > kTextBottomRow || b == stopAt) {
+    if (b >= chain_.size() || chain_[b]->SlotEmpty(0) || y > format::kTextBottomRow || b == stopAt) {
       break;
     }
   }
@@ -164,8 +164,7 @@ void TextEntryStore::DrawTextPage(int p) {
   const uint16_t x = origin_.x;
   for (const PageRow& row : LayOutPage(p)) {
     if (row.block != nullptr) {
-      context_.text.DrawText(row.block->Line(static_cast<uint32_t>(row.slot)), x, row.y, graphics::kTextInk,
-                             0);
+      context_.text.DrawText(row.block->Line(static_cast<uint32_t>(row.slot)), x, row.y, format::kTextInk, 0);
     }
   }
 }
@@ -175,7 +174,7 @@ void TextEntryStore::DrawPageCounter(uint8_t page, uint8_t pageCount) {
   context_.pictures.DrawSprite(kCounterSprite);
   const std::string counter =
       codec::Cp866("Страницы:[") + std::to_string(page) + "/" + std::to_string(pageCount) + "]";
-  context_.text.DrawText(counter, kCounterTextX, kCounterTextY, graphics::kTextInk, 0);
+  context_.text.DrawText(counter, kCounterTextX, kCounterTextY, format::kTextInk, 0);
 }
 
 }  // namespace dovrel::screens

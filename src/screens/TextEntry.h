@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "format/ScreenLayout.h"
 #include "format/TextBlock.h"
 #include "screens/ScreenContext.h"
 
@@ -23,10 +24,6 @@ struct TextOrigin {
   uint16_t x = 0;
   uint16_t y = 0;
 };
-
-// Line pitch and the lowest row a page fills.
-inline constexpr uint16_t kTextLinePitch = 17;
-inline constexpr uint16_t kTextBottomRow = 370;
 
 class TextEntryStore {
  public:

@@ -112,10 +112,10 @@ Bytes SpriteDataFilled(int sprite, uint8_t value) {
 
 // Text entry blocks: block b (0-based) starts at 18 + 998 b.
 size_t Block(size_t b) {
-  return codec::kTextHeaderSize + codec::kTextBlockSize * b;
+  return format::kPageHeaderSize + format::kTextBlockSize * b;
 }
 size_t Blocks(const Bytes& text) {
-  return (text.size() - codec::kTextHeaderSize) / codec::kTextBlockSize;
+  return (text.size() - format::kPageHeaderSize) / format::kTextBlockSize;
 }
 // Slot 0 of the terminator filled: the chain runs on to the entry's end.
 Bytes NoTerminator(int n) {
@@ -293,7 +293,7 @@ std::vector<DamageCase> Texts() {
       {"TextLinesAboveTheirSlot", LongTextLines, Outcome::kRuns},
       {"TextEntryOfHeaderOnly",
        [] {
-         return WithEntry(codec::TextEntryId(2), [](Bytes& text) { text.resize(codec::kTextHeaderSize); });
+         return WithEntry(codec::TextEntryId(2), [](Bytes& text) { text.resize(format::kPageHeaderSize); });
        },
        Outcome::kRuns,
        {},

@@ -101,8 +101,8 @@ Bytes ForeignContentFile() {
   const codec::IssueContent issue = SmallIssue();
   codec::BuildOptions options;
   Bytes gallery = codec::GalleryBytes(issue.galleries[2]);
-  gallery[codec::kGalleryEntrySize - 1] = 0x77;  // line 16 of page 30, beyond the gallery's pages
-  gallery[32 + 40] = 'x';                        // after line 1's length
+  gallery[format::kGallerySize - 1] = 0x77;  // line 16 of page 30, beyond the gallery's pages
+  gallery[32 + 40] = 'x';                    // after line 1's length
   options.exploded[codec::GalleryEntry(3)] = gallery;
   options.exploded[codec::TextEntryId(1)] = ForeignText(issue.texts[0]);
   Bytes picture = codec::PictureBytes(issue.pictures[2]);

@@ -5,10 +5,12 @@
 
 #include "Cli.h"
 #include "Diagnostics.h"
-#include "EntryLayouts.h"
 #include "authoring/IssueEntries.h"
 #include "codec/Cp866.h"
+#include "format/Gallery.h"
 #include "format/LittleEndian.h"
+#include "format/ScreenLayout.h"
+#include "format/TextBlock.h"
 #include "graphics/Palette.h"
 #include "graphics/PictureCopy.h"
 #include "graphics/TextRenderer.h"
@@ -134,7 +136,8 @@ std::vector<uint8_t> TextBytes(LoadedStore& store, int n) {
   // Room for a header and one zero block past the end, so a chain that
   // runs out reads a terminator.
   const size_t padding =
-      (bytes.size() < kPageHeaderSize ? kPageHeaderSize - bytes.size() : 0) + kTextBlockSize;
+      (bytes.size() < format::kPageHeaderSize ? format::kPageHeaderSize - bytes.size() : 0) +
+      format::kTextBlockSize;
   bytes.insert(bytes.end(), padding, uint8_t{0});
   return bytes;
 }
@@ -148,12 +151,12 @@ std::vector<ScreenPage> LayOutText(const codec::TextEntry& text, unsigned claime
   const std::vector<codec::Paragraph>& paragraphs = text.paragraphs;
   std::vector<size_t> starts = {0};
   for (size_t b = 1; b < paragraphs.size(); ++b) {
-    if (paragraphs[b].newPage && starts.size() < static_cast<size_t>(kTextPages)) {
+    if (paragraphs[b].newPage && starts.size() < static_cast<size_t>(format::kMaxTextPages)) {
       starts.push_back(b);
     }
   }
   const size_t pageCount =
-      std::clamp<size_t>(std::min<size_t>(claimedPages & 0xFFU, starts.size()), 1, kTextPages);
+      std::clamp<size_t>(std::min<size_t>(claimedPages & 0xFFU, starts.size()), 1, format::kMaxTextPages);
   std::vector<ScreenPage> pages(pageCount);
   for (size_t p = 0; p < pageCount; ++p) {
     const size_t stopAt = p + 1 < pageCount ? starts[p + 1] : paragraphs.size();
@@ -161,20 +164,20 @@ std::vector<ScreenPage> LayOutText(const codec::TextEntry& text, unsigned claime
     for (size_t b = starts[p]; b < paragraphs.size();) {
       const codec::Paragraph& paragraph = paragraphs[b];
       pages[p].lines.push_back({x, static_cast<uint16_t>(y), paragraph.lines[0], false, 0});
-      y += kTextPitch;
-      for (size_t s = 2; s < std::min<size_t>(paragraph.lines.size(), kTextSlots); ++s) {
-        if (paragraph.lines[s].empty() || (y > kTextBottom && x == 300)) {
+      y += format::kTextLinePitch;
+      for (size_t s = 2; s < std::min<size_t>(paragraph.lines.size(), format::kLineSlots); ++s) {
+        if (paragraph.lines[s].empty() || (y > format::kTextBottomRow && x == 300)) {
           break;
         }
         pages[p].lines.push_back(
             {x, static_cast<uint16_t>(y), paragraph.lines[s], true, LinkedGallery(paragraph.links[s - 1])});
-        y += kTextPitch;
+        y += format::kTextLinePitch;
       }
       ++b;
-      if (y <= kTextBottom) {
-        y += kTextPitch;
+      if (y <= format::kTextBottomRow) {
+        y += format::kTextLinePitch;
       }
-      if (y > kTextBottom || b == stopAt) {
+      if (y > format::kTextBottomRow || b == stopAt) {
         break;
       }
     }
@@ -186,13 +189,13 @@ std::vector<ScreenPage> LayOutText(const codec::TextEntry& text, unsigned claime
 // row 150, while their tops stay at or above row 370 (13 at most).
 ScreenPage LayOutContents(const codec::TextEntry& text) {
   ScreenPage page;
-  int y = kContentsTop;
+  int y = format::kContentsTop;
   for (const codec::Paragraph& entry : text.paragraphs) {
-    if (y > kTextBottom) {
+    if (y > format::kTextBottomRow) {
       break;
     }
-    page.lines.push_back({kContentsLeft, y, entry.lines[0], true, LinkedGallery(entry.links[1])});
-    y += kTextPitch;
+    page.lines.push_back({format::kContentsLeft, y, entry.lines[0], true, LinkedGallery(entry.links[1])});
+    y += format::kTextLinePitch;
   }
   return page;
 }
@@ -229,12 +232,14 @@ IssueGallery ReadGallery(LoadedStore& store, int n) {
   IssueGallery gallery;
   gallery.number = n;
   const codec::Gallery parsed =
-      codec::ParseGallery(store.Bytes(store.Directory().GalleryEntry(n).offset, kGallerySize));
+      codec::ParseGallery(store.Bytes(store.Directory().GalleryEntry(n).offset, format::kGallerySize));
   for (const codec::GalleryPage& page : parsed.pages) {
     ScreenPage screen;
-    const size_t shown = std::min<size_t>(page.lineCount.value_or(page.lines.size()), kGalleryLines);
+    const size_t shown =
+        std::min<size_t>(page.lineCount.value_or(page.lines.size()), format::kGalleryLinesPerPage);
     for (size_t i = 0; i < shown; ++i) {
-      screen.lines.push_back({kGalleryLeft, kGalleryTop + kGalleryPitch * static_cast<int>(i),
+      screen.lines.push_back({format::kGalleryLineLeft,
+                              format::kGalleryFirstLineTop + format::kGalleryLinePitch * static_cast<int>(i),
                               i < page.lines.size() ? page.lines[i] : std::string{}, false, 0});
     }
     gallery.pages.push_back(std::move(screen));

@@ -126,7 +126,8 @@ SourcePosition IssueSource::PositionOf(const Place& place) const {
         const size_t block = static_cast<size_t>(place.block - 1);
         if (place.block > 0 && block < text.lineNumbers.size()) {
           const auto& numbers = text.lineNumbers[block];
-          if (place.slot >= 0 && place.slot < kTextSlots && numbers[static_cast<size_t>(place.slot)] != 0) {
+          if (place.slot >= 0 && place.slot < static_cast<int>(format::kLineSlots) &&
+              numbers[static_cast<size_t>(place.slot)] != 0) {
             return {file, numbers[static_cast<size_t>(place.slot)]};
           }
           return {file, numbers[0]};

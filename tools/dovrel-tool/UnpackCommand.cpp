@@ -154,18 +154,18 @@ Unpacked ToContent(const DataImage& image, Report& report) {
         content.pictures.push_back(codec::ParsePicture(bytes));
         break;
       case codec::EntryKind::kGallery:
-        if (bytes.size() < codec::kGalleryEntrySize) {
-          bytes.resize(codec::kGalleryEntrySize, 0);
+        if (bytes.size() < format::kGallerySize) {
+          bytes.resize(format::kGallerySize, 0);
         }
         content.galleries.push_back(codec::ParseGallery(bytes));
         break;
       case codec::EntryKind::kText: {
         // Whole blocks and a terminator after them, so that a chain cut
         // short or without a terminator still reads as far as it goes.
-        const size_t blocks = (std::max(bytes.size(), codec::kTextHeaderSize) - codec::kTextHeaderSize +
-                               codec::kTextBlockSize - 1) /
-                              codec::kTextBlockSize;
-        bytes.resize(codec::kTextHeaderSize + (blocks + 1) * codec::kTextBlockSize, 0);
+        const size_t blocks = (std::max<size_t>(bytes.size(), format::kPageHeaderSize) -
+                               format::kPageHeaderSize + format::kTextBlockSize - 1) /
+                              format::kTextBlockSize;
+        bytes.resize(format::kPageHeaderSize + (blocks + 1) * format::kTextBlockSize, 0);
         try {
           content.texts.push_back(codec::ParseTextEntry(bytes));
         } catch (const codec::EntryParseError& error) {
