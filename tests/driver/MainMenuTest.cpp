@@ -180,7 +180,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PointCase{300, 119, 1}, PointCase{320, 200, 0}, PointCase{320, 201, 0},
                       PointCase{320, 202, 0}, PointCase{320, 203, 3}, PointCase{300, 250, 4},
                       PointCase{320, 300, 5}, PointCase{439, 339, 5}, PointCase{440, 300, 0},
-                      PointCase{100, 100, 0}));
+                      PointCase{100, 100, 0}),
+    [](const ::testing::TestParamInfo<PointCase>& test) {
+      return "X" + std::to_string(test.param.x) + "Y" + std::to_string(test.param.y);
+    });
 
 TEST_F(MainMenuTest, HoldingTheLeftButtonWhileMovingIntoAZoneOpensItInTheSamePass) {
   RunMenu(menutest::Steps({"down left", "move 300 130"}));

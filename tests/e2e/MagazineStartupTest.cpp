@@ -12,6 +12,7 @@
 #include "codec/Cp866.h"
 #include "e2e/MagazineRun.h"
 #include "support/IssueFixtures.h"
+#include "support/TestNames.h"
 
 namespace dovrel::testing {
 namespace {
@@ -89,7 +90,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, MagazineUsage,
                          ::testing::Values(UsageCase{{"/sound"}, true}, UsageCase{{"/Sound"}, true},
                                            UsageCase{{"/SOUND"}, true}, UsageCase{{"/SoUnD", "x"}, true},
                                            UsageCase{{"x", "/SOUND"}, false}, UsageCase{{"/SOUNDS"}, false},
-                                           UsageCase{{"/SOUND1234X"}, false}, UsageCase{{"-sound"}, false}));
+                                           UsageCase{{"/SOUND1234X"}, false}, UsageCase{{"-sound"}, false}),
+                         [](const ::testing::TestParamInfo<UsageCase>& test) {
+                           std::string name;
+                           for (const std::string& parameter : test.param.parameters) {
+                             name += (name.empty() ? "" : "_") + dovrel::testing::NameOf(parameter);
+                           }
+                           return name;
+                         });
 
 TEST(MagazineStartup, UsageTextIsExact) {
   TempDir dir;

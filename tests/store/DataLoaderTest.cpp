@@ -227,7 +227,11 @@ INSTANTIATE_TEST_SUITE_P(Table, MemoryCheck,
                                            MemoryRow{1234567, 1860, false, 0},
                                            // Far more than any machine has: the message says so
                                            // instead of wrapping the need to a small number.
-                                           MemoryRow{70000000, 65535, false, 0}));
+                                           MemoryRow{70000000, 65535, false, 0}),
+                         [](const ::testing::TestParamInfo<MemoryRow>& test) {
+                           return "Total" + std::to_string(test.param.totalSize) + "Free" +
+                                  std::to_string(test.param.freeKb) + "Kb";
+                         });
 
 TEST_F(DataLoaderTest, AFailedAllocationGivesTheMemoryMessage) {
   Write(EmptyIssue());
