@@ -8,6 +8,7 @@
 
 #include "authoring/S3mWriter.h"
 #include "format/LittleEndian.h"
+#include "support/ExampleSong.h"
 
 namespace dovrel::codec::s3m {
 namespace {
@@ -85,7 +86,7 @@ void ExpectSameCells(const Pattern& actual, const Pattern& expected) {
 }
 
 TEST(S3mWriter, HeaderFields) {
-  Song song = ExampleSong();
+  Song song = testing::ExampleSong();
   song.orders = {0, 1, 0};  // odd: padded to an even count with end markers
   const std::vector<uint8_t> file = WriteS3m(song);
   ASSERT_GE(file.size(), 96U);
@@ -117,7 +118,7 @@ TEST(S3mWriter, HeaderFields) {
 }
 
 TEST(S3mWriter, SampleHeadersAndData) {
-  Song song = ExampleSong();
+  Song song = testing::ExampleSong();
   Sample probe;
   probe.name = "probe";
   probe.data = {0, 256, -256, 32767, -32768};
@@ -167,7 +168,7 @@ TEST(S3mWriter, SampleHeadersAndData) {
 }
 
 TEST(S3mWriter, PatternsUnpackToTheirCells) {
-  Song song = ExampleSong();
+  Song song = testing::ExampleSong();
   Pattern odd(song.channels);
   odd.At(0, 0) = Cell{Note(0, 0), 1, 0, Effect::kNone, 0};  // lowest note, volume 0
   odd.At(1, 1) = Cell{kNoteCut, 0, kNoVolume, Effect::kNone, 0};
@@ -230,7 +231,7 @@ TEST(S3mWriter, RejectsWhatTheFormatCannotHold) {
   };
   for (const auto& [name, change] : cases) {
     SCOPED_TRACE(name);
-    Song song = ExampleSong();
+    Song song = testing::ExampleSong();
     change(song);
     EXPECT_THROW((void)WriteS3m(song), std::invalid_argument);
   }

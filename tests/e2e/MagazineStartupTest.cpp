@@ -11,6 +11,7 @@
 #include "authoring/S3mWriter.h"
 #include "codec/Cp866.h"
 #include "e2e/MagazineRun.h"
+#include "support/ExampleSong.h"
 #include "support/IssueFixtures.h"
 #include "support/TestNames.h"
 
@@ -211,7 +212,7 @@ TEST(MagazineStartup, BadSoundOptionWithModuleEndsThroughFatalError) {
   TempDir dir;
   MagazineSetup setup;
   setup.parameters = {"-s1", "-x"};
-  setup.module = codec::s3m::WriteS3m(codec::s3m::ExampleSong());
+  setup.module = codec::s3m::WriteS3m(testing::ExampleSong());
   const MagazineRun run = RunMagazine(dir.Path(), SmallFile(), kLeaveAtOnce, setup);
   EXPECT_EQ(run.exitCode, 0);
   const std::string tail = Cp866("Unknown option character") + End();
@@ -237,7 +238,7 @@ TEST(MagazineStartup, GarbageModuleEndsWithInvalidModuleFile) {
 TEST(MagazineStartup, ModulePlaysFromTitleToShutdown) {
   TempDir dir;
   MagazineSetup setup;
-  setup.module = codec::s3m::WriteS3m(codec::s3m::ExampleSong());
+  setup.module = codec::s3m::WriteS3m(testing::ExampleSong());
   const MagazineRun run = RunMagazine(dir.Path(), SmallFile(), kLeaveAtOnce, setup);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(run.audioHeardSound);
