@@ -32,6 +32,10 @@ inline constexpr uint16_t kGalleryLinePitch = 16;
 // starts below row 370.
 inline constexpr uint16_t kTextLinePitch = 17;
 inline constexpr uint16_t kTextBottomRow = 370;
+// The linked text reader's right column starts at x 300: the pointer's
+// column test splits there, and a text whose left edge is exactly 300 shows
+// no further line of a paragraph below row 370.
+inline constexpr uint16_t kReaderRightColumn = 300;
 
 // A section contents list: one title a row from (10, 150), down to row 370.
 inline constexpr uint16_t kContentsLeft = 10;

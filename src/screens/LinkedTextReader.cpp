@@ -23,7 +23,7 @@ int32_t LinkedTextReader::TextRow(int16_t y) const {
 
 bool LinkedTextReader::ReaderRowChanged() {
   const int16_t x = context_.mouse.state.x;
-  const uint8_t column = x > 10 && x < 300 ? 1 : 2;
+  const uint8_t column = x > 10 && x < format::kReaderRightColumn ? 1 : 2;
   const int32_t row = TextRow(context_.mouse.state.y);
   const bool changed = row != shared_.LastPointerRow || column != lastPointerColumn_;
   shared_.LastPointerRow = static_cast<int8_t>(row & 0xFF);

@@ -141,7 +141,7 @@ std::vector<TextEntryStore::PageRow> TextEntryStore::LayOutPage(int p) const {
       rows.push_back({&block, 0, static_cast<uint16_t>(y)});
       y += format::kTextLinePitch;
       for (uint32_t slot = 2; slot < format::kLineSlots; ++slot) {
-        if (block.SlotEmpty(slot) || (y > format::kTextBottomRow && x == 300)) {
+        if (block.SlotEmpty(slot) || (y > format::kTextBottomRow && x == format::kReaderRightColumn)) {
           break;
         }
         rows.push_back({&block, static_cast<int>(slot), static_cast<uint16_t>(y)});

@@ -245,7 +245,7 @@ TEST_F(SpriteTest, RunPassingTheRowEnd) {
   PutSprite(3, kSpriteAt, data, 4, 1);
   FillFrame(kBackground);
   pictures.DrawPageFrame(3);
-  const uint8_t B = kBackground;
+  const uint8_t B = kBackground;  // NOLINT(readability-identifier-naming): one letter keeps the grid square
   const std::vector<std::vector<uint8_t>> frameRows{
       {7, 7, 7, 7, B, B}, {7, 7, 1, 2, B, B}, {B, B, B, B, B, B}};
   for (uint32_t y = 0; y < frameRows.size(); ++y) {

@@ -411,9 +411,9 @@ TEST(Export, OddEntriesStillExportAndLinkOnlyWhatExists) {
   std::vector<uint8_t> empty(format::kGallerySize, 0);
   std::fill(empty.begin() + 2, empty.begin() + 32, uint8_t{255});
   options.exploded[codec::GalleryEntry(2)] = empty;
-  std::vector<uint8_t> long_ = empty;
-  format::WriteU16(long_, 0, 40);
-  options.exploded[codec::GalleryEntry(3)] = long_;
+  std::vector<uint8_t> tooLong = empty;
+  format::WriteU16(tooLong, 0, 40);
+  options.exploded[codec::GalleryEntry(3)] = tooLong;
 
   Site site;
   WriteBytes(site.dir / "issue.dat", codec::BuildDataFile(issue, options));

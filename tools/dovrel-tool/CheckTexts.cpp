@@ -100,7 +100,7 @@ std::vector<DrawnSlot> LayOutPage(const LoadedText& text, std::span<const uint8_
       if (bytes[text.Slot(b, s)] == 0) {
         break;
       }
-      if (y > format::kTextBottomRow && x == 300) {
+      if (y > format::kTextBottomRow && x == format::kReaderRightColumn) {
         break;
       }
       drawn.push_back({b, s, x, y});

@@ -166,7 +166,7 @@ std::vector<ScreenPage> LayOutText(const codec::TextEntry& text, unsigned claime
       pages[p].lines.push_back({x, static_cast<uint16_t>(y), paragraph.lines[0], false, 0});
       y += format::kTextLinePitch;
       for (size_t s = 2; s < std::min<size_t>(paragraph.lines.size(), format::kLineSlots); ++s) {
-        if (paragraph.lines[s].empty() || (y > format::kTextBottomRow && x == 300)) {
+        if (paragraph.lines[s].empty() || (y > format::kTextBottomRow && x == format::kReaderRightColumn)) {
           break;
         }
         pages[p].lines.push_back(
