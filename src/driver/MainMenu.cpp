@@ -8,7 +8,6 @@ namespace {
 
 constexpr uint8_t kSectionEntryItem2 = 2;
 constexpr uint8_t kSectionEntryItem3 = 3;
-constexpr uint8_t kMenuGallery = 12;
 
 void Call(const std::function<void()>& screen) {
   if (screen) {
@@ -116,7 +115,7 @@ void MainMenu::OpenItem() {
       Call(screens_.SectionContents);
       break;
     case 4:
-      shared_.SelectedEntry = kMenuGallery;
+      shared_.SelectedEntry = format::kMenuGallery;
       palette.FadeOut();
       shared_.ViewerFromMenu = 1;
       Call(screens_.PageTurningViewer);

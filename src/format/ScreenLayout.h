@@ -42,6 +42,13 @@ inline constexpr uint16_t kContentsLeft = 10;
 inline constexpr uint16_t kContentsTop = 150;
 inline constexpr uint16_t kContentsRows = (kTextBottomRow - kContentsTop) / kTextLinePitch + 1;  // 13
 
+// The page counter: sprite 18 as its box, the text "Страницы:[p/n]" in it.
+inline constexpr uint8_t kCounterSprite = 18;
+inline constexpr uint16_t kCounterBoxX = 230;
+inline constexpr uint16_t kCounterBoxY = 445;
+inline constexpr uint16_t kCounterTextX = 270;
+inline constexpr uint16_t kCounterTextY = 460;
+
 // A highlight bar covers 17 rows and this many characters.
 inline constexpr uint16_t kBarRows = 17;
 inline constexpr uint16_t kReaderBarCharacters = 35;
@@ -88,6 +95,9 @@ struct MenuZone {
   uint16_t spriteLeft;  // the highlight's top-left pixel
   uint16_t spriteTop;   // also the first row of the strip saved under it
 };
+
+// Main menu item 4 opens this gallery in the viewer.
+inline constexpr uint8_t kMenuGallery = 12;
 
 // Tested in this order every pass; they do not overlap.
 inline constexpr std::array<MenuZone, 5> MenuZones = {{

@@ -9,12 +9,6 @@ namespace dovrel::screens {
 
 namespace {
 
-constexpr uint8_t kCounterSprite = 18;
-constexpr uint16_t kCounterBoxX = 230;
-constexpr uint16_t kCounterBoxY = 445;
-constexpr uint16_t kCounterTextX = 270;
-constexpr uint16_t kCounterTextY = 460;
-
 // The end of text entry n's bytes in the store: the next loaded entry's
 // start, or the end of the store's data.
 uint32_t EntryEnd(const ScreenContext& context, int n) {
@@ -170,11 +164,11 @@ void TextEntryStore::DrawTextPage(int p) {
 }
 
 void TextEntryStore::DrawPageCounter(uint8_t page, uint8_t pageCount) {
-  context_.pictures.SetSpritePosition(kCounterBoxX, kCounterBoxY);
-  context_.pictures.DrawSprite(kCounterSprite);
+  context_.pictures.SetSpritePosition(format::kCounterBoxX, format::kCounterBoxY);
+  context_.pictures.DrawSprite(format::kCounterSprite);
   const std::string counter =
       codec::Cp866("Страницы:[") + std::to_string(page) + "/" + std::to_string(pageCount) + "]";
-  context_.text.DrawText(counter, kCounterTextX, kCounterTextY, format::kTextInk, 0);
+  context_.text.DrawText(counter, format::kCounterTextX, format::kCounterTextY, format::kTextInk, 0);
 }
 
 }  // namespace dovrel::screens

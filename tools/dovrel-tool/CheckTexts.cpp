@@ -18,8 +18,6 @@
 namespace dovrel::tool {
 namespace {
 
-constexpr int kMenuGallery = 12;
-
 // A line slot's characters as DrawText gets them: the length byte's count,
 // read on past the slot if it says more (never past the entry).
 std::string_view SlotText(std::span<const uint8_t> bytes, size_t at) {
@@ -329,8 +327,8 @@ TextUse CheckAllTexts(const DataImage& image, Report* report) {
   Report ignored;
   Report& out = report != nullptr ? *report : ignored;
   TextUse use;
-  if (image.directory.galleryCount >= kMenuGallery) {
-    use.opened.insert(kMenuGallery);
+  if (image.directory.galleryCount >= format::kMenuGallery) {
+    use.opened.insert(format::kMenuGallery);
   }
   for (const EntryImage& entry : image.entries) {
     if (entry.id.kind == codec::EntryKind::kText && entry.Ok()) {

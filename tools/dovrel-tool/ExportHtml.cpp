@@ -144,8 +144,8 @@ class ScreenBox {
   }
 
   void Counter(int page, int pages) {
-    html_ += "<div class=\"t\" style=\"" + Position(kCounterX, kCounterY) + "\">Страницы:[" +
-             std::to_string(page) + "/" + std::to_string(pages) + "]</div>\n";
+    html_ += "<div class=\"t\" style=\"" + Position(format::kCounterTextX, format::kCounterTextY) +
+             "\">Страницы:[" + std::to_string(page) + "/" + std::to_string(pages) + "]</div>\n";
   }
 
   void Band(const Navigation& navigation, const format::Zone& exit) {
@@ -326,7 +326,7 @@ class SiteBuilder {
       case 3:
         return ContentsPage(item);
       case 4:
-        return issue_.HasGallery(kMenuGallery) ? GalleryPage(kMenuGallery, 1) : "#menu";
+        return issue_.HasGallery(format::kMenuGallery) ? GalleryPage(format::kMenuGallery, 1) : "#menu";
       default:
         return "#cover";
     }
@@ -340,7 +340,7 @@ class SiteBuilder {
       case 3:
         return "Contents " + std::to_string(item - 1);
       case 4:
-        return issue_.HasGallery(kMenuGallery) ? "Gallery 12" : "Gallery 12 (not in the file)";
+        return issue_.HasGallery(format::kMenuGallery) ? "Gallery 12" : "Gallery 12 (not in the file)";
       default:
         return "Exit (back to the cover)";
     }

@@ -357,7 +357,7 @@ std::vector<ReadingItem> ReadingOrder(const ExportedIssue& issue) {
   for (const IssueText& list : issue.contents) {
     textAndItsGalleries(list);
   }
-  galleryOnce(kMenuGallery);
+  galleryOnce(format::kMenuGallery);
   for (int g = 1; g <= static_cast<int>(issue.galleries.size()); ++g) {
     galleryOnce(g);
   }
@@ -392,8 +392,8 @@ ExportedIssue ReadIssueForExport(const std::string& path) {
   for (const IssueText& list : issue.contents) {
     NoteReferrers(issue, list, Referrer::Kind::kContents);
   }
-  if (issue.HasGallery(kMenuGallery)) {
-    issue.galleries[kMenuGallery - 1].referrers.push_back({Referrer::Kind::kMenu, 0, 0, {}});
+  if (issue.HasGallery(format::kMenuGallery)) {
+    issue.galleries[format::kMenuGallery - 1].referrers.push_back({Referrer::Kind::kMenu, 0, 0, {}});
   } else {
     issue.warnings.push_back("the file has no gallery 12, which menu item 4 opens");
   }
