@@ -7,7 +7,7 @@
 namespace dovrel::screens {
 
 namespace {
-constexpr uint32_t kViewerStepMs = 6;
+constexpr uint32_t kViewerStepMs = 6;  // the contents raises its ink in 8 ms steps
 constexpr int16_t kReaderStartX = 320;
 constexpr int16_t kReaderStartY = 220;
 }  // namespace

@@ -6,7 +6,7 @@
 namespace dovrel::screens {
 
 namespace {
-constexpr uint32_t kRiseStepMs = 8;
+constexpr uint32_t kRiseStepMs = 8;  // the reader raises its ink in 6 ms steps
 constexpr int16_t kContentsStartX = 320;
 constexpr int16_t kContentsStartY = 220;
 }  // namespace
@@ -96,6 +96,7 @@ void SectionContents::OpenGallery() {
   context_.palette.ScreenPalette() = save_.SavedScreenPalette;
   context_.mouse.SetMousePosition(save_.SavedMouse.x, save_.SavedMouse.y);
   context_.pictures.RestoreStrip(0, format::kBandTopRow, save_.ScreenSaveHandle);
+  // After the strip, where the reader draws its counter before the palette goes back.
   texts_.DrawPageCounter(1, 1);
   context_.cursor.ShowCursor();
   RaiseInkAfterVisit(context_, kRiseStepMs);
