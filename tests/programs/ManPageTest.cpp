@@ -91,17 +91,17 @@ struct HelpCase {
   const char* program;  // the built binary
   std::vector<std::string> command;
   const char* page;
-  const char* section;  // where the command's options are described
+  std::vector<std::string> sections;  // where the command's options are described
 };
 
 const std::vector<HelpCase>& Cases() {
   static const std::vector<HelpCase> cases = {
-      {"tool", DOVREL_TOOL_BINARY, {}, "dovrel-tool.1.scd", "GENERAL OPTIONS"},
-      {"tool_unpack", DOVREL_TOOL_BINARY, {"unpack"}, "dovrel-tool.1.scd", "UNPACK"},
-      {"tool_pack", DOVREL_TOOL_BINARY, {"pack"}, "dovrel-tool.1.scd", "PACK"},
-      {"tool_check", DOVREL_TOOL_BINARY, {"check"}, "dovrel-tool.1.scd", "CHECK"},
-      {"tool_font", DOVREL_TOOL_BINARY, {"font"}, "dovrel-tool.1.scd", "FONT"},
-      {"tool_export", DOVREL_TOOL_BINARY, {"export"}, "dovrel-tool.1.scd", "EXPORT"},
+      {"tool", DOVREL_TOOL_BINARY, {}, "dovrel-tool.1.scd", {"GENERAL OPTIONS"}},
+      {"tool_unpack", DOVREL_TOOL_BINARY, {"unpack"}, "dovrel-tool.1.scd", {"UNPACK"}},
+      {"tool_pack", DOVREL_TOOL_BINARY, {"pack"}, "dovrel-tool.1.scd", {"PACK"}},
+      {"tool_check", DOVREL_TOOL_BINARY, {"check"}, "dovrel-tool.1.scd", {"CHECK"}},
+      {"tool_font", DOVREL_TOOL_BINARY, {"font"}, "dovrel-tool.1.scd", {"FONT"}},
+      {"tool_export", DOVREL_TOOL_BINARY, {"export"}, "dovrel-tool.1.scd", {"EXPORT"}},
   };
   return cases;
 }
@@ -111,15 +111,17 @@ class ManPageOptions : public ::testing::TestWithParam<size_t> {};
 TEST_P(ManPageOptions, EveryOptionOfTheHelpIsInItsSection) {
   const HelpCase& c = Cases()[GetParam()];
   const Sections page = ReadPage(c.page);
-  ASSERT_EQ(page.count(c.section), 1U) << c.page << " has no section " << c.section;
-  const std::string& section = page.at(c.section);
   // Options every command shares are described once, with the general ones.
-  const std::string general = page.count("GENERAL OPTIONS") != 0 ? page.at("GENERAL OPTIONS") : "";
+  std::string described = page.count("GENERAL OPTIONS") != 0 ? page.at("GENERAL OPTIONS") : "";
+  for (const std::string& section : c.sections) {
+    ASSERT_EQ(page.count(section), 1U) << c.page << " has no section " << section;
+    described += page.at(section);
+  }
   const std::set<std::string> options = OptionsIn(Help(c.program, c.command));
   EXPECT_FALSE(options.empty()) << "the help names no option";
   for (const std::string& option : options) {
-    EXPECT_TRUE(Mentions(section, option) || Mentions(general, option))
-        << c.page << " does not describe " << option << " in " << c.section;
+    EXPECT_TRUE(Mentions(described, option))
+        << c.page << " does not describe " << option << " in " << ::testing::PrintToString(c.sections);
   }
 }
 
