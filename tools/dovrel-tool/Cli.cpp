@@ -1,6 +1,8 @@
 #include "Cli.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ostream>
 
 #include "ExportCommand.h"
@@ -34,8 +36,10 @@ constexpr std::string_view kUnpackHelp =
     "A damaged entry is unpacked as far as it goes and reported.\n"
     "\n"
     "options:\n"
-    "  -o, --output DIR   folder to write (created if missing)\n"
-    "  -f, --force        write into a folder that already holds issue.txt\n"
+    "  -o, --output DIR   folder to write (created if missing); nothing in it\n"
+    "                     is replaced, and nothing is written, unless --force\n"
+    "  -f, --force        write over the files of an existing source (its\n"
+    "                     keep/ folder is replaced)\n"
     "  -h, --help         this text\n";
 
 constexpr std::string_view kPackHelp =
@@ -47,7 +51,8 @@ constexpr std::string_view kPackHelp =
     "problem is reported at its source file and line.\n"
     "\n"
     "options:\n"
-    "  -o, --output FILE  data file to write\n"
+    "  -o, --output FILE  data file to write (an existing file is replaced\n"
+    "                     whole, only once the new one is complete)\n"
     "  -h, --help         this text\n";
 
 constexpr std::string_view kCheckHelp =
@@ -206,6 +211,21 @@ int RunTool(const std::vector<std::string>& words, Streams streams) {
     streams.err << kToolName << " " << it->name << ": " << failure.message << "\n";
     return kExitProblems;
   }
+}
+
+int FinishOutput(int code, std::ostream& out, std::FILE* file, std::ostream& err) {
+  errno = 0;
+  out.flush();
+  bool failed = !out;
+  if (file != nullptr && (std::fflush(file) != 0 || std::ferror(file) != 0)) {
+    failed = true;
+  }
+  if (!failed) {
+    return code;
+  }
+  err << kToolName << ": cannot write the standard output: "
+      << (errno != 0 ? std::strerror(errno) : "the stream failed") << "\n";
+  return kExitProblems;
 }
 
 }  // namespace dovrel::tool
