@@ -179,6 +179,7 @@ SettingsResult ReadHostSettings(const EnvironmentLookup& lookup) {
   reader.Flag("DOVREL_NO_MOUSE", s.noMouse);
   reader.Flag("DOVREL_MUTE_INACTIVE", s.muteInactive);
   reader.Path("DOVREL_SCREENSHOTS", s.screenshotDir);
+  reader.Path("DOVREL_SNAPS", s.snapsDir);
 
   result.error = reader.Error();
   return result;

@@ -6,6 +6,7 @@
 #include "Cli.h"
 #include "DataImage.h"
 #include "FileIo.h"
+#include "codec/Escaped.h"
 
 namespace dovrel::tool {
 
@@ -16,7 +17,12 @@ int RunCheck(const std::vector<std::string>& words, Streams streams) {
   }
   const std::string& path = arguments.positional.front();
   const std::vector<uint8_t> file = ReadFileBytes(path);
-  Report report = CheckDataImage(ReadDataImage(file));
+  const DataImage image = ReadDataImage(file);
+  if (!image.headComplete && !image.MagicOk()) {
+    // Not a cut-off data file but something else: "copy it again" would mislead.
+    throw ToolFailure{codec::Escaped(path) + ": not a data file (it does not start with \"DV3\")"};
+  }
+  Report report = CheckDataImage(image);
   // The viewer's own verdict, in its own words, after the reasons.
   CheckWithLoader(path, report);
   const bool quiet = arguments.Has("quiet");

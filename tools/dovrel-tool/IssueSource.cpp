@@ -30,8 +30,8 @@ std::string IssueSource::PathOf(const std::string& relative) const {
 }
 
 std::optional<std::string> IssueSource::FileAt(const std::string& name, const SourcePosition& at,
-                                               const Place& place, const std::string& missing,
-                                               Report& report) const {
+                                               const Place& place, const std::string& missing, Report& report,
+                                               bool atFile) const {
   std::string why;
   const std::optional<std::filesystem::path> inside = codec::ConfinedPath(folder, name, why);
   if (!inside) {
@@ -39,14 +39,15 @@ std::optional<std::string> IssueSource::FileAt(const std::string& name, const So
     return std::nullopt;
   }
   const std::string path = PathOf(name);
+  const SourcePosition where = atFile ? SourcePosition{path, 0} : at;
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(*inside, error);
   if (!std::filesystem::exists(status)) {
-    report.ErrorAt(at, place, codec::Escaped(path) + ": no such file" + missing);
+    report.ErrorAt(where, place, codec::Escaped(path) + ": no such file" + missing);
     return std::nullopt;
   }
   if (!std::filesystem::is_regular_file(status)) {
-    report.ErrorAt(at, place,
+    report.ErrorAt(where, place,
                    codec::Escaped(path) + ": is " +
                        (std::filesystem::is_directory(status)       ? std::string{"a folder"}
                         : std::filesystem::is_fifo(status)          ? std::string{"a FIFO"}
@@ -188,7 +189,7 @@ IssueSource ReadIssueSource(const std::filesystem::path& folder, Report& report)
   codec::IssueContent& content = source.content;
   const SourcePosition counts{manifestPath, m.countsLine};
 
-  if (const auto path = source.FileAt(m.font, {manifestPath, 0}, Place::Font(), "", report)) {
+  if (const auto path = source.FileAt(m.font, {manifestPath, 0}, Place::Font(), "", report, true)) {
     if (const auto font = ReadFontPng(*path, {*path, 0}, report)) {
       content.font = *font;
     }
@@ -206,7 +207,7 @@ IssueSource ReadIssueSource(const std::filesystem::path& folder, Report& report)
       sprite.pixels.clear();
       continue;
     }
-    const auto path = source.FileAt(settings.file, {manifestPath, settings.line}, Place::Sprite(s), "", report);
+    const auto path = source.FileAt(settings.file, {manifestPath, settings.line}, Place::Sprite(s), "", report, true);
     if (auto read = path ? ReadSpritePng(*path, {*path, 0}, Place::Sprite(s), report) : std::nullopt) {
       sprite.width = read->width;
       sprite.rows = read->rows;
@@ -244,7 +245,7 @@ IssueSource ReadIssueSource(const std::filesystem::path& folder, Report& report)
     offsetInUse(record, "picture", n);
     const Place place = Place::Picture(static_cast<int>(n));
     const auto path = source.FileAt(record.file, {manifestPath, record.line ? record.line : m.countsLine}, place,
-                                    " (pictures = " + std::to_string(m.pictureCount) + ")", report);
+                                    "", report, true);
     codec::Picture picture;
     if (auto read = path ? ReadPicturePng(*path, {*path, 0}, place, report) : std::nullopt) {
       picture = std::move(*read);

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "TextLines.h"
+#include "codec/Escaped.h"
 
 namespace dovrel::tool {
 namespace {
@@ -217,7 +218,7 @@ Manifest ReadManifest(std::string_view text, const std::string& file, Report& re
       seenKeys.clear();
       const std::string sectionKey{inside};
       if (const auto seen = seenSections.find(sectionKey); seen != seenSections.end()) {
-        reader.Error(line.number, "section [" + sectionKey + "] again (first at line " +
+        reader.Error(line.number, "section [" + codec::Escaped(sectionKey) + "] again (first at line " +
                                       std::to_string(seen->second) + ")");
       }
       seenSections[sectionKey] = line.number;
@@ -258,7 +259,7 @@ Manifest ReadManifest(std::string_view text, const std::string& file, Report& re
         break;
       }
       if (!matched) {
-        reader.Error(line.number, "unknown section [" + sectionKey +
+        reader.Error(line.number, "unknown section [" + codec::Escaped(sectionKey) +
                                       "] (known: issue, sprites, sprite N, picture N, gallery N, text N)");
       }
       const size_t index = static_cast<size_t>(number - 1);
@@ -295,11 +296,11 @@ Manifest ReadManifest(std::string_view text, const std::string& file, Report& re
     const std::string key{Trim(content.substr(0, equals))};
     const std::string_view value = Trim(content.substr(equals + 1));
     if (kind == Kind::kNone) {
-      reader.Error(line.number, "'" + key + "' outside a known section");
+      reader.Error(line.number, "'" + codec::Escaped(key) + "' outside a known section");
       continue;
     }
     if (const auto seen = seenKeys.find(key); seen != seenKeys.end()) {
-      reader.Error(line.number, "'" + key + "' again in this section (first at line " +
+      reader.Error(line.number, "'" + codec::Escaped(key) + "' again in this section (first at line " +
                                     std::to_string(seen->second) + ")");
     }
     seenKeys[key] = line.number;
@@ -381,7 +382,7 @@ Manifest ReadManifest(std::string_view text, const std::string& file, Report& re
         break;
     }
     if (!known) {
-      reader.Error(line.number, "unknown key '" + key + "' in this section (see docs/issue-format.md)");
+      reader.Error(line.number, "unknown key '" + codec::Escaped(key) + "' in this section (see docs/issue-format.md)");
     }
   }
   if (!haveIssue) {

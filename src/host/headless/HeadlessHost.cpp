@@ -7,15 +7,20 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
-#include <fstream>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 
+#include "codec/ConfinedPath.h"
 #include "codec/Crc32.h"
+#include "codec/Escaped.h"
+#include "codec/OutputFile.h"
 #include "codec/Png.h"
+#include "codec/RegularFile.h"
 #include "host/ConsoleWriter.h"
 #include "host/ProgramEnd.h"
+#include "host/TraceFile.h"
 #include "host/headless/ScriptParser.h"
 
 namespace dovrel::host::headless {
@@ -28,6 +33,13 @@ constexpr uint64_t kQuitGraceUs = 60ULL * 1000 * 1000;  // 60 s after the quit r
 constexpr uint32_t kPatience = 100;                     // polls an ignored effect stays new
 constexpr size_t kKeyBufferCodes = 32;                  // the BIOS buffer's 16 words, as codes
 constexpr uint64_t kAudioChunkFrames = 4096;
+constexpr uint64_t kMaxScriptBytes = uint64_t{64} << 20;  // far beyond any session's steps
+// A long wait jumps over its time; no more than this much audio is rendered
+// for it (nobody hears a headless run).
+constexpr uint64_t kMaxJumpAudioUs = 1000ULL * 1000;
+// The last minute of a wait is polled as it passes (the screens animate as
+// they would); what lies before it is jumped over.
+constexpr uint64_t kWaitPolledUs = 60ULL * 1000 * 1000;
 
 // The DOS clock: the BIOS counts ticks of 65536 / 1193182 s from midnight,
 // and DOS reports the start of the current tick in hundredths.
@@ -61,14 +73,13 @@ std::string Hex8(uint32_t value) {
 }
 
 std::string ReadScriptFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    throw std::runtime_error("cannot read the script file " + path +
-                             " (DOVREL_SCRIPT): " + std::strerror(errno));
+  // A regular file of a sane size: a folder, a FIFO or /dev/zero is refused.
+  const codec::FileBytes read = codec::ReadRegularFile(path, kMaxScriptBytes);
+  if (!read.Ok()) {
+    throw std::runtime_error("cannot read the script file " + codec::Escaped(path) + " (DOVREL_SCRIPT): " +
+                             read.reason);
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return {read.bytes.begin(), read.bytes.end()};
 }
 
 }  // namespace
@@ -78,7 +89,7 @@ struct HeadlessHost::State {
   std::optional<ConsoleWriter> console;
   std::string consoleBytes;
 
-  std::FILE* traceFile = nullptr;
+  std::optional<TraceFile> traceFile;
   std::vector<std::string> trace;
   bool keepTrace = true;
 
@@ -131,18 +142,10 @@ struct HeadlessHost::State {
   int audioLocks = 0;
   std::vector<uint8_t> scratch;
 
-  ~State() {
-    if (traceFile != nullptr) {
-      std::fclose(traceFile);
-    }
-  }
-
   void Trace(const std::string& event) {
     std::string line = std::to_string(nowUs / kUsPerMs) + " " + event;
-    if (traceFile != nullptr) {
-      std::fputs(line.c_str(), traceFile);
-      std::fputc('\n', traceFile);
-      std::fflush(traceFile);
+    if (traceFile) {
+      traceFile->Line(line);
     }
     if (keepTrace) {
       trace.push_back(std::move(line));
@@ -170,6 +173,19 @@ struct HeadlessHost::State {
       Stop("the program ran past its limit of " + std::to_string(*limitUs / kUsPerMs) +
            " ms of virtual time");
     }
+  }
+
+  // Time passes with nothing polled: a long wait's far part. At most the
+  // last second of its audio is rendered.
+  void JumpTo(uint64_t targetUs) {
+    if (audioOpen) {
+      const uint64_t due = (targetUs - audioStartUs) * static_cast<uint64_t>(audioFormat.rate) / 1000000;
+      const uint64_t kept = kMaxJumpAudioUs * static_cast<uint64_t>(audioFormat.rate) / 1000000;
+      if (due > audioFramesThisOpen + kept) {
+        audioFramesThisOpen = due - kept;
+      }
+    }
+    Advance(targetUs - nowUs);
   }
 
   // --- audio: pulled on virtual time ---
@@ -248,27 +264,40 @@ struct HeadlessHost::State {
     keysStale = false;
   }
 
+  // NAME.png, NAME.idx and NAME.pal. A relative name stays inside the
+  // snapshot folder (a name or link leading out of it is refused); an
+  // absolute one is the script author's explicit choice. A link in the last
+  // place is never followed.
   void WriteSnap(const std::string& name) {
+    const bool absolute = std::filesystem::path(name).is_absolute();
+    const std::filesystem::path folder =
+        absolute ? std::filesystem::path{} : std::filesystem::path{settings.snapsDir.empty() ? "." : settings.snapsDir};
+    std::string why;
+    for (const char* suffix : {".png", ".idx", ".pal"}) {
+      if (!absolute && !codec::ConfinedPath(folder, name + suffix, why)) {
+        Stop("snap " + codec::Escaped(name) + ": " + why + " (snapshots stay in the current folder or DOVREL_SNAPS)");
+      }
+    }
     std::array<uint8_t, 768> palette{};
     for (size_t i = 0; i < palette.size(); ++i) {
       palette[i] = SixToEight(dac[i]);
     }
     const auto pixels = frame.Pixels();
-    const std::string error =
-        codec::WritePngIndexed(name + ".png", FrameBuffer::kWidth, FrameBuffer::kHeight, pixels, palette);
-    if (!error.empty()) {
-      Stop("snap " + name + ": " + error);
+    const codec::PngBytes png =
+        codec::EncodePngIndexed(FrameBuffer::kWidth, FrameBuffer::kHeight, pixels, palette, false);
+    if (!png.error.empty()) {
+      Stop("snap " + codec::Escaped(name) + ": " + png.error);
     }
-    const auto writeRaw = [this, &name](const std::string& path, const uint8_t* data, size_t size) {
-      std::ofstream out(path, std::ios::binary | std::ios::trunc);
-      out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-      out.close();
-      if (!out) {
-        Stop("snap " + name + ": cannot write " + path);
+    const auto write = [this, &name, &folder](const char* suffix, std::span<const uint8_t> bytes) {
+      const std::string path = (folder / (name + suffix)).string();
+      const std::string error = codec::WriteWholeFile(path, bytes, codec::FinalLink::kRefuse);
+      if (!error.empty()) {
+        Stop("snap " + codec::Escaped(name) + ": " + codec::Escaped(path) + ": " + error);
       }
     };
-    writeRaw(name + ".idx", pixels.data(), pixels.size());
-    writeRaw(name + ".pal", dac.data(), dac.size());
+    write(".png", png.bytes);
+    write(".idx", pixels);
+    write(".pal", dac);
   }
 
   void Execute(const ScriptStep& step) {
@@ -322,6 +351,9 @@ struct HeadlessHost::State {
       return;
     }
     if (waiting) {
+      if (waitEndUs > nowUs + kWaitPolledUs) {
+        JumpTo(waitEndUs - kWaitPolledUs);
+      }
       if (nowUs < waitEndUs) {
         return;
       }
@@ -361,11 +393,7 @@ HeadlessHost::HeadlessHost(const HostSettings& settings, ConsoleSink console)
     s.steps = ParseScript(ReadScriptFile(settings.script), settings.script);
   }
   if (!settings.trace.empty()) {
-    s.traceFile = std::fopen(settings.trace.c_str(), "w");
-    if (s.traceFile == nullptr) {
-      throw std::runtime_error("cannot write the trace file " + settings.trace +
-                               " (DOVREL_TRACE): " + std::strerror(errno));
-    }
+    s.traceFile.emplace(settings.trace);
   }
 }
 
