@@ -7,8 +7,8 @@ namespace dovrel::codec {
 std::optional<std::filesystem::path> ConfinedPath(const std::filesystem::path& folder, const std::string& name,
                                                   std::string& why) {
   const std::filesystem::path relative(name);
-  if (name.empty() || relative.is_absolute()) {
-    why = "is not a path inside the folder (an absolute path or none)";
+  if (name.empty()) {
+    why = "is no name";
     return std::nullopt;
   }
   std::error_code error;
@@ -22,7 +22,8 @@ std::optional<std::filesystem::path> ConfinedPath(const std::filesystem::path& f
     why = "cannot resolve: " + error.message();
     return std::nullopt;
   }
-  // Inside means: the root's components are a prefix of the resolved ones.
+  // An absolute name replaces the root in `root / relative`; it passes only
+  // when it lies inside all the same. Inside means: the root's components are a prefix of the resolved ones.
   const auto [rootEnd, resolvedAt] = std::mismatch(root.begin(), root.end(), resolved.begin(), resolved.end());
   if (rootEnd != root.end() || resolvedAt == resolved.end()) {
     why = "leads out of the folder " + folder.string() + " (links are resolved)";

@@ -1,7 +1,7 @@
 #pragma once
 // A name from a source file or a script, kept inside the folder it belongs
 // to: symbolic links are resolved, and a name that leads out of the folder
-// (an absolute path, "..", a link pointing elsewhere) is refused.
+// ("..", a link pointing elsewhere, an absolute path elsewhere) is refused.
 
 #include <filesystem>
 #include <optional>

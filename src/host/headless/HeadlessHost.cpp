@@ -264,18 +264,16 @@ struct HeadlessHost::State {
     keysStale = false;
   }
 
-  // NAME.png, NAME.idx and NAME.pal. A relative name stays inside the
-  // snapshot folder (a name or link leading out of it is refused); an
-  // absolute one is the script author's explicit choice. A link in the last
-  // place is never followed.
+  // NAME.png, NAME.idx and NAME.pal, inside the snapshot folder: a name or
+  // link that leads out of it is refused, and a link in the last place is
+  // never followed.
   void WriteSnap(const std::string& name) {
-    const bool absolute = std::filesystem::path(name).is_absolute();
-    const std::filesystem::path folder =
-        absolute ? std::filesystem::path{} : std::filesystem::path{settings.snapsDir.empty() ? "." : settings.snapsDir};
+    const std::filesystem::path folder = settings.snapsDir.empty() ? std::string{"."} : settings.snapsDir;
     std::string why;
     for (const char* suffix : {".png", ".idx", ".pal"}) {
-      if (!absolute && !codec::ConfinedPath(folder, name + suffix, why)) {
-        Stop("snap " + codec::Escaped(name) + ": " + why + " (snapshots stay in the current folder or DOVREL_SNAPS)");
+      if (!codec::ConfinedPath(folder, name + suffix, why)) {
+        Stop("snap " + codec::Escaped(name) + ": " + codec::Escaped(name + suffix) + " " + why +
+             " (snapshots stay in the current folder, or in DOVREL_SNAPS when it is set)");
       }
     }
     std::array<uint8_t, 768> palette{};
