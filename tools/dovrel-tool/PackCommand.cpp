@@ -14,6 +14,7 @@
 #include "DataImage.h"
 #include "FileIo.h"
 #include "IssueSource.h"
+#include "codec/ConfinedPath.h"
 #include "codec/Crc32.h"
 #include "codec/Escaped.h"
 #include "codec/OutputFile.h"
@@ -30,13 +31,21 @@ void UseKeepFiles(const IssueSource& source, codec::BuildOptions& options, Repor
     if (record.keep.empty()) {
       continue;
     }
+    const SourcePosition at{source.PathOf(kManifestName), record.line};
+    // A keep file outside the folder is refused whatever its CRC says: a
+    // CRC anyone can compute must not pull a foreign file into the issue.
+    std::string why;
+    if (!codec::ConfinedPath(source.folder, record.keep, why)) {
+      report.ErrorAt(at, PlaceOf(id),
+                     "keep = '" + codec::Escaped(record.keep) + "' " + why + ": a source names files inside its folder");
+      continue;
+    }
     std::vector<uint8_t> own;
     try {
       own = OwnBuild(source.content, id);
     } catch (const std::invalid_argument&) {
       continue;  // the build below reports it
     }
-    const SourcePosition at{source.PathOf(kManifestName), record.line};
     if (codec::Crc32(own) != record.keepCrc) {
       report.AddAt(Severity::kNote, at, PlaceOf(id),
                    "the source has changed since unpack: built afresh, " + record.keep + " not used");
