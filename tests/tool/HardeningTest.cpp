@@ -150,6 +150,36 @@ INSTANTIATE_TEST_SUITE_P(
                     1, "p: is a FIFO, not a regular file; a regular file is needed"},
         CommandCase{"check_a_folder", [](const fs::path& d) { return std::vector<std::string>{"check", d.string()}; },
                     1, ": is a folder, not a regular file; a regular file is needed"},
+        CommandCase{"export_a_fifo",
+                    [](const fs::path& d) {
+                      ::mkfifo((d / "p").c_str(), 0600);
+                      return std::vector<std::string>{"export", (d / "p").string(), "-o", (d / "site").string()};
+                    },
+                    1, "p: is a FIFO, not a regular file; a regular file is needed"},
+        // 100 records sharing one stream that explodes to 8 MB: decoded
+        // once, and no more kept than the viewer's store could hold.
+        CommandCase{"unpack_records_sharing_one_huge_stream",
+                    [](const fs::path& d) {
+                      codec::BuildOptions options;
+                      options.exploded[codec::GalleryEntry(1)] = std::vector<uint8_t>(size_t{8} << 20, 0);
+                      options.patchDirectory = [](store::DataDirectory& directory) {
+                        directory.galleryCount = 100;
+                        for (auto& record : directory.galleries) {
+                          record.offset = directory.galleries[0].offset;
+                        }
+                      };
+                      WriteBytes(d / "shared.dat", codec::BuildDataFile(SmallIssue(), options));
+                      return std::vector<std::string>{"unpack", (d / "shared.dat").string(), "-o",
+                                                      (d / "src").string()};
+                    },
+                    1, "gallery 100: error: its stream is damaged or cut short",
+                    [](const fs::path& d) {
+                      uintmax_t written = 0;
+                      for (const auto& entry : fs::recursive_directory_iterator(d / "src")) {
+                        written += entry.is_regular_file() ? entry.file_size() : 0;
+                      }
+                      EXPECT_LE(written, uintmax_t{65535} * 1024 + (uintmax_t{4} << 20));
+                    }},
         CommandCase{"check_a_text_file",
                     [](const fs::path& d) {
                       WriteText(d / "issue.txt", "[issue]\nformat = 1\n");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "FileIo.h"
 #include "Cli.h"
 #include "Diagnostics.h"
 #include "EntryLayouts.h"
@@ -360,6 +361,7 @@ std::vector<ReadingItem> ReadingOrder(const ExportedIssue& issue) {
 }
 
 ExportedIssue ReadIssueForExport(const std::string& path) {
+  RequireRegularFile(path);  // the loader would call a FIFO or folder "not found"
   LoadedStore store(path);
   ExportedIssue issue;
   issue.title = store.Screen(3, false);

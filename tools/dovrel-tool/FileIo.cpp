@@ -1,5 +1,7 @@
 #include "FileIo.h"
 
+#include <unistd.h>
+
 #include "Cli.h"
 #include "codec/Escaped.h"
 #include "codec/OutputFile.h"
@@ -7,18 +9,38 @@
 
 namespace dovrel::tool {
 
+namespace {
+
+void ThrowReadFailure(const std::filesystem::path& path, codec::ReadFailure failure, const std::string& reason) {
+  switch (failure) {
+    case codec::ReadFailure::kNone:
+      return;
+    case codec::ReadFailure::kNotRegular:
+      throw ToolFailure{codec::Escaped(path.string()) + ": " + reason + "; a regular file is needed"};
+    case codec::ReadFailure::kCannotOpen:
+      throw ToolFailure{codec::Escaped(path.string()) + ": cannot open: " + reason};
+    case codec::ReadFailure::kTooLarge:
+    case codec::ReadFailure::kCannotRead:
+      throw ToolFailure{codec::Escaped(path.string()) + ": cannot read: " + reason};
+  }
+}
+
+}  // namespace
+
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path, uint64_t maxBytes) {
   codec::FileBytes read = codec::ReadRegularFile(path.string(), maxBytes);
-  if (read.failure == codec::ReadFailure::kNotRegular) {
-    throw ToolFailure{codec::Escaped(path.string()) + ": " + read.reason + "; a regular file is needed"};
-  }
-  if (read.failure == codec::ReadFailure::kCannotOpen) {
-    throw ToolFailure{codec::Escaped(path.string()) + ": cannot open: " + read.reason};
-  }
-  if (!read.Ok()) {
-    throw ToolFailure{codec::Escaped(path.string()) + ": cannot read: " + read.reason};
-  }
+  ThrowReadFailure(path, read.failure, read.reason);
   return std::move(read.bytes);
+}
+
+void RequireRegularFile(const std::filesystem::path& path) {
+  codec::ReadFailure failure = codec::ReadFailure::kNone;
+  std::string reason;
+  const int fd = codec::OpenRegularFile(path.string(), failure, reason);
+  if (fd >= 0) {
+    ::close(fd);
+  }
+  ThrowReadFailure(path, failure, reason);
 }
 
 std::string ReadFileText(const std::filesystem::path& path) {
