@@ -116,6 +116,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "w", false}),
     [](const auto& param) { return std::string{param.param.name}; });
 
+// A script line is echoed in the error with its control characters shown,
+// so that it cannot retitle or reprogram the terminal, and cut when long.
+TEST(ScriptEcho, ControlCharactersAreShownEscaped) {
+  HeadlessHost host(HostSettings{}, HeadlessHost::ConsoleSink{});
+  try {
+    host.AddScript("key \x1b]2;owned\x07" + std::string(300, 'x'));
+    ADD_FAILURE() << "the step was accepted";
+  } catch (const std::runtime_error& error) {
+    const std::string text = error.what();
+    EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+    EXPECT_NE(text.find("'key \\x1b]2;owned\\x07xxx"), std::string::npos) << text;
+    EXPECT_NE(text.find("x...'"), std::string::npos) << text;
+    EXPECT_LT(text.size(), 500U) << text;  // echoed twice: in the reason and as the line
+  }
+}
+
 // 49.7 days of waiting: time jumps over all but the wait's last minute.
 TEST(HeadlessWait, TheLongestWaitEndsAtItsTimeWithoutPollingEveryMillisecond) {
   HostSettings settings;
