@@ -7,6 +7,7 @@
 #include <ostream>
 #include <utility>
 
+#include "codec/Escaped.h"
 #include "codec/RegularFile.h"
 
 namespace dovrel::driver {
@@ -160,7 +161,7 @@ void Music::MusicReadEnvironment(const host::EnvironmentLookup& environment) {
     }
     if (error) {
       throw MusicFailure{MusicFailure::Kind::kParser,
-                         std::string(kParserPrefix) + *error + " in \"" + std::string(word) + "\""};
+                         std::string(kParserPrefix) + *error + " in \"" + codec::Escaped(word) + "\""};
     }
   }
 }

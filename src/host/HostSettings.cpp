@@ -7,6 +7,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "codec/Escaped.h"
+
 namespace dovrel::host {
 namespace {
 
@@ -82,7 +84,7 @@ class Reader {
     if (!error_.empty()) {
       error_ += '\n';
     }
-    error_ += name + " must be " + takes + ", got '" + got + "'";
+    error_ += name + " must be " + takes + ", got '" + codec::Escaped(got) + "'";
   }
 
   void Flag(const std::string& name, bool& out) {
