@@ -282,8 +282,9 @@ int RunUnpack(const std::vector<std::string>& words, Streams streams) {
     WriteFileText(staged.Path() / kManifestName, WriteManifest(unpacked.manifest));
   }
   staged.RefuseOverwrites(force, "--force writes over them");
-  // Old keep files would belong to the old source.
-  staged.MoveIntoPlace({"keep"});
+  // Old keep files would belong to the old source; without --force nothing
+  // of the folder's own is touched.
+  staged.MoveIntoPlace(force ? std::vector<std::string>{"keep"} : std::vector<std::string>{});
   for (const Problem& problem : reread.Problems()) {
     if (problem.severity == Severity::kError) {
       report.Add(problem.severity, problem.place,
