@@ -2,7 +2,6 @@
 // their folder and echoing input without its control characters.
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include "codec/OutputFile.h"
 #include "codec/RegularFile.h"
 #include "support/IssueFixtures.h"
+#include "support/SmallDisk.h"
 
 namespace dovrel::testing {
 namespace {
@@ -141,22 +141,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A full disk: the old file stays whole, and the failure is reported.
 TEST(WholeWrite, AFullDiskKeepsTheOldFile) {
-  if (::geteuid() != 0) {
-    GTEST_SKIP() << "mounting a small tmpfs needs root";
-  }
   TempDir dir;
-  const fs::path disk = dir / "disk";
-  fs::create_directory(disk);
-  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
-    GTEST_SKIP() << "cannot mount a tmpfs here";
+  const SmallDisk disk(dir / "disk");
+  if (!disk.Mounted()) {
+    GTEST_SKIP() << "a small tmpfs needs root";
   }
   Put(disk / "out", "old");
   const std::vector<uint8_t> big(256 * 1024, 7);
   const std::string error = codec::WriteWholeFile((disk / "out").string(), big);
   EXPECT_NE(error.find("No space left"), std::string::npos) << error;
   EXPECT_EQ(Get(disk / "out"), "old");
-  EXPECT_EQ(std::distance(fs::directory_iterator(disk), fs::directory_iterator()), 1);
-  ::umount(disk.c_str());
+  EXPECT_EQ(std::distance(fs::directory_iterator(disk.Path()), fs::directory_iterator()), 1);
 }
 
 struct ConfineCase {

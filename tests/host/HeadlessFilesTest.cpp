@@ -3,7 +3,6 @@
 // written is reported and leaves nothing; and a long wait costs no time.
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include "host/ProgramEnd.h"
 #include "host/headless/HeadlessHost.h"
 #include "support/IssueFixtures.h"
+#include "support/SmallDisk.h"
 
 namespace dovrel::host::headless {
 namespace {
@@ -151,14 +151,10 @@ TEST(HeadlessWait, TheLongestWaitEndsAtItsTimeWithoutPollingEveryMillisecond) {
 // A full disk: the failure is said on standard error and no partial trace
 // is left under the name.
 TEST(HeadlessTrace, AFullDiskIsReportedAndLeavesNoPartialTrace) {
-  if (::geteuid() != 0) {
-    GTEST_SKIP() << "mounting a small tmpfs needs root";
-  }
   TempDir dir;
-  const fs::path disk = dir / "disk";
-  fs::create_directory(disk);
-  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
-    GTEST_SKIP() << "cannot mount a tmpfs here";
+  const testing::SmallDisk disk(dir / "disk");
+  if (!disk.Mounted()) {
+    GTEST_SKIP() << "a small tmpfs needs root";
   }
   HostSettings settings;
   settings.trace = (disk / "trace.txt").string();
@@ -171,8 +167,7 @@ TEST(HeadlessTrace, AFullDiskIsReportedAndLeavesNoPartialTrace) {
   }
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("trace.txt (DOVREL_TRACE) is lost: cannot write: No space left"), std::string::npos) << err;
-  EXPECT_TRUE(fs::is_empty(disk));
-  ::umount(disk.c_str());
+  EXPECT_TRUE(fs::is_empty(disk.Path()));
 }
 
 }  // namespace

@@ -2,14 +2,13 @@
 // error, and never left half-written under its name.
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "host/sdl/Recorder.h"
 #include "support/IssueFixtures.h"
+#include "support/SmallDisk.h"
 
 namespace dovrel::host::sdl {
 namespace {
@@ -41,9 +40,8 @@ TEST(RecordingFile, IsPutInPlaceWholeWhenTheSessionEnds) {
 
 TEST(RecordingFile, AFullDiskIsReportedAndLeavesNoFile) {
   testing::TempDir dir;
-  const fs::path disk = dir / "disk";
-  fs::create_directory(disk);
-  if (::geteuid() != 0 || ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
+  const testing::SmallDisk disk(dir / "disk");
+  if (!disk.Mounted()) {
     GTEST_SKIP() << "a small tmpfs needs root";
   }
   ::testing::internal::CaptureStderr();
@@ -56,8 +54,7 @@ TEST(RecordingFile, AFullDiskIsReportedAndLeavesNoFile) {
   }
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("session.txt is lost: cannot write: No space left"), std::string::npos) << err;
-  EXPECT_TRUE(fs::is_empty(disk));
-  ::umount(disk.c_str());
+  EXPECT_TRUE(fs::is_empty(disk.Path()));
 }
 
 }  // namespace

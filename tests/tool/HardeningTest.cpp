@@ -3,7 +3,6 @@
 // echoed in messages.
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include "ToolRunner.h"
 #include "codec/IssueBuilder.h"
 #include "support/IssueFixtures.h"
+#include "support/SmallDisk.h"
 
 namespace dovrel::testing {
 namespace {
@@ -26,12 +26,6 @@ void Replace(const fs::path& file, const std::string& from, const std::string& t
   ASSERT_NE(at, std::string::npos) << from << " in " << file;
   text.replace(at, from.size(), to);
   WriteText(file, text);
-}
-
-// A small tmpfs at `disk`, for full-disk cases; false when it cannot be had.
-bool MountSmallDisk(const fs::path& disk, const char* size = "size=64k") {
-  fs::create_directories(disk);
-  return ::geteuid() == 0 && ::mount("tmpfs", disk.c_str(), "tmpfs", 0, size) == 0;
 }
 
 struct PackCase {
@@ -275,7 +269,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Standard output on a full disk: flushed and checked at the end.
 TEST(ToolOutput, ExportTextOnAFullDiskExitsWithOne) {
   TempDir dir;
-  if (!MountSmallDisk(dir / "disk")) {
+  const SmallDisk disk(dir / "disk");
+  if (!disk.Mounted()) {
     GTEST_SKIP() << "a small tmpfs needs root";
   }
   // The demo issue's text is some 110 KB, more than the disk holds.
@@ -286,7 +281,6 @@ TEST(ToolOutput, ExportTextOnAFullDiskExitsWithOne) {
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_NE(ReadText(dir / "err.txt").find("cannot write the standard output"), std::string::npos)
       << ReadText(dir / "err.txt");
-  ::umount((dir / "disk").c_str());
 }
 
 // A full disk halfway through unpack: the old source stays as it was.
@@ -294,7 +288,8 @@ TEST(ToolOutput, UnpackOnAFullDiskLeavesTheOldSourceWhole) {
   TempDir dir;
   WriteBytes(dir / "in.dat", codec::BuildDataFile(SmallIssue()));
   ASSERT_EQ(RunTool({"unpack", (dir / "in.dat").string(), "-o", (dir / "whole").string()}).exitCode, 0);
-  if (!MountSmallDisk(dir / "disk", "size=96k")) {
+  const SmallDisk disk(dir / "disk", "size=96k");
+  if (!disk.Mounted()) {
     GTEST_SKIP() << "a small tmpfs needs root";
   }
   fs::create_directory(dir / "disk/src");
@@ -309,7 +304,6 @@ TEST(ToolOutput, UnpackOnAFullDiskLeavesTheOldSourceWhole) {
   EXPECT_EQ(ReadText(dir / "disk/src/issue.txt"), ReadText(dir / "whole/issue.txt"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir / "disk"), fs::directory_iterator()), 1)
       << "the staging folder is gone";
-  ::umount((dir / "disk").c_str());
 }
 
 }  // namespace
