@@ -4,8 +4,8 @@
 
 namespace dovrel::codec {
 
-std::optional<std::filesystem::path> ConfinedPath(const std::filesystem::path& folder, const std::string& name,
-                                                  std::string& why) {
+std::optional<std::filesystem::path> ConfinedPath(const std::filesystem::path& folder,
+                                                  const std::string& name, std::string& why) {
   const std::filesystem::path relative(name);
   if (name.empty()) {
     why = "is no name";
@@ -24,7 +24,8 @@ std::optional<std::filesystem::path> ConfinedPath(const std::filesystem::path& f
   }
   // An absolute name replaces the root in `root / relative`; it passes only
   // when it lies inside all the same. Inside means: the root's components are a prefix of the resolved ones.
-  const auto [rootEnd, resolvedAt] = std::mismatch(root.begin(), root.end(), resolved.begin(), resolved.end());
+  const auto [rootEnd, resolvedAt] =
+      std::mismatch(root.begin(), root.end(), resolved.begin(), resolved.end());
   if (rootEnd != root.end() || resolvedAt == resolved.end()) {
     why = "leads out of the folder " + folder.string() + " (links are resolved)";
     return std::nullopt;

@@ -11,7 +11,7 @@ namespace dovrel::codec {
 
 // folder / name with links resolved, when it stays inside folder (itself
 // resolved); otherwise nothing, and `why` says so.
-std::optional<std::filesystem::path> ConfinedPath(const std::filesystem::path& folder, const std::string& name,
-                                                  std::string& why);
+std::optional<std::filesystem::path> ConfinedPath(const std::filesystem::path& folder,
+                                                  const std::string& name, std::string& why);
 
 }  // namespace dovrel::codec

@@ -69,7 +69,8 @@ OutputFile::OutputFile(const std::string& path, FinalLink link) : target_(path) 
     errno = 0;
     const int fd = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-      Fail(errno == ENXIO ? std::string{"cannot write: a FIFO that nobody reads"} : "cannot open: " + Reason());
+      Fail(errno == ENXIO ? std::string{"cannot write: a FIFO that nobody reads"}
+                          : "cannot open: " + Reason());
       return;
     }
     const int flags = ::fcntl(fd, F_GETFL);
@@ -87,10 +88,10 @@ OutputFile::OutputFile(const std::string& path, FinalLink link) : target_(path) 
   static std::atomic<unsigned> counter{0};
   const std::string base = std::filesystem::path(target_).filename().string();
   for (int attempt = 0; attempt < 100 && file_ == nullptr; ++attempt) {
-    const std::string candidate = (std::filesystem::path(FolderOf(target_)) /
-                                   ("." + base + "." + std::to_string(::getpid()) + "." +
-                                    std::to_string(counter.fetch_add(1)) + ".partial"))
-                                      .string();
+    const std::string candidate =
+        (std::filesystem::path(FolderOf(target_)) / ("." + base + "." + std::to_string(::getpid()) + "." +
+                                                     std::to_string(counter.fetch_add(1)) + ".partial"))
+            .string();
     errno = 0;
     const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {

@@ -65,8 +65,8 @@ FileBytes ReadRegularFile(const std::string& path, uint64_t maxBytes) {
   struct stat info {};
   if (::fstat(fd, &info) == 0 && static_cast<uint64_t>(info.st_size) > maxBytes) {
     result.failure = ReadFailure::kTooLarge;
-    result.reason = "is " + std::to_string(info.st_size) + " bytes, more than the " + std::to_string(maxBytes) +
-                    " this file may have";
+    result.reason = "is " + std::to_string(info.st_size) + " bytes, more than the " +
+                    std::to_string(maxBytes) + " this file may have";
     ::close(fd);
     return result;
   }

@@ -9,8 +9,8 @@ namespace dovrel::host {
 
 TraceFile::TraceFile(const std::string& path) : path_(path), file_(path) {
   if (file_.Failed()) {
-    throw std::runtime_error("cannot write the trace file " + codec::Escaped(path) + " (DOVREL_TRACE): " +
-                             file_.Error());
+    throw std::runtime_error("cannot write the trace file " + codec::Escaped(path) +
+                             " (DOVREL_TRACE): " + file_.Error());
   }
 }
 
@@ -30,8 +30,8 @@ void TraceFile::Line(const std::string& line) {
 void TraceFile::Report() {
   if (file_.Failed() && !reported_) {
     reported_ = true;
-    std::fprintf(stderr, "dovrel: the trace file %s (DOVREL_TRACE) is lost: %s\n", codec::Escaped(path_).c_str(),
-                 file_.Error().c_str());
+    std::fprintf(stderr, "dovrel: the trace file %s (DOVREL_TRACE) is lost: %s\n",
+                 codec::Escaped(path_).c_str(), file_.Error().c_str());
     std::fflush(stderr);
   }
 }

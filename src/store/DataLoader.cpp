@@ -1,8 +1,8 @@
 #include "store/DataLoader.h"
 
-#include <algorithm>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 

@@ -49,21 +49,31 @@ TEST_P(RegularRead, RefusesWhatIsNotARegularFileOfASaneSize) {
   EXPECT_EQ(read.Ok(), !read.bytes.empty() || c.failure == codec::ReadFailure::kNone);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, RegularRead,
-    ::testing::Values(
-        ReadCase{"regular", [](const TempDir& d) { Put(d / "f", "sixteen bytes ok"); return d / "f"; },
-                 codec::ReadFailure::kNone, ""},
-        ReadCase{"missing", [](const TempDir& d) { return d / "none"; }, codec::ReadFailure::kCannotOpen,
-                 "No such file"},
-        ReadCase{"folder", [](const TempDir& d) { return d.Path(); }, codec::ReadFailure::kNotRegular,
-                 "a folder"},
-        // A FIFO without a writer would block a plain open for ever.
-        ReadCase{"fifo", [](const TempDir& d) { ::mkfifo((d / "p").c_str(), 0600); return d / "p"; },
-                 codec::ReadFailure::kNotRegular, "a FIFO"},
-        ReadCase{"too_large", [](const TempDir& d) { Put(d / "f", std::string(17, 'x')); return d / "f"; },
-                 codec::ReadFailure::kTooLarge, "more than the 16"}),
-    [](const auto& param) { return std::string{param.param.name}; });
+INSTANTIATE_TEST_SUITE_P(Files, RegularRead,
+                         ::testing::Values(ReadCase{"regular",
+                                                    [](const TempDir& d) {
+                                                      Put(d / "f", "sixteen bytes ok");
+                                                      return d / "f";
+                                                    },
+                                                    codec::ReadFailure::kNone, ""},
+                                           ReadCase{"missing", [](const TempDir& d) { return d / "none"; },
+                                                    codec::ReadFailure::kCannotOpen, "No such file"},
+                                           ReadCase{"folder", [](const TempDir& d) { return d.Path(); },
+                                                    codec::ReadFailure::kNotRegular, "a folder"},
+                                           // A FIFO without a writer would block a plain open for ever.
+                                           ReadCase{"fifo",
+                                                    [](const TempDir& d) {
+                                                      ::mkfifo((d / "p").c_str(), 0600);
+                                                      return d / "p";
+                                                    },
+                                                    codec::ReadFailure::kNotRegular, "a FIFO"},
+                                           ReadCase{"too_large",
+                                                    [](const TempDir& d) {
+                                                      Put(d / "f", std::string(17, 'x'));
+                                                      return d / "f";
+                                                    },
+                                                    codec::ReadFailure::kTooLarge, "more than the 16"}),
+                         [](const auto& param) { return std::string{param.param.name}; });
 
 struct WriteCase {
   const char* name;
@@ -82,8 +92,8 @@ TEST_P(WholeWrite, ReplacesOnlyWhatItShould) {
   TempDir dir;
   const fs::path target = c.make(dir);
   const std::string text = "new";
-  const std::string error =
-      codec::WriteWholeFile(target.string(), {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, c.link);
+  const std::string error = codec::WriteWholeFile(
+      target.string(), {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, c.link);
   if (c.error.empty()) {
     EXPECT_EQ(error, "");
   } else {
@@ -98,45 +108,58 @@ TEST_P(WholeWrite, ReplacesOnlyWhatItShould) {
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, WholeWrite,
-    ::testing::Values(
-        WriteCase{"new_file", [](const TempDir& d) { return d / "out"; }, codec::FinalLink::kFollow, "",
-                  [](const TempDir& d) { EXPECT_EQ(Get(d / "out"), "new"); }},
-        WriteCase{"existing_file", [](const TempDir& d) { Put(d / "out", "old"); return d / "out"; },
-                  codec::FinalLink::kFollow, "", [](const TempDir& d) { EXPECT_EQ(Get(d / "out"), "new"); }},
-        // The link stays a link; its target gets the bytes.
-        WriteCase{"symlink_followed",
-                  [](const TempDir& d) {
-                    Put(d / "real", "old");
-                    fs::create_symlink("real", d / "link");
-                    return d / "link";
-                  },
-                  codec::FinalLink::kFollow, "",
-                  [](const TempDir& d) {
-                    EXPECT_TRUE(fs::is_symlink(d / "link"));
-                    EXPECT_EQ(Get(d / "real"), "new");
-                  }},
-        WriteCase{"symlink_refused",
-                  [](const TempDir& d) {
-                    Put(d / "real", "old");
-                    fs::create_symlink("real", d / "link");
-                    return d / "link";
-                  },
-                  codec::FinalLink::kRefuse, "symbolic link",
-                  [](const TempDir& d) {
-                    EXPECT_TRUE(fs::is_symlink(d / "link"));
-                    EXPECT_EQ(Get(d / "real"), "old");
-                  }},
-        // Renaming over a FIFO would replace it; nobody reads it, so the
-        // write fails at once instead of blocking.
-        WriteCase{"fifo_without_reader",
-                  [](const TempDir& d) { ::mkfifo((d / "p").c_str(), 0600); return d / "p"; },
-                  codec::FinalLink::kFollow, "nobody reads",
-                  [](const TempDir& d) { EXPECT_TRUE(fs::is_fifo(d / "p")); }},
-        WriteCase{"folder", [](const TempDir& d) { fs::create_directory(d / "f"); return d / "f"; },
-                  codec::FinalLink::kFollow, "is a folder",
-                  [](const TempDir& d) { EXPECT_TRUE(fs::is_directory(d / "f")); }},
-        WriteCase{"missing_folder", [](const TempDir& d) { return d / "none" / "out"; }, codec::FinalLink::kFollow,
-                  "cannot create a file in", [](const TempDir& d) { EXPECT_FALSE(fs::exists(d / "none")); }}),
+    ::testing::Values(WriteCase{"new_file", [](const TempDir& d) { return d / "out"; },
+                                codec::FinalLink::kFollow, "",
+                                [](const TempDir& d) { EXPECT_EQ(Get(d / "out"), "new"); }},
+                      WriteCase{"existing_file",
+                                [](const TempDir& d) {
+                                  Put(d / "out", "old");
+                                  return d / "out";
+                                },
+                                codec::FinalLink::kFollow, "",
+                                [](const TempDir& d) { EXPECT_EQ(Get(d / "out"), "new"); }},
+                      // The link stays a link; its target gets the bytes.
+                      WriteCase{"symlink_followed",
+                                [](const TempDir& d) {
+                                  Put(d / "real", "old");
+                                  fs::create_symlink("real", d / "link");
+                                  return d / "link";
+                                },
+                                codec::FinalLink::kFollow, "",
+                                [](const TempDir& d) {
+                                  EXPECT_TRUE(fs::is_symlink(d / "link"));
+                                  EXPECT_EQ(Get(d / "real"), "new");
+                                }},
+                      WriteCase{"symlink_refused",
+                                [](const TempDir& d) {
+                                  Put(d / "real", "old");
+                                  fs::create_symlink("real", d / "link");
+                                  return d / "link";
+                                },
+                                codec::FinalLink::kRefuse, "symbolic link",
+                                [](const TempDir& d) {
+                                  EXPECT_TRUE(fs::is_symlink(d / "link"));
+                                  EXPECT_EQ(Get(d / "real"), "old");
+                                }},
+                      // Renaming over a FIFO would replace it; nobody reads it, so the
+                      // write fails at once instead of blocking.
+                      WriteCase{"fifo_without_reader",
+                                [](const TempDir& d) {
+                                  ::mkfifo((d / "p").c_str(), 0600);
+                                  return d / "p";
+                                },
+                                codec::FinalLink::kFollow, "nobody reads",
+                                [](const TempDir& d) { EXPECT_TRUE(fs::is_fifo(d / "p")); }},
+                      WriteCase{"folder",
+                                [](const TempDir& d) {
+                                  fs::create_directory(d / "f");
+                                  return d / "f";
+                                },
+                                codec::FinalLink::kFollow, "is a folder",
+                                [](const TempDir& d) { EXPECT_TRUE(fs::is_directory(d / "f")); }},
+                      WriteCase{"missing_folder", [](const TempDir& d) { return d / "none" / "out"; },
+                                codec::FinalLink::kFollow, "cannot create a file in",
+                                [](const TempDir& d) { EXPECT_FALSE(fs::exists(d / "none")); }}),
     [](const auto& param) { return std::string{param.param.name}; });
 
 // A full disk: the old file stays whole, and the failure is reported.

@@ -49,17 +49,16 @@ TEST_P(ScriptFile, MustBeARegularFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ScriptFile,
-    ::testing::Values(ScriptCase{"folder", [](const TempDir& d) { return d.Path().string(); }, "a folder"},
-                      ScriptCase{"fifo",
-                                 [](const TempDir& d) {
-                                   ::mkfifo((d / "p").c_str(), 0600);
-                                   return (d / "p").string();
-                                 },
-                                 "a FIFO"},
-                      ScriptCase{"endless_device", [](const TempDir&) { return std::string{"/dev/zero"}; },
-                                 "a device"},
-                      ScriptCase{"missing", [](const TempDir& d) { return (d / "none").string(); },
-                                 "No such file"}),
+    ::testing::Values(
+        ScriptCase{"folder", [](const TempDir& d) { return d.Path().string(); }, "a folder"},
+        ScriptCase{"fifo",
+                   [](const TempDir& d) {
+                     ::mkfifo((d / "p").c_str(), 0600);
+                     return (d / "p").string();
+                   },
+                   "a FIFO"},
+        ScriptCase{"endless_device", [](const TempDir&) { return std::string{"/dev/zero"}; }, "a device"},
+        ScriptCase{"missing", [](const TempDir& d) { return (d / "none").string(); }, "No such file"}),
     [](const auto& param) { return std::string{param.param.name}; });
 
 struct SnapCase {
@@ -101,8 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
     Names, SnapPlace,
     ::testing::Values(
         SnapCase{"plain_name", [](const TempDir&) {}, "shot", true},
-        SnapCase{"relative_to_the_folder", [](const TempDir& d) { fs::create_directory(d / "snaps" / "sub"); },
-                 "sub/shot", true},
+        SnapCase{"relative_to_the_folder",
+                 [](const TempDir& d) { fs::create_directory(d / "snaps" / "sub"); }, "sub/shot", true},
         SnapCase{"out_by_dot_dot", [](const TempDir&) {}, "../victim", false},
         SnapCase{"absolute_elsewhere", [](const TempDir&) {}, "/tmp/dovrel-snap-elsewhere", false},
         SnapCase{"link_at_the_last_step",
@@ -166,7 +165,8 @@ TEST(HeadlessTrace, AFullDiskIsReportedAndLeavesNoPartialTrace) {
     }
   }
   const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("trace.txt (DOVREL_TRACE) is lost: cannot write: No space left"), std::string::npos) << err;
+  EXPECT_NE(err.find("trace.txt (DOVREL_TRACE) is lost: cannot write: No space left"), std::string::npos)
+      << err;
   EXPECT_TRUE(fs::is_empty(disk.Path()));
 }
 

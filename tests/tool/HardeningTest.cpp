@@ -54,57 +54,63 @@ TEST_P(PackRefuses, NamesTheLineAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, PackRefuses,
-    ::testing::Values(
-        PackCase{"file_up_and_out",
-                 [](const fs::path& d) { Replace(d / "src/issue.txt", "file = texts/1.txt", "file = ../outside.txt"); },
-                 "issue.txt:", "'../outside.txt' leads out of the folder"},
-        PackCase{"file_absolute",
-                 [](const fs::path& d) {
-                   Replace(d / "src/issue.txt", "file = texts/1.txt", "file = " + (d / "outside.txt").string());
-                 },
-                 "issue.txt:", "leads out of the folder"},
-        PackCase{"file_through_a_link",
-                 [](const fs::path& d) {
-                   fs::remove(d / "src/texts/1.txt");
-                   fs::create_symlink(d / "outside.txt", d / "src/texts/1.txt");
-                 },
-                 "issue.txt:", "'texts/1.txt' leads out of the folder"},
-        // Whatever keep-crc says: a CRC is easy to compute.
-        PackCase{"keep_elsewhere",
-                 [](const fs::path& d) {
-                   Replace(d / "src/issue.txt", "file = texts/1.txt",
-                           "file = texts/1.txt\nkeep = /etc/hostname\nkeep-crc = 00000000");
-                 },
-                 "issue.txt:", "keep = '/etc/hostname' leads out of the folder"},
-        PackCase{"text_is_a_fifo",
-                 [](const fs::path& d) {
-                   fs::remove(d / "src/texts/1.txt");
-                   ::mkfifo((d / "src/texts/1.txt").c_str(), 0600);
-                 },
-                 "issue.txt:", "texts/1.txt: is a FIFO, not a regular file"},
-        PackCase{"text_is_a_folder",
-                 [](const fs::path& d) {
-                   fs::remove(d / "src/texts/1.txt");
-                   fs::create_directory(d / "src/texts/1.txt");
-                 },
-                 "issue.txt:", "texts/1.txt: is a folder, not a regular file"},
-        PackCase{"invalid_utf8",
-                 [](const fs::path& d) { WriteText(d / "src/texts/1.txt", "* ab\xC3(cd\n"); },
-                 "texts/1.txt:1:", "byte offset 2 of the text: invalid UTF-8 (byte 0xC3)"},
-        PackCase{"terminal_escape_in_a_key",
-                 [](const fs::path& d) { Replace(d / "src/issue.txt", "format = 1", "format = 1\n\x1b]2;owned\x07 = 1"); },
-                 "issue.txt:", "unknown key '\\x1b]2;owned\\x07'"},
-        // 70000 one-line paragraphs: read in linear time, and refused once
-        // the entry can no longer fit the store.
-        PackCase{"a_text_too_big_for_the_store",
-                 [](const fs::path& d) {
-                   std::string text;
-                   for (int i = 0; i < 70000; ++i) {
-                     text += "* a\n";
-                   }
-                   WriteText(d / "src/texts/1.txt", text);
-                 },
-                 "texts/1.txt:67243:", "the entry can no longer fit the viewer's store (at most 67242 paragraphs)"}),
+    ::testing::Values(PackCase{"file_up_and_out",
+                               [](const fs::path& d) {
+                                 Replace(d / "src/issue.txt", "file = texts/1.txt", "file = ../outside.txt");
+                               },
+                               "issue.txt:", "'../outside.txt' leads out of the folder"},
+                      PackCase{"file_absolute",
+                               [](const fs::path& d) {
+                                 Replace(d / "src/issue.txt", "file = texts/1.txt",
+                                         "file = " + (d / "outside.txt").string());
+                               },
+                               "issue.txt:", "leads out of the folder"},
+                      PackCase{"file_through_a_link",
+                               [](const fs::path& d) {
+                                 fs::remove(d / "src/texts/1.txt");
+                                 fs::create_symlink(d / "outside.txt", d / "src/texts/1.txt");
+                               },
+                               "issue.txt:", "'texts/1.txt' leads out of the folder"},
+                      // Whatever keep-crc says: a CRC is easy to compute.
+                      PackCase{"keep_elsewhere",
+                               [](const fs::path& d) {
+                                 Replace(d / "src/issue.txt", "file = texts/1.txt",
+                                         "file = texts/1.txt\nkeep = /etc/hostname\nkeep-crc = 00000000");
+                               },
+                               "issue.txt:", "keep = '/etc/hostname' leads out of the folder"},
+                      PackCase{"text_is_a_fifo",
+                               [](const fs::path& d) {
+                                 fs::remove(d / "src/texts/1.txt");
+                                 ::mkfifo((d / "src/texts/1.txt").c_str(), 0600);
+                               },
+                               "issue.txt:", "texts/1.txt: is a FIFO, not a regular file"},
+                      PackCase{"text_is_a_folder",
+                               [](const fs::path& d) {
+                                 fs::remove(d / "src/texts/1.txt");
+                                 fs::create_directory(d / "src/texts/1.txt");
+                               },
+                               "issue.txt:", "texts/1.txt: is a folder, not a regular file"},
+                      PackCase{"invalid_utf8",
+                               [](const fs::path& d) { WriteText(d / "src/texts/1.txt", "* ab\xC3(cd\n"); },
+                               "texts/1.txt:1:", "byte offset 2 of the text: invalid UTF-8 (byte 0xC3)"},
+                      PackCase{"terminal_escape_in_a_key",
+                               [](const fs::path& d) {
+                                 Replace(d / "src/issue.txt", "format = 1",
+                                         "format = 1\n\x1b]2;owned\x07 = 1");
+                               },
+                               "issue.txt:", "unknown key '\\x1b]2;owned\\x07'"},
+                      // 70000 one-line paragraphs: read in linear time, and refused once
+                      // the entry can no longer fit the store.
+                      PackCase{"a_text_too_big_for_the_store",
+                               [](const fs::path& d) {
+                                 std::string text;
+                                 for (int i = 0; i < 70000; ++i) {
+                                   text += "* a\n";
+                                 }
+                                 WriteText(d / "src/texts/1.txt", text);
+                               },
+                               "texts/1.txt:67243:",
+                               "the entry can no longer fit the viewer's store (at most 67242 paragraphs)"}),
     [](const auto& param) { return std::string{param.param.name}; });
 
 struct CommandCase {
@@ -112,7 +118,7 @@ struct CommandCase {
   // Prepares dir; returns the arguments.
   std::function<std::vector<std::string>(const fs::path& dir)> prepare;
   int exitCode;
-  std::string message;                         // in standard error
+  std::string message;  // in standard error
   std::function<void(const fs::path& dir)> check = [](const fs::path&) {};
 };
 
@@ -142,14 +148,18 @@ INSTANTIATE_TEST_SUITE_P(
                       return std::vector<std::string>{"check", (d / "p").string()};
                     },
                     1, "p: is a FIFO, not a regular file; a regular file is needed"},
-        CommandCase{"check_a_folder", [](const fs::path& d) { return std::vector<std::string>{"check", d.string()}; },
-                    1, ": is a folder, not a regular file; a regular file is needed"},
-        CommandCase{"export_a_fifo",
+        CommandCase{"check_a_folder",
                     [](const fs::path& d) {
-                      ::mkfifo((d / "p").c_str(), 0600);
-                      return std::vector<std::string>{"export", (d / "p").string(), "-o", (d / "site").string()};
+                      return std::vector<std::string>{"check", d.string()};
                     },
-                    1, "p: is a FIFO, not a regular file; a regular file is needed"},
+                    1, ": is a folder, not a regular file; a regular file is needed"},
+        CommandCase{
+            "export_a_fifo",
+            [](const fs::path& d) {
+              ::mkfifo((d / "p").c_str(), 0600);
+              return std::vector<std::string>{"export", (d / "p").string(), "-o", (d / "site").string()};
+            },
+            1, "p: is a FIFO, not a regular file; a regular file is needed"},
         // 100 records sharing one stream that explodes to 8 MB: decoded
         // once, and no more kept than the viewer's store could hold.
         CommandCase{"unpack_records_sharing_one_huge_stream",
@@ -189,17 +199,18 @@ INSTANTIATE_TEST_SUITE_P(
                     1, "random.bin: not a data file (it does not start with \"DV3\"); nothing written",
                     [](const fs::path& d) { EXPECT_FALSE(fs::exists(d / "src")); }},
         // The reader's own file in the folder, with no issue.txt beside it.
-        CommandCase{"unpack_over_a_readers_file",
-                    [](const fs::path& d) {
-                      fs::create_directories(d / "src/texts");
-                      WriteText(d / "src/texts/1.txt", "mine");
-                      return std::vector<std::string>{"unpack", (d / "in.dat").string(), "-o", (d / "src").string()};
-                    },
-                    1, "texts/1.txt exists",
-                    [](const fs::path& d) {
-                      EXPECT_EQ(ReadText(d / "src/texts/1.txt"), "mine");
-                      EXPECT_FALSE(fs::exists(d / "src/issue.txt"));
-                    }},
+        CommandCase{
+            "unpack_over_a_readers_file",
+            [](const fs::path& d) {
+              fs::create_directories(d / "src/texts");
+              WriteText(d / "src/texts/1.txt", "mine");
+              return std::vector<std::string>{"unpack", (d / "in.dat").string(), "-o", (d / "src").string()};
+            },
+            1, "texts/1.txt exists",
+            [](const fs::path& d) {
+              EXPECT_EQ(ReadText(d / "src/texts/1.txt"), "mine");
+              EXPECT_FALSE(fs::exists(d / "src/issue.txt"));
+            }},
         // The input is read before anything changes: keep/ survives.
         CommandCase{"unpack_force_with_a_missing_input",
                     [](const fs::path& d) {
@@ -211,24 +222,26 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     1, "missing.dat: cannot open: No such file",
                     [](const fs::path& d) { EXPECT_EQ(ReadText(d / "src/keep/text-1.bin"), "kept"); }},
-        CommandCase{"export_over_a_readers_file",
-                    [](const fs::path& d) {
-                      fs::create_directories(d / "site");
-                      WriteText(d / "site/style.css", "mine");
-                      return std::vector<std::string>{"export", (d / "in.dat").string(), "-o", (d / "site").string()};
-                    },
-                    1, "style.css exists",
-                    [](const fs::path& d) {
-                      EXPECT_EQ(ReadText(d / "site/style.css"), "mine");
-                      EXPECT_FALSE(fs::exists(d / "site/index.html"));
-                    }},
-        CommandCase{"pack_onto_a_folder",
-                    [](const fs::path& d) {
-                      Unpacked(d);
-                      fs::create_directory(d / "out.dat");
-                      return std::vector<std::string>{"pack", (d / "src").string(), "-o", (d / "out.dat").string()};
-                    },
-                    1, "out.dat: is a folder, not a file"},
+        CommandCase{
+            "export_over_a_readers_file",
+            [](const fs::path& d) {
+              fs::create_directories(d / "site");
+              WriteText(d / "site/style.css", "mine");
+              return std::vector<std::string>{"export", (d / "in.dat").string(), "-o", (d / "site").string()};
+            },
+            1, "style.css exists",
+            [](const fs::path& d) {
+              EXPECT_EQ(ReadText(d / "site/style.css"), "mine");
+              EXPECT_FALSE(fs::exists(d / "site/index.html"));
+            }},
+        CommandCase{
+            "pack_onto_a_folder",
+            [](const fs::path& d) {
+              Unpacked(d);
+              fs::create_directory(d / "out.dat");
+              return std::vector<std::string>{"pack", (d / "src").string(), "-o", (d / "out.dat").string()};
+            },
+            1, "out.dat: is a folder, not a file"},
         CommandCase{"pack_into_a_missing_folder",
                     [](const fs::path& d) {
                       Unpacked(d);
@@ -238,26 +251,28 @@ INSTANTIATE_TEST_SUITE_P(
                     1, "x.dat: cannot create a file in",
                     [](const fs::path& d) { EXPECT_FALSE(fs::exists(d / "none")); }},
         // The link stays; the file it names gets the data.
-        CommandCase{"pack_onto_a_link",
-                    [](const fs::path& d) {
-                      Unpacked(d);
-                      WriteText(d / "real.dat", "old");
-                      fs::create_symlink("real.dat", d / "out.dat");
-                      return std::vector<std::string>{"pack", (d / "src").string(), "-o", (d / "out.dat").string()};
-                    },
-                    0, "",
-                    [](const fs::path& d) {
-                      EXPECT_TRUE(fs::is_symlink(d / "out.dat"));
-                      EXPECT_EQ(ReadBytes(d / "real.dat"), codec::BuildDataFile(SmallIssue()));
-                    }},
-        CommandCase{"pack_onto_a_fifo_nobody_reads",
-                    [](const fs::path& d) {
-                      Unpacked(d);
-                      ::mkfifo((d / "out.dat").c_str(), 0600);
-                      return std::vector<std::string>{"pack", (d / "src").string(), "-o", (d / "out.dat").string()};
-                    },
-                    1, "out.dat: cannot write: a FIFO that nobody reads",
-                    [](const fs::path& d) { EXPECT_TRUE(fs::is_fifo(d / "out.dat")); }},
+        CommandCase{
+            "pack_onto_a_link",
+            [](const fs::path& d) {
+              Unpacked(d);
+              WriteText(d / "real.dat", "old");
+              fs::create_symlink("real.dat", d / "out.dat");
+              return std::vector<std::string>{"pack", (d / "src").string(), "-o", (d / "out.dat").string()};
+            },
+            0, "",
+            [](const fs::path& d) {
+              EXPECT_TRUE(fs::is_symlink(d / "out.dat"));
+              EXPECT_EQ(ReadBytes(d / "real.dat"), codec::BuildDataFile(SmallIssue()));
+            }},
+        CommandCase{
+            "pack_onto_a_fifo_nobody_reads",
+            [](const fs::path& d) {
+              Unpacked(d);
+              ::mkfifo((d / "out.dat").c_str(), 0600);
+              return std::vector<std::string>{"pack", (d / "src").string(), "-o", (d / "out.dat").string()};
+            },
+            1, "out.dat: cannot write: a FIFO that nobody reads",
+            [](const fs::path& d) { EXPECT_TRUE(fs::is_fifo(d / "out.dat")); }},
         CommandCase{"font_that_is_missing",
                     [](const fs::path& d) {
                       return std::vector<std::string>{"font", (d / "missing.psf").string(), "-o",

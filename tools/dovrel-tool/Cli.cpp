@@ -225,7 +225,8 @@ int FinishOutput(int code, std::ostream& out, std::FILE* file, std::ostream& err
   }
   // The failing write may lie far back, its errno long gone.
   err << kToolName << ": cannot write the standard output"
-      << (errno != 0 ? std::string{": "} + std::strerror(errno) : std::string{" (a full disk, or a closed pipe?)"})
+      << (errno != 0 ? std::string{": "} + std::strerror(errno)
+                     : std::string{" (a full disk, or a closed pipe?)"})
       << "; what was written is incomplete\n";
   return kExitProblems;
 }

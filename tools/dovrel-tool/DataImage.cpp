@@ -49,7 +49,8 @@ EntryImage ExplodeAt(std::span<const uint8_t> file, codec::EntryId id, uint32_t 
 // once.
 class EntryReader {
  public:
-  EntryReader(std::span<const uint8_t> file, std::vector<EntryImage>& entries) : file_(file), entries_(entries) {}
+  EntryReader(std::span<const uint8_t> file, std::vector<EntryImage>& entries)
+      : file_(file), entries_(entries) {}
 
   void Add(codec::EntryId id, uint32_t offset) {
     const auto seen = decodedAt_.find(offset);

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <set>
 
-#include "FileIo.h"
 #include "Cli.h"
 #include "Diagnostics.h"
 #include "EntryLayouts.h"
+#include "FileIo.h"
 #include "codec/Cp866.h"
 #include "codec/IssueEntries.h"
 #include "codec/LittleEndian.h"

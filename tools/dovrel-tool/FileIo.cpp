@@ -11,7 +11,8 @@ namespace dovrel::tool {
 
 namespace {
 
-void ThrowReadFailure(const std::filesystem::path& path, codec::ReadFailure failure, const std::string& reason) {
+void ThrowReadFailure(const std::filesystem::path& path, codec::ReadFailure failure,
+                      const std::string& reason) {
   switch (failure) {
     case codec::ReadFailure::kNone:
       return;

@@ -35,7 +35,8 @@ std::optional<std::string> IssueSource::FileAt(const std::string& name, const So
   std::string why;
   const std::optional<std::filesystem::path> inside = codec::ConfinedPath(folder, name, why);
   if (!inside) {
-    report.ErrorAt(at, place, "'" + codec::Escaped(name) + "' " + why + ": a source names files inside its folder");
+    report.ErrorAt(at, place,
+                   "'" + codec::Escaped(name) + "' " + why + ": a source names files inside its folder");
     return std::nullopt;
   }
   const std::string path = PathOf(name);
@@ -49,8 +50,8 @@ std::optional<std::string> IssueSource::FileAt(const std::string& name, const So
   if (!std::filesystem::is_regular_file(status)) {
     report.ErrorAt(where, place,
                    codec::Escaped(path) + ": is " +
-                       (std::filesystem::is_directory(status)       ? std::string{"a folder"}
-                        : std::filesystem::is_fifo(status)          ? std::string{"a FIFO"}
+                       (std::filesystem::is_directory(status)        ? std::string{"a folder"}
+                        : std::filesystem::is_fifo(status)           ? std::string{"a FIFO"}
                         : std::filesystem::is_character_file(status) ? std::string{"a device"}
                                                                      : std::string{"a special file"}) +
                        ", not a regular file");
@@ -207,7 +208,8 @@ IssueSource ReadIssueSource(const std::filesystem::path& folder, Report& report)
       sprite.pixels.clear();
       continue;
     }
-    const auto path = source.FileAt(settings.file, {manifestPath, settings.line}, Place::Sprite(s), "", report, true);
+    const auto path =
+        source.FileAt(settings.file, {manifestPath, settings.line}, Place::Sprite(s), "", report, true);
     if (auto read = path ? ReadSpritePng(*path, {*path, 0}, Place::Sprite(s), report) : std::nullopt) {
       sprite.width = read->width;
       sprite.rows = read->rows;
@@ -244,8 +246,8 @@ IssueSource ReadIssueSource(const std::filesystem::path& folder, Report& report)
     const RecordSettings& record = m.pictures[n - 1];
     offsetInUse(record, "picture", n);
     const Place place = Place::Picture(static_cast<int>(n));
-    const auto path = source.FileAt(record.file, {manifestPath, record.line ? record.line : m.countsLine}, place,
-                                    "", report, true);
+    const auto path = source.FileAt(record.file, {manifestPath, record.line ? record.line : m.countsLine},
+                                    place, "", report, true);
     codec::Picture picture;
     if (auto read = path ? ReadPicturePng(*path, {*path, 0}, place, report) : std::nullopt) {
       picture = std::move(*read);

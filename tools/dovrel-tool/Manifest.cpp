@@ -382,7 +382,8 @@ Manifest ReadManifest(std::string_view text, const std::string& file, Report& re
         break;
     }
     if (!known) {
-      reader.Error(line.number, "unknown key '" + codec::Escaped(key) + "' in this section (see docs/issue-format.md)");
+      reader.Error(line.number,
+                   "unknown key '" + codec::Escaped(key) + "' in this section (see docs/issue-format.md)");
     }
   }
   if (!haveIssue) {

@@ -17,8 +17,8 @@
 #include "codec/ConfinedPath.h"
 #include "codec/Crc32.h"
 #include "codec/Escaped.h"
-#include "codec/OutputFile.h"
 #include "codec/IssueBuilder.h"
+#include "codec/OutputFile.h"
 
 namespace dovrel::tool {
 namespace {
@@ -36,8 +36,9 @@ void UseKeepFiles(const IssueSource& source, codec::BuildOptions& options, Repor
     // CRC anyone can compute must not pull a foreign file into the issue.
     std::string why;
     if (!codec::ConfinedPath(source.folder, record.keep, why)) {
-      report.ErrorAt(at, PlaceOf(id),
-                     "keep = '" + codec::Escaped(record.keep) + "' " + why + ": a source names files inside its folder");
+      report.ErrorAt(
+          at, PlaceOf(id),
+          "keep = '" + codec::Escaped(record.keep) + "' " + why + ": a source names files inside its folder");
       continue;
     }
     std::vector<uint8_t> own;
@@ -51,8 +52,8 @@ void UseKeepFiles(const IssueSource& source, codec::BuildOptions& options, Repor
                    "the source has changed since unpack: built afresh, " + record.keep + " not used");
       continue;
     }
-    const std::optional<std::string> path =
-        source.FileAt(record.keep, at, PlaceOf(id), " (remove 'keep' and 'keep-crc' to build the entry afresh)", report);
+    const std::optional<std::string> path = source.FileAt(
+        record.keep, at, PlaceOf(id), " (remove 'keep' and 'keep-crc' to build the entry afresh)", report);
     if (path) {
       options.exploded[id] = ReadFileBytes(*path);
     }
@@ -66,7 +67,8 @@ class PrivateCopy {
     std::string pattern = (std::filesystem::temp_directory_path() / "dovrel-pack-XXXXXX").string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
-      throw ToolFailure{"cannot create a temporary file to check the result: " + std::string{std::strerror(errno)}};
+      throw ToolFailure{"cannot create a temporary file to check the result: " +
+                        std::string{std::strerror(errno)}};
     }
     ::close(fd);
     path_ = pattern;
@@ -149,8 +151,8 @@ int RunPack(const std::vector<std::string>& words, Streams streams) {
   if (const std::string error = out.Commit(); !error.empty()) {
     throw ToolFailure{codec::Escaped(output.string()) + ": " + error};
   }
-  streams.out << "packed " << codec::Escaped(folder.string()) << " into " << codec::Escaped(output.string()) << " (" << file.size()
-              << " bytes";
+  streams.out << "packed " << codec::Escaped(folder.string()) << " into " << codec::Escaped(output.string())
+              << " (" << file.size() << " bytes";
   if (report.Warnings() > 0) {
     streams.out << ", " << report.Warnings() << " warning" << (report.Warnings() == 1 ? "" : "s");
   }

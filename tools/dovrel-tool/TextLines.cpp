@@ -41,7 +41,8 @@ std::optional<std::string> ContentFromLine(std::string_view utf8, const SourcePo
     const std::optional<char32_t> cp = codec::DecodeUtf8Character(utf8, next);
     if (!cp) {
       char code[8];
-      std::snprintf(code, sizeof code, "0x%02X", bad < utf8.size() ? static_cast<unsigned char>(utf8[bad]) : 0U);
+      std::snprintf(code, sizeof code, "0x%02X",
+                    bad < utf8.size() ? static_cast<unsigned char>(utf8[bad]) : 0U);
       report.ErrorAt(at, place,
                      "byte offset " + std::to_string(bad) + " of the text: invalid UTF-8 (byte " + code +
                          "); save the file as UTF-8");

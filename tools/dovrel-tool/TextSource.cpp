@@ -121,8 +121,8 @@ TextSource ReadTextEntryText(std::string_view text, const std::string& file, int
       pageBreak = false;
       if (paragraphs.size() >= kMaxParagraphs) {
         report.ErrorAt(at, place,
-                       "the entry can no longer fit the viewer's store (at most " + std::to_string(kMaxParagraphs) +
-                           " paragraphs); the rest of the file is not read");
+                       "the entry can no longer fit the viewer's store (at most " +
+                           std::to_string(kMaxParagraphs) + " paragraphs); the rest of the file is not read");
         break;
       }
       paragraphs.push_back(std::move(paragraph));

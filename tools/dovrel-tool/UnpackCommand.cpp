@@ -7,10 +7,10 @@
 #include "DataImage.h"
 #include "FileIo.h"
 #include "Images.h"
-#include "StagedFolder.h"
-#include "codec/Escaped.h"
 #include "IssueSource.h"
+#include "StagedFolder.h"
 #include "codec/Crc32.h"
+#include "codec/Escaped.h"
 #include "codec/IssueEntries.h"
 #include "codec/SpriteRle.h"
 #include "store/RecordLayout.h"
@@ -235,7 +235,8 @@ int RunUnpack(const std::vector<std::string>& words, Streams streams) {
   const std::vector<uint8_t> file = ReadFileBytes(input);
   const DataImage image = ReadDataImage(file);
   if (!image.MagicOk()) {
-    throw ToolFailure{codec::Escaped(input) + ": not a data file (it does not start with \"DV3\"); nothing written"};
+    throw ToolFailure{codec::Escaped(input) +
+                      ": not a data file (it does not start with \"DV3\"); nothing written"};
   }
   if (!image.headComplete) {
     throw ToolFailure{codec::Escaped(input) + ": " + std::to_string(file.size()) +
@@ -294,9 +295,9 @@ int RunUnpack(const std::vector<std::string>& words, Streams streams) {
   for (const Problem& problem : report.Problems()) {
     streams.err << FormatProblem({input, 0}, problem) << "\n";
   }
-  streams.out << "unpacked " << codec::Escaped(input) << " into " << codec::Escaped(folder.string()) << ": " << unpacked.manifest.pictureCount
-              << " pictures, " << unpacked.manifest.galleryCount << " galleries, "
-              << unpacked.manifest.textCount << " texts, 20 sprites";
+  streams.out << "unpacked " << codec::Escaped(input) << " into " << codec::Escaped(folder.string()) << ": "
+              << unpacked.manifest.pictureCount << " pictures, " << unpacked.manifest.galleryCount
+              << " galleries, " << unpacked.manifest.textCount << " texts, 20 sprites";
   if (kept > 0) {
     streams.out << "; " << kept << " entr" << (kept == 1 ? "y" : "ies") << " kept as exploded bytes (keep/)";
   }

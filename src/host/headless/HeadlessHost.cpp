@@ -76,8 +76,8 @@ std::string ReadScriptFile(const std::string& path) {
   // A regular file of a sane size: a folder, a FIFO or /dev/zero is refused.
   const codec::FileBytes read = codec::ReadRegularFile(path, kMaxScriptBytes);
   if (!read.Ok()) {
-    throw std::runtime_error("cannot read the script file " + codec::Escaped(path) + " (DOVREL_SCRIPT): " +
-                             read.reason);
+    throw std::runtime_error("cannot read the script file " + codec::Escaped(path) +
+                             " (DOVREL_SCRIPT): " + read.reason);
   }
   return {read.bytes.begin(), read.bytes.end()};
 }

@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "codec/Escaped.h"
 #include "codec/Cp866.h"
+#include "codec/Escaped.h"
 
 namespace dovrel::host::headless {
 namespace {

@@ -3,10 +3,10 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "codec/Cp866.h"
 #include "codec/Escaped.h"
-#include <utility>
 
 namespace dovrel::host::sdl {
 namespace {
