@@ -161,9 +161,10 @@ std::string OutputFile::Commit() {
   }
   if (file_ != nullptr && !Failed()) {
     errno = 0;
-    if (std::fflush(file_) != 0) {
-      Fail("cannot write: " + Reason());
-    } else if (!temporary_.empty() && ::fsync(::fileno(file_)) != 0) {
+    // Synced too when it replaces a file: a rename of unwritten blocks would
+    // put an empty file in place after a crash.
+    const bool written = std::fflush(file_) == 0 && (temporary_.empty() || ::fsync(::fileno(file_)) == 0);
+    if (!written) {
       Fail("cannot write: " + Reason());
     }
   }

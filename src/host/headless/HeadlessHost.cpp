@@ -272,8 +272,11 @@ struct HeadlessHost::State {
     std::string why;
     for (const char* suffix : {".png", ".idx", ".pal"}) {
       if (!codec::ConfinedPath(folder, name + suffix, why)) {
-        Stop("snap " + codec::Escaped(name) + ": " + codec::Escaped(name + suffix) + " " + why +
-             " (snapshots stay in the current folder, or in DOVREL_SNAPS when it is set)");
+        std::string message = "snap " + codec::Escaped(name) + ": ";
+        message += codec::Escaped(name + suffix);
+        message += " " + why;
+        message += " (snapshots stay in the current folder, or in DOVREL_SNAPS when it is set)";
+        Stop(message);
       }
     }
     std::array<uint8_t, 768> palette{};
