@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "ToolRunner.h"
-#include "codec/IssueBuilder.h"
+#include "authoring/IssueBuilder.h"
 #include "support/IssueFixtures.h"
 #include "support/SmallDisk.h"
 

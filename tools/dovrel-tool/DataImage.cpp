@@ -4,7 +4,7 @@
 #include <map>
 #include <memory>
 
-#include "store/RecordLayout.h"
+#include "format/RecordLayout.h"
 
 namespace dovrel::tool {
 namespace {

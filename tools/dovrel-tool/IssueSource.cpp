@@ -5,9 +5,9 @@
 #include "Cli.h"
 #include "FileIo.h"
 #include "Images.h"
+#include "authoring/IssueEntries.h"
 #include "codec/ConfinedPath.h"
 #include "codec/Escaped.h"
-#include "codec/IssueEntries.h"
 
 namespace dovrel::tool {
 namespace {

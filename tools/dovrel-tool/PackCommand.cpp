@@ -14,10 +14,10 @@
 #include "DataImage.h"
 #include "FileIo.h"
 #include "IssueSource.h"
+#include "authoring/IssueBuilder.h"
 #include "codec/ConfinedPath.h"
 #include "codec/Crc32.h"
 #include "codec/Escaped.h"
-#include "codec/IssueBuilder.h"
 #include "codec/OutputFile.h"
 
 namespace dovrel::tool {

@@ -7,8 +7,8 @@
 
 #include "codec/Cp866.h"
 #include "codec/Escaped.h"
-#include "codec/LittleEndian.h"
 #include "codec/RegularFile.h"
+#include "format/LittleEndian.h"
 
 namespace dovrel::tool {
 namespace {

@@ -9,11 +9,11 @@
 #include "Images.h"
 #include "IssueSource.h"
 #include "StagedFolder.h"
+#include "authoring/IssueEntries.h"
+#include "authoring/SpriteRle.h"
 #include "codec/Crc32.h"
 #include "codec/Escaped.h"
-#include "codec/IssueEntries.h"
-#include "codec/SpriteRle.h"
-#include "store/RecordLayout.h"
+#include "format/RecordLayout.h"
 
 namespace dovrel::tool {
 namespace {
