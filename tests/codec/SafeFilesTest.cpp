@@ -13,6 +13,7 @@
 #include "codec/ConfinedPath.h"
 #include "codec/Escaped.h"
 #include "codec/OutputFile.h"
+#include "codec/Png.h"
 #include "codec/RegularFile.h"
 #include "support/IssueFixtures.h"
 #include "support/SmallDisk.h"
@@ -175,6 +176,17 @@ TEST(WholeWrite, AFullDiskKeepsTheOldFile) {
   EXPECT_NE(error.find("No space left"), std::string::npos) << error;
   EXPECT_EQ(Get(disk / "out"), "old");
   EXPECT_EQ(std::distance(fs::directory_iterator(disk.Path()), fs::directory_iterator()), 1);
+  // Screenshots go the same way: no truncated PNG is left behind.
+  std::vector<uint8_t> noise(size_t{640} * 480 * 3);
+  uint32_t state = 2463534242U;  // xorshift: noise that does not compress
+  for (uint8_t& byte : noise) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    byte = static_cast<uint8_t>(state);
+  }
+  EXPECT_NE(codec::WritePngRgb((disk / "shot.png").string(), 640, 480, noise), "");
+  EXPECT_FALSE(fs::exists(disk / "shot.png"));
 }
 
 struct ConfineCase {
