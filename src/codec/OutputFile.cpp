@@ -55,7 +55,8 @@ OutputFile::OutputFile(const std::string& path, FinalLink link) : target_(path) 
       return;
     }
   }
-  if (::stat(target_.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+  const bool exists = ::stat(target_.c_str(), &info) == 0;
+  if (exists && !S_ISREG(info.st_mode)) {
     if (S_ISDIR(info.st_mode)) {
       Fail("is a folder, not a file");
       return;
@@ -109,6 +110,9 @@ OutputFile::OutputFile(const std::string& path, FinalLink link) : target_(path) 
       return;
     }
     temporary_ = candidate;
+    if (exists) {
+      ::fchmod(fd, info.st_mode & 07777);  // the replacement keeps the old file's permissions
+    }
   }
   if (file_ == nullptr) {
     Fail("cannot create a temporary file in " + FolderOf(target_));

@@ -115,10 +115,17 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteCase{"existing_file",
                                 [](const TempDir& d) {
                                   Put(d / "out", "old");
+                                  fs::permissions(d / "out", fs::perms::owner_read | fs::perms::owner_write |
+                                                                 fs::perms::group_read);
                                   return d / "out";
                                 },
                                 codec::FinalLink::kFollow, "",
-                                [](const TempDir& d) { EXPECT_EQ(Get(d / "out"), "new"); }},
+                                [](const TempDir& d) {
+                                  EXPECT_EQ(Get(d / "out"), "new");
+                                  EXPECT_EQ(
+                                      fs::status(d / "out").permissions() & fs::perms::all,
+                                      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+                                }},
                       // The link stays a link; its target gets the bytes.
                       WriteCase{"symlink_followed",
                                 [](const TempDir& d) {
