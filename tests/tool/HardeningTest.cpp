@@ -131,6 +131,7 @@ TEST_P(ToolOutputs, RefusesWhatWouldLoseDataAndSaysWhy) {
   const ToolResult result = RunTool(c.prepare(dir.Path()));
   EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
   EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << "a raw escape reached the terminal";
   c.check(dir.Path());
 }
 
@@ -184,6 +185,12 @@ INSTANTIATE_TEST_SUITE_P(
                       }
                       EXPECT_LE(written, uintmax_t{65535} * 1024 + (uintmax_t{4} << 20));
                     }},
+        // A file name is echoed with its control characters shown.
+        CommandCase{"check_a_name_with_a_terminal_escape",
+                    [](const fs::path& d) {
+                      return std::vector<std::string>{"check", (d / "\x1b]2;owned\x07.dat").string()};
+                    },
+                    1, "/\\x1b]2;owned\\x07.dat: cannot open: No such file"},
         CommandCase{"check_a_text_file",
                     [](const fs::path& d) {
                       WriteText(d / "issue.txt", "[issue]\nformat = 1\n");

@@ -16,6 +16,7 @@ int RunCheck(const std::vector<std::string>& words, Streams streams) {
     throw UsageError{arguments.positional.empty() ? "no data file given" : "give one data file"};
   }
   const std::string& path = arguments.positional.front();
+  const std::string shown = codec::Escaped(path, std::string::npos);
   const std::vector<uint8_t> file = ReadFileBytes(path);
   const DataImage image = ReadDataImage(file);
   if (!image.headComplete && !image.MagicOk()) {
@@ -34,12 +35,12 @@ int RunCheck(const std::vector<std::string>& words, Streams streams) {
   const int errors = report.Errors();
   const int warnings = report.Warnings();
   if (errors == 0 && !quiet) {
-    streams.out << path << ": no errors"
+    streams.out << shown << ": no errors"
                 << (warnings > 0 ? ", " + std::to_string(warnings) + " warning" + (warnings == 1 ? "" : "s")
                                  : std::string{})
                 << "\n";
   } else if (errors > 0) {
-    streams.err << path << ": " << errors << " error" << (errors == 1 ? "" : "s") << ", " << warnings
+    streams.err << shown << ": " << errors << " error" << (errors == 1 ? "" : "s") << ", " << warnings
                 << " warning" << (warnings == 1 ? "" : "s") << "\n";
   }
   return errors > 0 ? kExitProblems : kExitOk;

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "ExportCommand.h"
+#include "codec/Escaped.h"
 
 namespace dovrel::tool {
 namespace {
@@ -179,7 +180,7 @@ int RunTool(const std::vector<std::string>& words, Streams streams) {
           return kExitOk;
         }
       }
-      streams.err << kToolName << ": unknown command '" << words[1] << "'\n";
+      streams.err << kToolName << ": unknown command '" << codec::Escaped(words[1]) << "'\n";
       return kExitUsage;
     }
     printToolHelp(streams.out);
@@ -192,7 +193,8 @@ int RunTool(const std::vector<std::string>& words, Streams streams) {
   const auto it =
       std::find_if(Commands().begin(), Commands().end(), [&](const Command& c) { return c.name == first; });
   if (it == Commands().end()) {
-    streams.err << kToolName << ": unknown command '" << first << "' (see 'dovrel-tool --help')\n";
+    streams.err << kToolName << ": unknown command '" << codec::Escaped(first)
+                << "' (see 'dovrel-tool --help')\n";
     return kExitUsage;
   }
   const std::vector<std::string> rest(words.begin() + 1, words.end());
@@ -204,11 +206,14 @@ int RunTool(const std::vector<std::string>& words, Streams streams) {
   try {
     return it->run(rest, streams);
   } catch (const UsageError& error) {
-    streams.err << kToolName << " " << it->name << ": " << error.message << "\n"
+    // Every message that echoes a word or a file name goes out escaped.
+    streams.err << kToolName << " " << it->name << ": " << codec::Escaped(error.message, std::string::npos)
+                << "\n"
                 << "Run 'dovrel-tool " << it->name << " --help' for usage.\n";
     return kExitUsage;
   } catch (const ToolFailure& failure) {
-    streams.err << kToolName << " " << it->name << ": " << failure.message << "\n";
+    streams.err << kToolName << " " << it->name << ": " << codec::Escaped(failure.message, std::string::npos)
+                << "\n";
     return kExitProblems;
   }
 }
