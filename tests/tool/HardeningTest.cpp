@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const fs::path& d) {
                       codec::BuildOptions options;
                       options.exploded[codec::GalleryEntry(1)] = std::vector<uint8_t>(size_t{8} << 20, 0);
-                      options.patchDirectory = [](store::DataDirectory& directory) {
+                      options.patchDirectory = [](format::DataDirectory& directory) {
                         directory.galleryCount = 100;
                         for (auto& record : directory.galleries) {
                           record.offset = directory.galleries[0].offset;
