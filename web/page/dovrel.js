@@ -291,6 +291,7 @@ async function run(options = {}) {
   const lines = [];
   let ended;
   const finished = new Promise((resolve) => { ended = resolve; });
+  thisPage.programEnded = (code) => ended(code);
   const line = (text) => { lines.push(text); thisPage.writeText(text + '\n', 7); };
   const program = {
     page: thisPage,
@@ -312,7 +313,6 @@ async function run(options = {}) {
       }
       thisPage.fs = FS;
     }],
-    onExit: (code) => ended(code),
     onAbort: (what) => { line('dovrel: the program stopped: ' + what); ended(-1); },
   };
   await createDovrel(program);

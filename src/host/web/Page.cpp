@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <array>
+#include <cstdio>
 
 // Each call reaches the page object the page handed the program as
 // Module.page (web/page/dovrel.js has its side of every call).
@@ -45,6 +46,7 @@ EM_JS(void, dovrel_music_load, (const uint8_t* bytes, int size), {
   Module.page.musicLoad(HEAPU8.slice(bytes, bytes + size));
 });
 EM_JS(void, dovrel_music_play, (int playing), { Module.page.musicPlay(playing !== 0); });
+EM_JS(void, dovrel_program_ended, (int code), { Module.page.programEnded(code); });
 // clang-format on
 
 namespace dovrel::host::web {
@@ -131,6 +133,11 @@ void PageMusicLoad(std::span<const uint8_t> bytes) {
 
 void PageMusicPlay(bool playing) {
   dovrel_music_play(playing ? 1 : 0);
+}
+
+void PageProgramEnded(int exitCode) {
+  std::fflush(nullptr);
+  dovrel_program_ended(exitCode);
 }
 
 }  // namespace dovrel::host::web

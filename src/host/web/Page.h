@@ -60,4 +60,7 @@ void PageToggleFullscreen();
 void PageMusicLoad(std::span<const uint8_t> bytes);
 void PageMusicPlay(bool playing);
 
+// The program has ended with `exitCode`; its output is flushed.
+void PageProgramEnded(int exitCode);
+
 }  // namespace dovrel::host::web
