@@ -8,13 +8,19 @@
 #include "ExportHtml.h"
 #include "ExportIssue.h"
 #include "ExportText.h"
+#include "ExportViewer.h"
 #include "FileIo.h"
 
 namespace dovrel::tool {
 
 int RunExport(const std::vector<std::string>& words, Streams streams) {
-  const Arguments arguments = ParseArguments(
-      words, {{"output", 'o', true}, {"text", 't', false}, {"force", 'f', false}, {"title", 0, true}});
+  const Arguments arguments = ParseArguments(words, {{"output", 'o', true},
+                                                     {"text", 't', false},
+                                                     {"force", 'f', false},
+                                                     {"title", 0, true},
+                                                     {"language", 0, true},
+                                                     {"viewer", 0, false},
+                                                     {"viewer-files", 0, true}});
   if (arguments.positional.size() != 1) {
     throw UsageError{arguments.positional.empty() ? "no data file given" : "give one data file"};
   }
@@ -25,6 +31,10 @@ int RunExport(const std::vector<std::string>& words, Streams streams) {
     throw UsageError{"no site folder given (-o DIR), and no --text"};
   }
   const std::filesystem::path folder = output;
+  const bool viewer = arguments.Has("viewer");
+  if (viewer && text) {
+    throw UsageError{"--viewer writes a folder, --text a text: give one of them"};
+  }
   if (!text && !arguments.Has("force") && std::filesystem::exists(folder / "index.html")) {
     throw ToolFailure{folder.string() +
                       " already holds index.html; give --force to write over it, or another folder"};
@@ -46,7 +56,17 @@ int RunExport(const std::vector<std::string>& words, Streams streams) {
 
   const std::string title =
       arguments.Has("title") ? arguments.Value("title") : std::filesystem::path(path).stem().string();
-  const SiteFiles files = BuildSite(issue, title);
+  const std::string language = arguments.Has("language") ? arguments.Value("language") : "ru";
+  const SiteFiles files = BuildSite(issue, title, language);
+  if (viewer) {
+    WriteViewerFolder(folder,
+                      arguments.Has("viewer-files") ? std::filesystem::path(arguments.Value("viewer-files"))
+                                                    : DefaultViewerFiles(),
+                      path, files);
+    streams.out << (folder / "index.html").string() << ": the page, the program, the issue and "
+                << (folder / "site" / "index.html").string() << " written\n";
+    return kExitOk;
+  }
   for (const auto& [name, bytes] : files) {
     const std::filesystem::path file = folder / name;
     MakeFolder(file.parent_path());

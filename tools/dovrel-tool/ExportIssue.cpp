@@ -6,6 +6,7 @@
 #include "Cli.h"
 #include "Diagnostics.h"
 #include "EntryLayouts.h"
+#include "ExportTitle.h"
 #include "codec/Cp866.h"
 #include "codec/IssueEntries.h"
 #include "codec/LittleEndian.h"
@@ -256,14 +257,6 @@ void NoteReferrers(ExportedIssue& issue, const IssueText& text, Referrer::Kind k
   }
 }
 
-std::string Trimmed(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  return std::string{text.substr(first, text.find_last_not_of(' ') - first + 1)};
-}
-
 }  // namespace
 
 std::vector<InkRun> InkRuns(std::string_view line) {
@@ -310,7 +303,7 @@ std::string GalleryLabel(const IssueGallery& gallery) {
   // A contents list names its articles; a linked text's line is a phrase.
   for (const Referrer::Kind kind : {Referrer::Kind::kContents, Referrer::Kind::kLinkedText}) {
     for (const Referrer& referrer : gallery.referrers) {
-      std::string label = Trimmed(WithoutEscapes(referrer.line));
+      std::string label = TitleFromLine(referrer.line);
       if (referrer.kind == kind && !label.empty()) {
         return label;
       }
@@ -318,7 +311,7 @@ std::string GalleryLabel(const IssueGallery& gallery) {
   }
   for (const ScreenPage& page : gallery.pages) {
     for (const ScreenLine& line : page.lines) {
-      std::string label = Trimmed(WithoutEscapes(line.text));
+      std::string label = TitleFromLine(line.text);
       if (!label.empty()) {
         return label;
       }
