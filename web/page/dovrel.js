@@ -119,6 +119,7 @@ class Page {
     image.data.set(rgba);
     context2d.putImageData(image, 0, 0);
     this.presented = (this.presented || 0) + 1;
+    this.lastPresentAt = performance.now();
     document.dispatchEvent(new CustomEvent('dovrel-frame'));
   }
   showGraphics(graphics) {

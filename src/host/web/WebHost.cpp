@@ -20,8 +20,10 @@ namespace {
 
 using Nanoseconds = std::chrono::nanoseconds;
 
-// The longest a poll that finds nothing new sleeps before it looks again.
-constexpr int kIdleWaitMs = 20;
+// The longest a poll that finds nothing new sleeps before it looks again:
+// one tick of the BIOS clock, the finest time the waiting program can read
+// (input wakes it at once).
+constexpr int kIdleWaitMs = 55;
 constexpr double kRetraceMs = 1000.0 / 60.0;
 // Drawing loops call the machine thousands of times a frame; the page's
 // queue is looked at no more often than this.
@@ -236,8 +238,13 @@ void WebHost::SleepUntil(double deadlineMs) {
     if (now >= deadlineMs) {
       return;
     }
-    const double wake = std::min(deadlineMs - now, static_cast<double>(kIdleWaitMs));
-    WaitForPage(static_cast<int>(std::ceil(wake)), false);
+    // Input wakes the wait early; the frame does not change while the program
+    // sleeps, so only a present still due cuts the wait short.
+    double wake = deadlineMs;
+    if (graphics_ && FrameChanged()) {
+      wake = std::min(wake, std::max(now, lastPresentMs_ + kRetraceMs));
+    }
+    WaitForPage(static_cast<int>(std::ceil(wake - now)), false);
   }
 }
 
