@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../Corpus.h"
-#include "codec/Implode.h"
+#include "authoring/Implode.h"
 #include "store/Explode.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "ToolRunner.h"
+#include "authoring/IssueBuilder.h"
 #include "codec/Cp866.h"
-#include "codec/IssueBuilder.h"
 #include "support/IssueFixtures.h"
 
 namespace dovrel::testing {
