@@ -4,6 +4,7 @@
 //   damaged    a damaged data file shows the loader's own message in the text screen
 //   touch      taps open a menu item, the screen then as the native program shows it
 //   credits    keys take the reader out, and the credits fill the text screen
+//   music      the first click starts the module, at the rate -m asks for
 //
 // node browser-test.mjs CASE --viewer DIR --issue DIR --native PROGRAM --script FILE
 // Exit 0 passed, 1 failed, 77 skipped (with the reason on standard error).
@@ -196,6 +197,16 @@ try {
     if (result.exitCode !== 0) fail('exit code ' + result.exitCode);
     if (!(await page.locator('#again').isVisible())) fail('no "Read again" button after the exit');
     console.log('credits shown; exit code 0; "Read again" offered');
+  } else if (which === 'music') {
+    await page.goto(base + 'index.html?sound=-m22050');
+    await page.waitForFunction(() => window.dovrel && window.dovrel.page() && window.dovrel.page().presented > 0);
+    const at = await canvasPoint(320, 240);
+    await page.mouse.click(at.x, at.y);
+    await page.waitForFunction(() => { const player = window.dovrel.page().sound.player; return player && player.currentTime > 0.5; },
+      null, { timeout: 15000 });
+    const sound = await page.evaluate(() => { const card = window.dovrel.page().sound; return { state: card.context.state, rate: card.context.sampleRate }; });
+    if (sound.state !== 'running' || sound.rate !== 22050) fail('the sound card is ' + JSON.stringify(sound));
+    console.log('music: playing at ' + sound.rate + ' Hz after the first click');
   } else {
     fail('no such case: ' + which);
   }
