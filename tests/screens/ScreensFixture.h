@@ -353,8 +353,8 @@ inline size_t CountEvent(const std::vector<std::string>& trace, const std::strin
   return count;
 }
 
-// A script whose every step gets time to be seen by the loop (steps run only
-// at polls that find nothing new, and the cursor's reads are polls too).
+// A script whose every step gets time to be seen by the loop: a wait after
+// each lets the loop make passes over it before the next one comes.
 inline std::string Steps(std::initializer_list<std::string> steps) {
   std::string script = "wait 20\n";
   for (const std::string& step : steps) {

@@ -188,7 +188,8 @@ function send(kind, a = 0, b = 0, c = 0, text = '') {
 }
 const moveTo = (event) => { const at = framePoint(event); send(1, at.x, at.y); };
 const button = (which, down) => send(2, which, down ? 1 : 0);
-const click = (which) => { button(which, true); button(which, false); };
+// A tap's press and release, released once the magazine has read the press.
+const click = (which) => send(7, which);
 
 // Touch: a tap is a left click where the finger was; a long press or a
 // second finger makes it the right button instead.

@@ -16,8 +16,9 @@ enum class PageEventKind : int {
   kButton = 2,   // a: 1 left, 2 right, 4 middle; b: 1 down, 0 up
   kKeyDown = 3,  // a: the key's USB usage number; b: modifiers (1 ctrl, 2 alt, 4 shift); c: repeat
   kKeyUp = 4,
-  kText = 5,  // text: UTF-8
-  kQuit = 6,  // the reader left the page
+  kText = 5,   // text: UTF-8
+  kQuit = 6,   // the reader left the page
+  kClick = 7,  // a: the button, pressed and released as a script's click (a tap)
 };
 
 struct PageEvent {

@@ -5,14 +5,16 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <vector>
 
 #include "codec/Cp866.h"
 #include "host/FrameBuffer.h"
-#include "host/sdl/Clock.h"
-#include "host/sdl/DacColour.h"
+#include "host/machine/Dac.h"
+#include "host/machine/DosClock.h"
+#include "host/machine/Machine.h"
+#include "host/machine/ScriptWords.h"
 #include "host/sdl/Keyboard.h"
-#include "host/sdl/MouseDriver.h"
 #include "host/web/Page.h"
 
 namespace dovrel::host::web {
@@ -42,7 +44,9 @@ struct Activity {
 
 class WebHost final : public Host {
  public:
-  explicit WebHost(const HostSettings& settings) : settings_(settings) {}
+  explicit WebHost(const HostSettings& settings) : settings_(settings) {
+    machine_.Configure(!settings.noVesa, !settings.noMouse);
+  }
   ~WebHost() override { PageAudioClose(); }
 
   void SetTextMode() override;
@@ -53,7 +57,7 @@ class WebHost final : public Host {
   ClockReading TimeOfDay() override;
   void Delay(uint32_t ms) override;
   bool SetMode(uint16_t mode) override;
-  FrameBuffer& Frame() override { return frame_; }
+  FrameBuffer& Frame() override { return machine_.Frame(); }
   void LoadDac(DacPalette palette) override;
   void WaitRetrace() override;
   bool MouseReset() override;
@@ -73,19 +77,23 @@ class WebHost final : public Host {
  private:
   void Service();
   void Pump(bool force);
+  // The page's input waits in pending_ until the magazine waits
+  // (machine/WaitRule.h), as the window host's does; the quit request
+  // is taken at once.
+  void Accept(PageEvent event);
   void Handle(const PageEvent& event);
   void HandleKeyDown(const PageEvent& event);
-  void CallHandler();
   void Poll(Activity& last);
   // Sleeps until `deadlineMs` on the page's clock, handling events and
   // presenting frames on the way.
   void SleepUntil(double deadlineMs);
   [[nodiscard]] Activity CurrentActivity() const {
-    return Activity{inputEvents_, frame_.Generation(), dacLoads_, keyReads_};
+    return Activity{inputEvents_, machine_.Frame().Generation(), machine_.Dac().Loads(), keyReads_};
   }
   [[nodiscard]] bool FrameChanged() const {
-    return frame_.Generation() != presentedGeneration_ || dacLoads_ != presentedDac_;
+    return machine_.Frame().Generation() != presentedGeneration_ || machine_.Dac().Loads() != presentedDac_;
   }
+  [[nodiscard]] uint64_t SessionUs() const { return static_cast<uint64_t>((PageNow() - originMs_) * 1000.0); }
   void PresentIfDue();
   void Present();
 
@@ -94,21 +102,18 @@ class WebHost final : public Host {
   uint8_t colour_ = 7;
   bool graphics_ = false;
 
-  FrameBuffer frame_;
-  std::array<uint8_t, 768> dac_{};
+  // Frame, DAC, mouse driver and key buffer. No events are pumped while the
+  // driver runs the program's handler, so it never runs inside itself.
+  machine::Machine machine_;
+  std::deque<PageEvent> pending_;
   std::array<uint32_t, 256> rgba_{};  // the DAC as canvas pixels (red in the lowest byte)
   std::vector<uint32_t> pixels_ = std::vector<uint32_t>(FrameBuffer::kSize);
-  uint64_t dacLoads_ = 0;
   uint64_t presentedGeneration_ = 0;
   uint64_t presentedDac_ = 0;
   double lastPresentMs_ = 0;
   double lastPumpMs_ = 0;
 
-  sdl::Keyboard keyboard_;
-  sdl::MouseDriver mouse_;
-  bool mousePresent_ = false;
-  MouseEventHandler handler_;
-  bool dispatching_ = false;  // the program's event handler runs: no events then
+  sdl::Keyboard keyboard_{machine_.KeyBufferForInput()};
 
   uint64_t inputEvents_ = 0;
   uint64_t keyReads_ = 0;
@@ -124,7 +129,7 @@ void WebHost::Service() {
 }
 
 void WebHost::Pump(bool force) {
-  if (dispatching_) {
+  if (machine_.InHandler()) {
     return;
   }
   const double now = PageNow();
@@ -133,29 +138,41 @@ void WebHost::Pump(bool force) {
   }
   lastPumpMs_ = now;
   for (PageEvent event = NextPageEvent(); event.kind != PageEventKind::kNone; event = NextPageEvent()) {
-    Handle(event);
+    Accept(std::move(event));
   }
+}
+
+void WebHost::Accept(PageEvent event) {
+  if (event.kind == PageEventKind::kQuit) {
+    // At once, not at the next wait: a program that never waits must hear it.
+    if (!keyboard_.Quitting()) {
+      keyboard_.RequestQuit();
+      ++inputEvents_;
+    }
+    return;
+  }
+  // The pointer is where the last movement left it.
+  if (event.kind == PageEventKind::kPointer && !pending_.empty() &&
+      pending_.back().kind == PageEventKind::kPointer) {
+    pending_.back() = std::move(event);
+    return;
+  }
+  pending_.push_back(std::move(event));
 }
 
 void WebHost::Handle(const PageEvent& event) {
   switch (event.kind) {
     case PageEventKind::kPointer:
-      if (!settings_.noMouse && mouse_.MoveTo(sdl::FramePoint{event.a, event.b})) {
+      if (machine_.HasMouse() && machine_.MoveTo(machine::FramePoint{event.a, event.b})) {
         ++inputEvents_;
-        CallHandler();
       }
       break;
-    case PageEventKind::kButton: {
-      const auto button = static_cast<sdl::MouseButton>(event.a);
-      if (!settings_.noMouse && mouse_.SetButton(button, event.b != 0)) {
+    case PageEventKind::kButton:
+      if (machine_.HasMouse() &&
+          machine_.SetButton(static_cast<machine::MouseButton>(event.a), event.b != 0)) {
         ++inputEvents_;
-        // The handler's event mask covers left and right only.
-        if (button != sdl::MouseButton::kMiddle) {
-          CallHandler();
-        }
       }
       break;
-    }
     case PageEventKind::kKeyDown:
       HandleKeyDown(event);
       break;
@@ -165,12 +182,21 @@ void WebHost::Handle(const PageEvent& event) {
     case PageEventKind::kText:
       if (!keyboard_.Text(event.text).empty()) {
         ++inputEvents_;
+        machine_.KeysCame();
       }
       break;
-    case PageEventKind::kQuit:
-      keyboard_.RequestQuit();
+    case PageEventKind::kClick: {
+      // A tap has no time between press and release; the machine releases
+      // the button once the input loop has read the press, as for a script.
+      machine::Step click;
+      click.kind = machine::StepKind::kClick;
+      click.button = static_cast<machine::MouseButton>(event.a);
+      click.text = "click " + std::string(machine::ButtonWord(click.button));
+      machine_.Queue(std::move(click));
       ++inputEvents_;
       break;
+    }
+    case PageEventKind::kQuit:
     case PageEventKind::kNone:
       break;
   }
@@ -201,27 +227,18 @@ void WebHost::HandleKeyDown(const PageEvent& event) {
   }
   if (press.typed.count > 0) {
     ++inputEvents_;
+    machine_.KeysCame();
   }
-}
-
-void WebHost::CallHandler() {
-  if (!handler_ || !mousePresent_ || dispatching_) {
-    return;
-  }
-  const MouseReading at = mouse_.Read();
-  dispatching_ = true;
-  try {
-    handler_(at.x, at.y);
-  } catch (...) {
-    dispatching_ = false;
-    throw;
-  }
-  dispatching_ = false;
 }
 
 void WebHost::Poll(Activity& last) {
   Service();
-  if (CurrentActivity() == last && !keyboard_.Waiting() && !dispatching_) {
+  if (machine_.BeginPoll() && machine_.RunInput(SessionUs()) && !pending_.empty()) {
+    const PageEvent event = std::move(pending_.front());
+    pending_.pop_front();
+    Handle(event);
+  }
+  if (CurrentActivity() == last && !keyboard_.Waiting() && !machine_.InHandler() && pending_.empty()) {
     // Nothing new: the program only waits, and so does the page.
     WaitForPage(kIdleWaitMs, FrameChanged());
     Pump(true);
@@ -249,7 +266,7 @@ void WebHost::SleepUntil(double deadlineMs) {
 }
 
 void WebHost::PresentIfDue() {
-  if (graphics_ && !dispatching_ && FrameChanged() && PageNow() - lastPresentMs_ >= kRetraceMs) {
+  if (graphics_ && !machine_.InHandler() && FrameChanged() && PageNow() - lastPresentMs_ >= kRetraceMs) {
     Present();
   }
 }
@@ -258,20 +275,20 @@ void WebHost::Present() {
   if (!graphics_) {
     return;
   }
-  if (dacLoads_ != presentedDac_) {
+  if (machine_.Dac().Loads() != presentedDac_) {
+    const std::array<uint8_t, 768> rgb = machine::DacToRgb(machine_.Dac().Registers());
     for (size_t i = 0; i < rgba_.size(); ++i) {
-      rgba_[i] = 0xFF000000U | static_cast<uint32_t>(sdl::DacToIntensity(dac_[i * 3])) |
-                 static_cast<uint32_t>(sdl::DacToIntensity(dac_[i * 3 + 1])) << 8U |
-                 static_cast<uint32_t>(sdl::DacToIntensity(dac_[i * 3 + 2])) << 16U;
+      rgba_[i] = 0xFF000000U | static_cast<uint32_t>(rgb[i * 3]) |
+                 static_cast<uint32_t>(rgb[i * 3 + 1]) << 8U | static_cast<uint32_t>(rgb[i * 3 + 2]) << 16U;
     }
   }
-  const std::span<const uint8_t> indices = frame_.Pixels();
+  const std::span<const uint8_t> indices = machine_.Frame().Pixels();
   std::transform(indices.begin(), indices.end(), pixels_.begin(),
                  [this](uint8_t index) { return rgba_[index]; });
   PagePresent(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(pixels_.data()),
                                        pixels_.size() * sizeof(uint32_t)));
-  presentedGeneration_ = frame_.Generation();
-  presentedDac_ = dacLoads_;
+  presentedGeneration_ = machine_.Frame().Generation();
+  presentedDac_ = machine_.Dac().Loads();
   lastPresentMs_ = PageNow();
 }
 
@@ -299,28 +316,29 @@ void WebHost::Write(std::string_view cp866) {
 
 bool WebHost::KeyWaiting() {
   Poll(lastKeyPoll_);
+  machine_.EndPoll();
   return keyboard_.Waiting();
 }
 
 uint8_t WebHost::ReadKey() {
-  Service();
-  while (!keyboard_.Waiting() && !dispatching_) {
-    WaitForPage(kIdleWaitMs, FrameChanged());
-    Pump(true);
-    PresentIfDue();
-  }
+  // Inside the event handler no events arrive, so there is nothing to wait for.
+  do {
+    Poll(lastKeyPoll_);
+    machine_.EndPoll();
+  } while (!keyboard_.Waiting() && !machine_.InHandler());
   ++keyReads_;
-  return keyboard_.Read();
+  return keyboard_.Waiting() ? machine_.ReadKey() : 0;
 }
 
 // --- clock ---
 
 ClockReading WebHost::TimeOfDay() {
   Service();
-  return sdl::DosClockFromMs(static_cast<uint64_t>(PageLocalMsSinceMidnight()));
+  return machine::DosClockFromMs(static_cast<uint64_t>(PageLocalMsSinceMidnight()));
 }
 
 void WebHost::Delay(uint32_t ms) {
+  machine_.ProgramTime();
   Service();
   SleepUntil(PageNow() + ms);
 }
@@ -329,32 +347,28 @@ void WebHost::Delay(uint32_t ms) {
 
 bool WebHost::SetMode(uint16_t mode) {
   Service();
-  if (mode != 0x101 || settings_.noVesa) {
+  if (!machine_.ModeExists(mode)) {
     return false;
   }
   graphics_ = true;
   PageShowGraphics(true);
-  // A mode set clears video memory and the DAC.
-  frame_.Clear();
-  frame_.Touch();
-  dac_.fill(0);
-  ++dacLoads_;
+  machine_.SetMode();
   Present();
   return true;
 }
 
 void WebHost::LoadDac(DacPalette palette) {
   Service();
-  std::copy(palette.begin(), palette.end(), dac_.begin());
-  ++dacLoads_;
+  machine_.LoadDac(palette);
 }
 
 void WebHost::WaitRetrace() {
+  machine_.ProgramTime();
   Service();
   // The retrace keeps the 60 Hz pace of the program's own clock; the frame
   // shows with the display's next frame at or after it.
   const auto since = Nanoseconds(static_cast<int64_t>((PageNow() - originMs_) * 1e6));
-  const double boundary = originMs_ + static_cast<double>(sdl::NextRetrace(since).count()) / 1e6;
+  const double boundary = originMs_ + static_cast<double>(machine::NextRetrace(since).count()) / 1e6;
   SleepUntil(boundary);
   if (FrameChanged()) {
     WaitForPage(kIdleWaitMs, true);
@@ -367,56 +381,53 @@ void WebHost::WaitRetrace() {
 
 bool WebHost::MouseReset() {
   Service();
-  if (settings_.noMouse) {
-    return false;
-  }
-  mouse_.Reset();
-  handler_ = nullptr;
-  mousePresent_ = true;
-  return true;
+  return machine_.ResetMouse();
 }
 
 void WebHost::MouseShowPointer() {
   Service();
-  mouse_.ShowPointer();
+  machine_.ShowPointer();
 }
 
 void WebHost::MouseHidePointer() {
   Service();
-  mouse_.HidePointer();
+  machine_.HidePointer();
 }
 
 MouseReading WebHost::MouseRead() {
   Poll(lastMousePoll_);
-  return mouse_.Poll();
+  const MouseReading reading = machine_.ReadMouse();
+  machine_.EndPoll();
+  return reading;
 }
 
 void WebHost::MouseSetPosition(int16_t x, int16_t y) {
   Service();
   // A page cannot move the reader's pointer; the driver's position moves,
   // and the next movement takes it back to where the pointer is.
-  mouse_.SetPosition(x, y);
+  machine_.Mouse().SetPosition(x, y);
 }
 
 void WebHost::MouseSetXRange(int16_t min, int16_t max) {
   Service();
-  mouse_.SetXRange(min, max);
+  machine_.Mouse().SetXRange(min, max);
 }
 
 void WebHost::MouseSetYRange(int16_t min, int16_t max) {
   Service();
-  mouse_.SetYRange(min, max);
+  machine_.Mouse().SetYRange(min, max);
 }
 
 void WebHost::MouseSetEventHandler(MouseEventHandler handler) {
   Service();
-  handler_ = std::move(handler);
+  machine_.Mouse().SetEventHandler(std::move(handler));
 }
 
 // --- speaker and audio ---
 
 void WebHost::Tone(uint32_t hz, uint32_t ms) {
   static_cast<void>(hz);  // the page has no speaker; the tone's time passes
+  machine_.ProgramTime();
   Service();
   SleepUntil(PageNow() + ms);
 }
