@@ -1,14 +1,14 @@
 #pragma once
 // Two bases for hosts that stand in front of a program in tests:
 //
-// NullHost: every service does something harmless, so a test host overrides
-// only what it observes. The console discards its text; no key is ever
-// waiting, and a key read gives Escape (any loop that waits for one
-// leaves); the clock stands at midnight and delays and retraces return at
-// once; mode 0x101 is granted (any other refused) over a frame buffer of
-// its own; the DAC is ignored; the mouse driver answers a reset (a mouse is
-// there) with the pointer at (0, 0) and no buttons, and never calls its
-// handler; the speaker is silent; no audio device opens.
+// NullHost: the shared DOS machine with nothing attached, so every service
+// does something harmless and a test host overrides only what it observes.
+// The console discards its text. No event source: no key ever comes (a key
+// read gives Escape, so a loop that waits for one leaves), and the pointer
+// stays where the driver puts it (reset: the centre), the handler never
+// called. No clock: the time of day stands at midnight, delays, retraces
+// and tones return at once. Mode 0x101 is granted over the machine's frame
+// buffer, the DAC keeps what is loaded; no audio device opens.
 //
 // RelayHost: every call goes on to another host, so a test host in between
 // overrides only the calls it records or changes.
@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "host/Host.h"
+#include "host/machine/Machine.h"
 
 namespace dovrel::host {
 
@@ -24,22 +25,30 @@ class NullHost : public Host {
   void SetTextMode() override {}
   void SetForeground(uint8_t /*colour*/) override {}
   void Write(std::string_view /*cp866*/) override {}
-  bool KeyWaiting() override { return false; }
-  uint8_t ReadKey() override { return 27; }
+  bool KeyWaiting() override { return machine_.Keys().Waiting(); }
+  uint8_t ReadKey() override { return machine::KeyBuffer::kEscape; }
   ClockReading TimeOfDay() override { return {}; }
   void Delay(uint32_t /*ms*/) override {}
-  bool SetMode(uint16_t mode) override { return mode == 0x101; }
-  FrameBuffer& Frame() override { return frame_; }
-  void LoadDac(DacPalette /*palette*/) override {}
+  bool SetMode(uint16_t mode) override {
+    if (!machine_.ModeExists(mode)) {
+      return false;
+    }
+    machine_.SetMode();
+    return true;
+  }
+  FrameBuffer& Frame() override { return machine_.Frame(); }
+  void LoadDac(DacPalette palette) override { machine_.LoadDac(palette); }
   void WaitRetrace() override {}
-  bool MouseReset() override { return true; }
-  void MouseShowPointer() override {}
-  void MouseHidePointer() override {}
-  MouseReading MouseRead() override { return {}; }
-  void MouseSetPosition(int16_t /*x*/, int16_t /*y*/) override {}
-  void MouseSetXRange(int16_t /*min*/, int16_t /*max*/) override {}
-  void MouseSetYRange(int16_t /*min*/, int16_t /*max*/) override {}
-  void MouseSetEventHandler(MouseEventHandler /*handler*/) override {}
+  bool MouseReset() override { return machine_.ResetMouse(); }
+  void MouseShowPointer() override { machine_.ShowPointer(); }
+  void MouseHidePointer() override { machine_.HidePointer(); }
+  MouseReading MouseRead() override { return machine_.Mouse().Poll(); }
+  void MouseSetPosition(int16_t x, int16_t y) override { machine_.Mouse().SetPosition(x, y); }
+  void MouseSetXRange(int16_t min, int16_t max) override { machine_.Mouse().SetXRange(min, max); }
+  void MouseSetYRange(int16_t min, int16_t max) override { machine_.Mouse().SetYRange(min, max); }
+  void MouseSetEventHandler(MouseEventHandler handler) override {
+    machine_.Mouse().SetEventHandler(std::move(handler));
+  }
   void Tone(uint32_t /*hz*/, uint32_t /*ms*/) override {}
   bool AudioOpen(AudioFormat& /*format*/, AudioRender /*render*/) override { return false; }
   void AudioClose() override {}
@@ -47,7 +56,7 @@ class NullHost : public Host {
   void AudioUnlock() override {}
 
  private:
-  FrameBuffer frame_;
+  machine::Machine machine_;
 };
 
 class RelayHost : public Host {

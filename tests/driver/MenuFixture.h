@@ -286,8 +286,8 @@ struct MenuWorld {
   RecordingHost host;
   store::ExtendedMemory memory{65535};
   uint16_t storeHandle = memory.XmsAllocate(static_cast<uint16_t>(kStoreBytes / 1024 + 1));
-  store::DataDirectory directory;
-  store::SpriteIndex sprites;
+  format::DataDirectory directory;
+  format::SpriteIndex sprites;
   graphics::PaletteControl palette{host};
   graphics::PictureCopy pictures{host, memory, storeHandle, sprites, palette};
   graphics::TextRenderer text{host};
