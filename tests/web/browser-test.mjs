@@ -2,7 +2,8 @@
 // against the native program on the headless host:
 //   snapshots  the same script gives byte-identical snapshots (indices and DAC)
 //   damaged    a damaged data file shows the loader's own message in the text screen
-//   touch      taps open a menu item, the screen then as the native program shows it
+//   touch      taps on a high-density screen open a menu item, the screen then
+//              as the native program shows it
 //   credits    keys take the reader out, and the credits fill the text screen
 //   music      the first click starts the module, at the rate -m asks for
 //
@@ -83,7 +84,13 @@ function serve(roots) {
 const server = await serve([path.resolve(viewer), path.resolve(issue)]);
 const base = 'http://127.0.0.1:' + server.address().port + '/';
 const browser = await chromium.launch({ executablePath: chromiumPath, args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'] });
-const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, hasTouch: which === 'touch' });
+// The touch case also runs on a high-density screen (1.5 device pixels a CSS
+// pixel), where a magazine pixel covers a fractional number of CSS pixels.
+const context = await browser.newContext({
+  viewport: { width: 1280, height: 800 },
+  hasTouch: which === 'touch',
+  deviceScaleFactor: which === 'touch' ? 1.5 : 1,
+});
 const page = await context.newPage();
 page.on('pageerror', (error) => console.error('page error: ' + error.message));
 
