@@ -10,6 +10,7 @@
 #include "ExportText.h"
 #include "ExportViewer.h"
 #include "FileIo.h"
+#include "StagedFolder.h"
 
 namespace dovrel::tool {
 
@@ -35,10 +36,6 @@ int RunExport(const std::vector<std::string>& words, Streams streams) {
   if (viewer && text) {
     throw UsageError{"--viewer writes a folder, --text a text: give one of them"};
   }
-  if (!text && !arguments.Has("force") && std::filesystem::exists(folder / "index.html")) {
-    throw ToolFailure{folder.string() +
-                      " already holds index.html; give --force to write over it, or another folder"};
-  }
 
   const ExportedIssue issue = ReadIssueForExport(path);
   for (const std::string& warning : issue.warnings) {
@@ -58,20 +55,27 @@ int RunExport(const std::vector<std::string>& words, Streams streams) {
       arguments.Has("title") ? arguments.Value("title") : std::filesystem::path(path).stem().string();
   const std::string language = arguments.Has("language") ? arguments.Value("language") : "ru";
   const SiteFiles files = BuildSite(issue, title, language);
+  // Staged beside the folder and moved in whole: no file of the reader's is
+  // replaced unless --force, and a failure leaves the folder as it was.
+  StagedFolder staged(folder);
   if (viewer) {
-    WriteViewerFolder(folder,
+    WriteViewerFolder(staged.Path(),
                       arguments.Has("viewer-files") ? std::filesystem::path(arguments.Value("viewer-files"))
                                                     : DefaultViewerFiles(),
                       path, files);
+    staged.RefuseOverwrites(arguments.Has("force"), "give --force to write over them, or another folder");
+    staged.MoveIntoPlace();
     streams.out << (folder / "index.html").string() << ": the page, the program, the issue and "
                 << (folder / "site" / "index.html").string() << " written\n";
     return kExitOk;
   }
   for (const auto& [name, bytes] : files) {
-    const std::filesystem::path file = folder / name;
+    const std::filesystem::path file = staged.Path() / name;
     MakeFolder(file.parent_path());
     WriteFileText(file, bytes);
   }
+  staged.RefuseOverwrites(arguments.Has("force"), "give --force to write over them, or another folder");
+  staged.MoveIntoPlace();
   streams.out << (folder / "index.html").string() << ": " << files.size() << " files written\n";
   return kExitOk;
 }
