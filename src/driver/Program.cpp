@@ -12,7 +12,11 @@
 #include "host/HostSettings.h"
 #include "host/ProgramEnd.h"
 #include "host/headless/HeadlessHost.h"
+#ifdef __EMSCRIPTEN__
+#include "host/web/WebHost.h"
+#else
 #include "host/sdl/SdlHost.h"
+#endif
 
 namespace dovrel::driver {
 
@@ -29,7 +33,12 @@ std::unique_ptr<host::Host> CreateHost(const host::HostSettings& settings) {
     headless->KeepTraceLines(false);
     return headless;
   }
+#ifdef __EMSCRIPTEN__
+  // In the browser the page stands where the window does.
+  return host::web::CreateWebHost(settings);
+#else
   return host::sdl::CreateSdlHost(settings);
+#endif
 }
 
 }  // namespace
