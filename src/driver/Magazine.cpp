@@ -1,6 +1,9 @@
 #include "driver/Magazine.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <new>
 #include <utility>
@@ -45,6 +48,25 @@ bool FileExists(const std::string& name) {
   }
   std::fclose(file);
   return true;
+}
+
+// The magazine's own message says only that the data file is missing; this
+// line on standard error says where the viewer looked and what to do.
+void NoteMissingDataFile(const std::string& dataFile, int openError) {
+  std::error_code error;
+  std::filesystem::path file = std::filesystem::absolute(dataFile, error);
+  if (error) {
+    file = dataFile;
+  }
+  if (openError == ENOENT) {
+    std::fprintf(stderr,
+                 "dovrel: no %s in %s; start dovrel in the issue's folder, or name it: dovrel FOLDER or "
+                 "dovrel FOLDER/%s\n",
+                 store::kDataFileName, file.parent_path().string().c_str(), store::kDataFileName);
+  } else {
+    std::fprintf(stderr, "dovrel: cannot read the data file %s: %s\n", file.string().c_str(),
+                 std::strerror(openError));
+  }
 }
 
 }  // namespace
@@ -137,7 +159,14 @@ void Magazine::ShowTitleLines() {
 
 void Magazine::LoadIssue() {
   store::DataLoader loader(host_, memory_);
-  issue_ = loader.LoadDataFile(options_.dataFile);
+  try {
+    issue_ = loader.LoadDataFile(options_.dataFile);
+  } catch (const host::ProgramEnd&) {
+    if (loader.OpenError() != 0) {
+      NoteMissingDataFile(options_.dataFile, loader.OpenError());
+    }
+    throw;
+  }
   storeHeld_ = true;
   storeDataEnd_ = loader.NextStoreOffset();
   reading_ = std::make_unique<Reading>(*this, *issue_);

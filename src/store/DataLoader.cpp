@@ -1,6 +1,7 @@
 #include "store/DataLoader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <limits>
 
@@ -84,8 +85,11 @@ void DataLoader::ReadHead(const std::string& fileName) {
 LoadedIssue DataLoader::LoadDataFile(const std::string& fileName) {
   // Any failure to open, a folder of that name included, is "not found".
   std::error_code error;
+  openError_ = EISDIR;
   if (!std::filesystem::is_directory(fileName, error)) {
+    errno = 0;
     dataFile_.reset(std::fopen(fileName.c_str(), "rb"));
+    openError_ = dataFile_ ? 0 : errno;
   }
   if (!dataFile_) {
     Message("0ШИБКА: Не найден файл данных");

@@ -63,6 +63,8 @@ class DataLoader {
   // whether any entry was damaged.
   [[nodiscard]] uint32_t NextStoreOffset() const { return static_cast<uint32_t>(nextStoreOffset_); }
   [[nodiscard]] bool DataDamaged() const { return dataDamaged_; }
+  // Why the file did not open (an errno value), 0 when it did or was not tried.
+  [[nodiscard]] int OpenError() const { return openError_; }
 
  private:
   struct FileCloser {
@@ -85,6 +87,7 @@ class DataLoader {
   std::string fileName_;
   std::unique_ptr<std::FILE, FileCloser> dataFile_;
   uint64_t fileSize_ = 0;
+  int openError_ = 0;
   bool readFailed_ = false;
   // 64-bit so that no stream, however long, can wrap it back into the block.
   uint64_t nextStoreOffset_ = 0;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -81,6 +83,62 @@ TEST_F(ViewerProgram, MalformedSettingOrScriptIsReportedOnStandardError) {
   const ChildResult time = RunChild(kViewer, badTime);
   EXPECT_EQ(time.exitCode, 2);
   EXPECT_NE(time.err.find("DOVREL_TIME"), std::string::npos) << time.err;
+}
+
+TEST_F(ViewerProgram, HelpAndVersionAloneNeedNoIssue) {
+  for (const char* asked : {"--help", "-h", "--version"}) {
+    ChildOptions options = Headless("");
+    options.folder = std::filesystem::temp_directory_path();
+    options.arguments = {asked};
+    const ChildResult run = RunChild(kViewer, options);
+    EXPECT_EQ(run.exitCode, 0) << asked;
+    EXPECT_TRUE(run.out.starts_with(std::string(asked) == "--version" ? "dovrel " : "Usage: dovrel [ISSUE]"))
+        << asked << ": " << run.out;
+    EXPECT_EQ(run.err, "") << asked;
+  }
+}
+
+TEST_F(ViewerProgram, FirstParameterNamesTheIssue) {
+  const TempDir elsewhere;
+  for (const std::string& named : {dir_.Path().string(), (dir_ / "dovrel4.dat").string()}) {
+    ChildOptions options = Headless("");
+    options.folder = elsewhere.Path();
+    options.arguments = {named, "-s5"};
+    const ChildResult run = RunChild(kViewer, options);
+    EXPECT_EQ(run.exitCode, 0) << named << run.err;
+    EXPECT_NE(run.out.find(codec::Cp866("Программирование: Kelvaro")), std::string::npos) << named << run.out;
+  }
+}
+
+TEST_F(ViewerProgram, MissingDataFileSaysWhereItLookedOnStandardError) {
+  const TempDir empty;
+  std::filesystem::create_directory(empty / "folder");
+  std::filesystem::create_directory(empty / "folder" / "dovrel4.dat");
+  struct Case {
+    std::filesystem::path folder;
+    std::vector<std::string> arguments;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {empty.Path(),
+       {},
+       "dovrel: no dovrel4.dat in " + empty.Path().string() + "; start dovrel in the issue's"},
+      {empty.Path(),
+       {"folder"},
+       "dovrel: cannot read the data file " + (empty / "folder/dovrel4.dat").string() +
+           ": Is a directory\n"}};
+  for (const Case& c : cases) {
+    ChildOptions options = Headless("");
+    options.folder = c.folder;
+    options.arguments = c.arguments;
+    const ChildResult run = RunChild(kViewer, options);
+    EXPECT_EQ(run.exitCode, 0);
+    // The magazine's own message is untouched on standard output.
+    EXPECT_TRUE(run.out.ends_with("\r\n" + codec::Cp866("0ШИБКА: Не найден файл данных") + "\r\n"))
+        << run.out;
+    EXPECT_TRUE(run.err.starts_with(c.err)) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
 }
 
 TEST_F(ViewerProgram, SdlHostOpensAndInterruptEndsWithTheCredits) {
