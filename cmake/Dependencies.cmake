@@ -4,6 +4,7 @@ find_package(Threads REQUIRED)
 find_package(PNG REQUIRED)
 find_package(SDL2 REQUIRED)
 pkg_check_modules(OPENMPT REQUIRED IMPORTED_TARGET libopenmpt)
+pkg_check_modules(INIH REQUIRED IMPORTED_TARGET inih)
 
 if(DOVREL_TESTS)
   find_package(GTest REQUIRED)

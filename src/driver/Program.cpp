@@ -12,6 +12,7 @@
 #include "driver/Magazine.h"
 #include "host/HostSettings.h"
 #include "host/ProgramEnd.h"
+#include "host/SettingsFile.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/sdl/SdlHost.h"
 
@@ -49,6 +50,15 @@ int RunProgram(int argc, char** argv) {
 
   const host::EnvironmentLookup environment = host::ProcessEnvironment();
   host::SettingsResult read = host::ReadHostSettings(environment);
+  if (read.error.empty() && read.settings.host == "sdl") {
+    // The file holds window settings: a scripted run never reads it.
+    const host::SettingsFile file = host::ReadSettingsFile(host::SettingsFilePath(environment));
+    read = host::ReadHostSettings(environment, &file);
+    read.notes.insert(read.notes.begin(), file.problems.begin(), file.problems.end());
+  }
+  for (const std::string& note : read.notes) {
+    std::fprintf(stderr, "dovrel: %s\n", note.c_str());
+  }
   if (!read.error.empty()) {
     std::fprintf(stderr, "dovrel: %s\n", read.error.c_str());
     return kExitBadSetting;

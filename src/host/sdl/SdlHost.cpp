@@ -173,6 +173,7 @@ SdlHost::SdlHost(const HostSettings& settings)
   if (!settings_.record.empty()) {
     recorder_ = Recorder::Open(settings_.record);
   }
+  audio_.ChangeVolume(settings_.volume - kVolumeSteps);
 }
 
 SdlHost::~SdlHost() {
