@@ -16,6 +16,7 @@
 #include "codec/Png.h"
 #include "host/ConsoleWriter.h"
 #include "host/ProgramEnd.h"
+#include "host/TraceFile.h"
 #include "host/headless/ScriptParser.h"
 
 namespace dovrel::host::headless {
@@ -54,12 +55,6 @@ uint8_t SixToEight(uint8_t v) {
   return static_cast<uint8_t>((v * 255 + 31) / 63);
 }
 
-std::string Hex8(uint32_t value) {
-  char text[12];
-  std::snprintf(text, sizeof text, "%08x", value);
-  return text;
-}
-
 std::string ReadScriptFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -78,7 +73,7 @@ struct HeadlessHost::State {
   std::optional<ConsoleWriter> console;
   std::string consoleBytes;
 
-  std::FILE* traceFile = nullptr;
+  std::optional<TraceFile> traceFile;
   std::vector<std::string> trace;
   bool keepTrace = true;
 
@@ -131,21 +126,12 @@ struct HeadlessHost::State {
   int audioLocks = 0;
   std::vector<uint8_t> scratch;
 
-  ~State() {
-    if (traceFile != nullptr) {
-      std::fclose(traceFile);
-    }
-  }
-
   void Trace(const std::string& event) {
-    std::string line = std::to_string(nowUs / kUsPerMs) + " " + event;
-    if (traceFile != nullptr) {
-      std::fputs(line.c_str(), traceFile);
-      std::fputc('\n', traceFile);
-      std::fflush(traceFile);
+    if (traceFile) {
+      traceFile->Write(nowUs / kUsPerMs, event);
     }
     if (keepTrace) {
-      trace.push_back(std::move(line));
+      trace.push_back(TraceFile::Line(nowUs / kUsPerMs, event));
     }
   }
 
@@ -361,11 +347,7 @@ HeadlessHost::HeadlessHost(const HostSettings& settings, ConsoleSink console)
     s.steps = ParseScript(ReadScriptFile(settings.script), settings.script);
   }
   if (!settings.trace.empty()) {
-    s.traceFile = std::fopen(settings.trace.c_str(), "w");
-    if (s.traceFile == nullptr) {
-      throw std::runtime_error("cannot write the trace file " + settings.trace +
-                               " (DOVREL_TRACE): " + std::strerror(errno));
-    }
+    s.traceFile.emplace(settings.trace);
   }
 }
 
@@ -489,10 +471,8 @@ void HeadlessHost::Delay(uint32_t ms) {
 // --- video ---
 
 bool HeadlessHost::SetMode(uint16_t mode) {
-  char text[32];
   if (mode != 0x101 || state_->settings.noVesa) {
-    std::snprintf(text, sizeof text, "mode 0x%x refused", static_cast<unsigned>(mode));
-    state_->Trace(text);
+    state_->Trace(TraceFile::ModeRefused(mode));
     return false;
   }
   state_->frame.Clear();  // a VESA mode set clears video memory
@@ -510,7 +490,7 @@ void HeadlessHost::LoadDac(DacPalette palette) {
   for (size_t i = 0; i < s.dac.size(); ++i) {
     s.dac[i] = palette[i] & 0x3FU;  // the DAC keeps 6 bits
   }
-  s.Trace("dac " + Hex8(codec::Crc32(s.dac)));
+  s.Trace(TraceFile::DacEvent(s.dac));
 }
 
 void HeadlessHost::WaitRetrace() {

@@ -13,11 +13,14 @@
 #include <tuple>
 
 #include "host/ConsoleWriter.h"
+#include "host/TraceFile.h"
 #include "host/sdl/Audio.h"
 #include "host/sdl/Clock.h"
 #include "host/sdl/DacColour.h"
 #include "host/sdl/Keyboard.h"
 #include "host/sdl/MouseDriver.h"
+#include "host/sdl/Note.h"
+#include "host/sdl/PointerFilter.h"
 #include "host/sdl/Recorder.h"
 #include "host/sdl/Screenshot.h"
 #include "host/sdl/Window.h"
@@ -92,6 +95,7 @@ class SdlHost final : public Host {
   void AudioClose() override;
   void AudioLock() override;
   void AudioUnlock() override;
+  void TraceEvent(std::string_view event) override;
 
  private:
   // A service point: the events so far, then a present if one is due.
@@ -101,7 +105,13 @@ class SdlHost final : public Host {
   void HandleKeyDown(const SDL_KeyboardEvent& key);
   void HandleHotKey(HotKey hotKey, bool repeat);
   void HandleWindowEvent(const SDL_WindowEvent& event);
-  void PointerAt(int x, int y, bool& changed);
+  void PointerAt(int x, int y, bool leaving, bool& changed);
+  // Whether SDL's window-leave notice is next in the queue: the motion just
+  // taken is SDL's own, clamped to the window's edge.
+  static bool LeaveIsNext();
+  void WarpIfDue();
+  void Note(std::string text);
+  void Trace(std::string_view event);
   void HandleButton(const SDL_MouseButtonEvent& button);
   void CallHandler();
   void RequestQuit();
@@ -117,6 +127,9 @@ class SdlHost final : public Host {
   // Sleeps until `deadline` precisely, handling events on the way.
   void SleepUntil(SteadyClock::time_point deadline, bool presentOnTheWay);
   [[nodiscard]] SteadyClock::time_point NextPresentDue() const { return lastPresent_ + kRetrace; }
+  // How long an idle poll may sleep: until the next event, at most a while,
+  // not past a due present (a changed frame, a note to take away).
+  [[nodiscard]] SteadyClock::time_point IdleDeadline() const;
   [[nodiscard]] bool FrameChanged() const {
     return frame_.Generation() != presentedGeneration_ || dacLoads_ != presentedDac_;
   }
@@ -153,6 +166,9 @@ class SdlHost final : public Host {
 
   AudioOutput audio_;
   std::unique_ptr<Recorder> recorder_;
+  std::optional<TraceFile> trace_;
+  PointerFilter pointerFilter_;
+  NoteTimer notes_;
 
   uint64_t inputEvents_ = 0;
   uint64_t keyReads_ = 0;
@@ -172,6 +188,9 @@ SdlHost::SdlHost(const HostSettings& settings)
   }
   if (!settings_.record.empty()) {
     recorder_ = Recorder::Open(settings_.record);
+  }
+  if (!settings_.trace.empty()) {
+    trace_.emplace(settings_.trace);
   }
   audio_.ChangeVolume(settings_.volume - kVolumeSteps);
 }
@@ -202,10 +221,39 @@ void SdlHost::Pump(bool force) {
     return;
   }
   lastPump_ = now;
+  WarpIfDue();
   SDL_Event event;
   while (SDL_PollEvent(&event) == 1) {
     Handle(event);
   }
+}
+
+bool SdlHost::LeaveIsNext() {
+  SDL_Event next;
+  return SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+         next.type == SDL_WINDOWEVENT && next.window.event == SDL_WINDOWEVENT_LEAVE;
+}
+
+void SdlHost::WarpIfDue() {
+  if (window_ && mousePresent_ && !settings_.noMouse && pointerFilter_.TakeWarp(SessionMs())) {
+    const MouseReading at = mouse_.Read();
+    window_->WarpTo(FramePoint{at.x, at.y});
+  }
+}
+
+void SdlHost::Note(std::string text) {
+  notes_.Show(std::move(text), SessionMs());
+  needsRepaint_ = true;
+}
+
+void SdlHost::Trace(std::string_view event) {
+  if (trace_) {
+    trace_->Write(SessionMs(), event);
+  }
+}
+
+void SdlHost::TraceEvent(std::string_view event) {
+  Trace("note " + std::string(event));
 }
 
 void SdlHost::Handle(const SDL_Event& event) {
@@ -234,7 +282,7 @@ void SdlHost::Handle(const SDL_Event& event) {
     }
     case SDL_MOUSEMOTION: {
       bool changed = false;
-      PointerAt(event.motion.x, event.motion.y, changed);
+      PointerAt(event.motion.x, event.motion.y, LeaveIsNext(), changed);
       if (changed) {
         CallHandler();
       }
@@ -247,6 +295,7 @@ void SdlHost::Handle(const SDL_Event& event) {
     default:
       break;
   }
+  WarpIfDue();
 }
 
 void SdlHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
@@ -269,25 +318,33 @@ void SdlHost::HandleHotKey(HotKey hotKey, bool repeat) {
   switch (hotKey) {
     case HotKey::kFullscreen:
       if (!repeat && window_) {
+        // The pointer stays put on the screen while the window changes
+        // under it: its jump is no reader's movement.
+        pointerFilter_.Switched(SessionMs());
         window_->ToggleFullscreen();
         needsRepaint_ = true;
       }
       break;
     case HotKey::kScreenshot:
       if (!repeat) {
-        SaveScreenshot(settings_.screenshotDir, frame_, dac_);
+        Note(SaveScreenshot(settings_.screenshotDir, frame_, dac_) ? "screenshot saved"
+                                                                   : "screenshot failed");
       }
       break;
     case HotKey::kMute:
       if (!repeat) {
-        std::fprintf(stderr, "dovrel: sound %s\n", audio_.ToggleMute() ? "muted" : "on");
+        const bool muted = audio_.ToggleMute();
+        std::fprintf(stderr, "dovrel: sound %s\n", muted ? "muted" : "on");
+        Note(muted ? "sound off" : "sound on");
       }
       break;
     case HotKey::kVolumeDown:
-    case HotKey::kVolumeUp:
-      std::fprintf(stderr, "dovrel: volume %d/%d\n",
-                   audio_.ChangeVolume(hotKey == HotKey::kVolumeUp ? 1 : -1), kVolumeSteps);
+    case HotKey::kVolumeUp: {
+      const int level = audio_.ChangeVolume(hotKey == HotKey::kVolumeUp ? 1 : -1);
+      std::fprintf(stderr, "dovrel: volume %d/%d\n", level, kVolumeSteps);
+      Note("volume " + std::to_string(level) + "/" + std::to_string(kVolumeSteps));
       break;
+    }
     case HotKey::kNone:
       break;
   }
@@ -304,8 +361,12 @@ void SdlHost::HandleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
       audio_.SetInactive(settings_.muteInactive);
       break;
-    case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MOVED:
+      pointerFilter_.GeometryChanged(SessionMs());
+      needsRepaint_ = true;
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_RESTORED:
       needsRepaint_ = true;
       break;
@@ -314,11 +375,16 @@ void SdlHost::HandleWindowEvent(const SDL_WindowEvent& event) {
   }
 }
 
-void SdlHost::PointerAt(int x, int y, bool& changed) {
+void SdlHost::PointerAt(int x, int y, bool leaving, bool& changed) {
   if (!window_ || settings_.noMouse) {
     return;
   }
-  if (mouse_.MoveTo(window_->ToFrame(x, y))) {
+  const FramePoint point = window_->ToFrame(x, y);
+  const MouseReading cursor = mouse_.Read();
+  if (!pointerFilter_.Pass(SessionMs(), leaving, point.x == cursor.x && point.y == cursor.y)) {
+    return;
+  }
+  if (mouse_.MoveTo(point)) {
     changed = true;
     ++inputEvents_;
     if (recorder_) {
@@ -334,7 +400,7 @@ void SdlHost::HandleButton(const SDL_MouseButtonEvent& button) {
     return;
   }
   bool changed = false;
-  PointerAt(button.x, button.y, changed);
+  PointerAt(button.x, button.y, false, changed);
   const bool down = button.state == SDL_PRESSED;
   if (mouse_.SetButton(*which, down)) {
     ++inputEvents_;
@@ -354,6 +420,10 @@ void SdlHost::CallHandler() {
     return;
   }
   const MouseReading at = mouse_.Read();
+  if (trace_) {
+    Trace("mouse event " + std::to_string(at.x) + " " + std::to_string(at.y) + " " +
+          std::to_string(at.buttons));
+  }
   dispatching_ = true;
   try {
     handler_(at.x, at.y);
@@ -369,6 +439,7 @@ void SdlHost::RequestQuit() {
     return;
   }
   keyboard_.RequestQuit();
+  Trace("quit");
   ++inputEvents_;
   if (recorder_) {
     recorder_->Quit(SessionMs());
@@ -384,11 +455,7 @@ void SdlHost::RequestQuit() {
 void SdlHost::Poll(Activity& last) {
   Service();
   if (CurrentActivity() == last && !keyboard_.Waiting() && !dispatching_) {
-    auto deadline = SteadyClock::now() + kIdleWait;
-    if (window_ && FrameChanged()) {
-      deadline = std::min(deadline, NextPresentDue());
-    }
-    WaitForEvent(deadline);
+    WaitForEvent(IdleDeadline());
     PresentIfDue();
   }
   last = CurrentActivity();
@@ -439,7 +506,21 @@ void SdlHost::SleepUntil(SteadyClock::time_point deadline, bool presentOnTheWay)
   }
 }
 
+SteadyClock::time_point SdlHost::IdleDeadline() const {
+  auto deadline = SteadyClock::now() + kIdleWait;
+  if (window_ && FrameChanged()) {
+    deadline = std::min(deadline, NextPresentDue());
+  }
+  if (window_ && notes_.EndsAtMs() != 0) {
+    deadline = std::min(deadline, origin_ + milliseconds(notes_.EndsAtMs()));
+  }
+  return deadline;
+}
+
 void SdlHost::PresentIfDue() {
+  if (notes_.TakeExpired(SessionMs())) {
+    needsRepaint_ = true;
+  }
   if (window_ && !dispatching_ && (FrameChanged() || needsRepaint_) &&
       SteadyClock::now() >= NextPresentDue()) {
     Present();
@@ -454,7 +535,7 @@ void SdlHost::Present() {
   if (dacLoads_ != presentedDac_) {
     colours_ = BuildColourTable(dac_);
   }
-  window_->Present(frame_, colours_, changed);
+  window_->Present(frame_, colours_, changed, notes_.Current(SessionMs()));
   presentedGeneration_ = frame_.Generation();
   presentedDac_ = dacLoads_;
   needsRepaint_ = false;
@@ -468,6 +549,7 @@ void SdlHost::SetTextMode() {
   // Text mode is the terminal again: the window goes away.
   window_.reset();
   console_.SetTextMode();
+  Trace("textmode");
 }
 
 void SdlHost::SetForeground(uint8_t colour) {
@@ -492,15 +574,13 @@ uint8_t SdlHost::ReadKey() {
   Service();
   // Inside the event handler no events arrive, so there is nothing to wait for.
   while (!keyboard_.Waiting() && !dispatching_) {
-    auto deadline = SteadyClock::now() + kIdleWait;
-    if (window_ && FrameChanged()) {
-      deadline = std::min(deadline, NextPresentDue());
-    }
-    WaitForEvent(deadline);
+    WaitForEvent(IdleDeadline());
     PresentIfDue();
   }
   ++keyReads_;
-  return keyboard_.Read();
+  const uint8_t code = keyboard_.Read();
+  Trace("key " + std::to_string(code));
+  return code;
 }
 
 // --- clock ---
@@ -512,6 +592,7 @@ ClockReading SdlHost::TimeOfDay() {
 
 void SdlHost::Delay(uint32_t ms) {
   Service();
+  Trace("delay " + std::to_string(ms));
   SleepUntil(SteadyClock::now() + milliseconds(ms), true);
 }
 
@@ -520,6 +601,7 @@ void SdlHost::Delay(uint32_t ms) {
 bool SdlHost::SetMode(uint16_t mode) {
   Service();
   if (mode != 0x101 || settings_.noVesa) {
+    Trace(TraceFile::ModeRefused(mode));
     return false;
   }
   if (!window_) {
@@ -536,6 +618,7 @@ bool SdlHost::SetMode(uint16_t mode) {
   dac_.fill(0);
   ++dacLoads_;
   Present();
+  Trace("mode 0x101");
   return true;
 }
 
@@ -543,12 +626,16 @@ void SdlHost::LoadDac(DacPalette palette) {
   Service();
   std::copy(palette.begin(), palette.end(), dac_.begin());
   ++dacLoads_;
+  if (trace_) {
+    Trace(TraceFile::DacEvent(dac_));
+  }
 }
 
 void SdlHost::WaitRetrace() {
   Service();
   SleepUntil(origin_ + NextRetrace(SteadyClock::now() - origin_), false);
   Present();
+  Trace("retrace");
 }
 
 // --- mouse driver ---
@@ -556,8 +643,10 @@ void SdlHost::WaitRetrace() {
 bool SdlHost::MouseReset() {
   Service();
   if (settings_.noMouse) {
+    Trace("mouse reset none");
     return false;
   }
+  Trace("mouse reset");
   mouse_.Reset();
   handler_ = nullptr;
   mousePresent_ = true;
@@ -566,11 +655,13 @@ bool SdlHost::MouseReset() {
 
 void SdlHost::MouseShowPointer() {
   Service();
+  Trace("mouse show");
   mouse_.ShowPointer();
 }
 
 void SdlHost::MouseHidePointer() {
   Service();
+  Trace("mouse hide");
   mouse_.HidePointer();
 }
 
@@ -582,6 +673,10 @@ MouseReading SdlHost::MouseRead() {
 void SdlHost::MouseSetPosition(int16_t x, int16_t y) {
   Service();
   mouse_.SetPosition(x, y);
+  if (trace_) {
+    const MouseReading at = mouse_.Read();
+    Trace("mouse setpos " + std::to_string(at.x) + " " + std::to_string(at.y));
+  }
   if (window_ && !settings_.noMouse) {
     const MouseReading at = mouse_.Read();
     // The warp's own motion event maps back to this pixel: no handler call.
@@ -592,22 +687,26 @@ void SdlHost::MouseSetPosition(int16_t x, int16_t y) {
 void SdlHost::MouseSetXRange(int16_t min, int16_t max) {
   Service();
   mouse_.SetXRange(min, max);
+  Trace("mouse xrange " + std::to_string(min) + " " + std::to_string(max));
 }
 
 void SdlHost::MouseSetYRange(int16_t min, int16_t max) {
   Service();
   mouse_.SetYRange(min, max);
+  Trace("mouse yrange " + std::to_string(min) + " " + std::to_string(max));
 }
 
 void SdlHost::MouseSetEventHandler(MouseEventHandler handler) {
   Service();
   handler_ = std::move(handler);
+  Trace(handler_ ? "mouse handler on" : "mouse handler off");
 }
 
 // --- speaker and audio ---
 
 void SdlHost::Tone(uint32_t hz, uint32_t ms) {
   Service();
+  Trace("tone " + std::to_string(hz) + " " + std::to_string(ms));
   audio_.StartTone(hz, ms);
   SleepUntil(SteadyClock::now() + milliseconds(ms), true);
   audio_.EndTone();
