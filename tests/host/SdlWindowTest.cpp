@@ -4,7 +4,6 @@
 // driver: a note shows in what is presented and never in the frame.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <array>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "SdlOffscreen.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/sdl/Note.h"
 #include "host/sdl/PointerFilter.h"
@@ -173,16 +173,7 @@ TEST(SdlNote, ShownForAMomentThenGoneOnce) {
 // The window on SDL's offscreen driver with the software renderer.
 class SdlWindowOffscreen : public ::testing::Test {
  protected:
-  void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 1);
-    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
-  }
-  void TearDown() override {
-    unsetenv("SDL_VIDEODRIVER");
-    unsetenv("SDL_RENDER_DRIVER");
-    unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
-  }
+  OffscreenVideo video_;
 };
 
 TEST_F(SdlWindowOffscreen, ANoteIsDrawnOverThePictureAndNeverIntoTheFrame) {
