@@ -26,10 +26,10 @@
 #include <span>
 #include <string>
 
-#include "store/DataDirectory.h"
+#include "format/DataDirectory.h"
+#include "format/MoveRecord.h"
+#include "format/SpriteIndex.h"
 #include "store/ExtendedMemory.h"
-#include "store/MoveRecord.h"
-#include "store/SpriteIndex.h"
 
 namespace dovrel::host {
 class Host;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "codec/ImplodeCodes.h"
+#include "format/ImplodeCodes.h"
 
 namespace dovrel::store {
 namespace {

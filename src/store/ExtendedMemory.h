@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-#include "store/MoveRecord.h"
+#include "format/MoveRecord.h"
 
 namespace dovrel::store {
 

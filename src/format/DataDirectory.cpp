@@ -1,6 +1,6 @@
-#include "store/DataDirectory.h"
+#include "format/DataDirectory.h"
 
-#include "store/RecordLayout.h"
+#include "format/RecordLayout.h"
 
 namespace dovrel::store {
 
