@@ -141,6 +141,35 @@ TEST_F(ViewerProgram, MissingDataFileSaysWhereItLookedOnStandardError) {
   }
 }
 
+TEST_F(ViewerProgram, TheWindowReadsTheSettingsFileAndNamesItsBadLines) {
+  const TempDir config;
+  std::filesystem::create_directories(config / "dovrel");
+  WriteText(config / "dovrel" / "dovrel.conf", "; kept by hand\nscale = fit\nvolume = 99\nfullscreen\n");
+  ChildOptions options;
+  options.folder = dir_.Path();
+  options.environment = {{"SDL_VIDEODRIVER", "offscreen"},
+                         {"SDL_RENDER_DRIVER", "software"},
+                         {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
+                         {"SDL_AUDIODRIVER", "dummy"},
+                         {"XDG_CONFIG_HOME", config.Path().string()}};
+  options.interruptAfterMs = 1500;
+  options.boundMs = 20000;
+  const ChildResult run = RunChild(kViewer, options);
+  if (run.err.find("cannot open the window") != std::string::npos) {
+    GTEST_SKIP() << "SDL's offscreen driver is not available here: " << run.err;
+  }
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const std::string file = (config / "dovrel" / "dovrel.conf").string();
+  EXPECT_EQ(run.err,
+            "dovrel: " + file + " line 4: not a 'key = value' line, ignored\n" + "dovrel: " + file +
+                " line 3: volume must be a volume step from 0 to 16, got '99'; the default is used\n");
+
+  // A scripted run never reads it.
+  ChildOptions headless = Headless("");
+  headless.environment["XDG_CONFIG_HOME"] = config.Path().string();
+  EXPECT_EQ(RunChild(kViewer, headless).err, "");
+}
+
 TEST_F(ViewerProgram, SdlHostOpensAndInterruptEndsWithTheCredits) {
   ChildOptions options;
   options.folder = dir_.Path();
