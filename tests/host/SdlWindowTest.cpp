@@ -140,7 +140,9 @@ TEST(SdlNote, LettersInTheirCellsOnADarkBox) {
   EXPECT_EQ(image.w, 3 + 8 * 5 + 7 + 3);
   EXPECT_EQ(image.h, 3 + 7 + 3);
   ASSERT_EQ(image.pixels.size(), static_cast<size_t>(image.w * image.h));
-  const auto at = [&](int x, int y) { return image.pixels[static_cast<size_t>(y * image.w + x)]; };
+  const auto at = [&](int x, int y) {
+    return image.pixels[static_cast<size_t>(y) * static_cast<size_t>(image.w) + static_cast<size_t>(x)];
+  };
   EXPECT_EQ(at(0, 0), kNotePaper);
   EXPECT_EQ(at(3, 3), kNoteInk) << "V starts in its top left corner";
   EXPECT_EQ(at(5, 3), kNotePaper);
@@ -201,7 +203,10 @@ TEST_F(SdlWindowOffscreen, ANoteIsDrawnOverThePictureAndNeverIntoTheFrame) {
     int n = 0;
     for (int y = y0; y < y1; ++y) {
       for (int x = x0; x < x1; ++x) {
-        n += (shown[static_cast<size_t>(y * size.w + x)] & 0xFFFFFFU) == (colour & 0xFFFFFFU) ? 1 : 0;
+        n += (shown[static_cast<size_t>(y) * static_cast<size_t>(size.w) + static_cast<size_t>(x)] &
+              0xFFFFFFU) == (colour & 0xFFFFFFU)
+                 ? 1
+                 : 0;
       }
     }
     return n;

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -22,8 +23,6 @@
 
 #include "host/sdl/SdlHost.h"
 #include "support/IssueFixtures.h"
-
-extern char** environ;  // NOLINT(readability-redundant-declaration): posix_spawn hands it on
 
 namespace dovrel::host::sdl {
 namespace {
@@ -47,7 +46,8 @@ std::optional<fs::path> OnPath(const std::string& name) {
 // A child process of the test, ended (by its own id) when this goes.
 class Child {
  public:
-  Child(const fs::path& program, std::vector<std::string> arguments,
+  // `environment`: NAME=VALUE, all the child gets.
+  Child(const fs::path& program, std::vector<std::string> arguments, std::vector<std::string> environment,
         posix_spawn_file_actions_t* actions = nullptr) {
     std::vector<char*> argv;
     std::string name = program.string();
@@ -56,7 +56,13 @@ class Child {
       argv.push_back(a.data());
     }
     argv.push_back(nullptr);
-    if (posix_spawn(&pid_, program.c_str(), actions, nullptr, argv.data(), environ) != 0) {
+    std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
+    for (std::string& e : environment) {
+      envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    if (posix_spawn(&pid_, program.c_str(), actions, nullptr, argv.data(), envp.data()) != 0) {
       pid_ = -1;
     }
   }
@@ -88,7 +94,7 @@ class Xvfb {
     server_.emplace(program,
                     std::vector<std::string>{"-displayfd", std::to_string(fds[1]), "-screen", "0",
                                              "1920x1080x24", "-nolisten", "tcp"},
-                    &actions);
+                    std::vector<std::string>{}, &actions);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     std::string number;
@@ -134,7 +140,9 @@ class SdlOnXvfb : public ::testing::TestWithParam<bool> {
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (windowManager_) {
-      manager_ = std::make_unique<Child>(*windowManager_, std::vector<std::string>{});
+      manager_ = std::make_unique<Child>(
+          *windowManager_, std::vector<std::string>{},
+          std::vector<std::string>{"DISPLAY=" + server_->Display(), "HOME=" + config_.Path().string()});
       std::this_thread::sleep_for(std::chrono::milliseconds(500));  // until it manages the screen
     }
   }
@@ -178,6 +186,7 @@ class SdlOnXvfb : public ::testing::TestWithParam<bool> {
 
   std::optional<fs::path> windowManager_;
   std::unique_ptr<Xvfb> server_;
+  testing::TempDir config_;  // the window manager's home
   std::unique_ptr<Child> manager_;
   std::vector<Place> readings_;
 };
@@ -228,12 +237,12 @@ TEST_P(SdlOnXvfb, FullscreenAndLeavingMoveNoCursor) {
     SDL_GetWindowPosition(window, &wx, &wy);
     SDL_GetWindowSize(window, &w, &h);
     // The system pointer back over the cursor: 2× centred either way.
-    EXPECT_NEAR(gx, wx + (w - 1280) / 2 + 640, 1);
-    EXPECT_NEAR(gy, wy + (h - 960) / 2 + 400, 1);
+    EXPECT_LE(std::abs(gx - (wx + (w - 1280) / 2 + 640)), 1) << gx;
+    EXPECT_LE(std::abs(gy - (wy + (h - 960) / 2 + 400)), 1) << gy;
     // A reader's small nudge then moves the cursor a little, not across the picture.
     SDL_WarpMouseGlobal(gx + 2, gy);
     Run(*host, 300);
-    EXPECT_NEAR(host->MouseRead().x, 321, 1) << "after the switch to " << expectedWidth;
+    EXPECT_LE(std::abs(host->MouseRead().x - 321), 1) << "after the switch to " << expectedWidth;
     EXPECT_EQ(host->MouseRead().y, 200) << "after the switch to " << expectedWidth;
     SDL_WarpMouseGlobal(gx, gy);
     Run(*host, 300);

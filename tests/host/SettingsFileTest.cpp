@@ -27,7 +27,7 @@ EnvironmentLookup Lookup(const std::map<std::string, std::string>& environment) 
 class SettingsFileTest : public ::testing::Test {
  protected:
   std::string Write(const std::string& text) {
-    const std::string path = (dir_ / "dovrel.conf").string();
+    std::string path = (dir_ / "dovrel.conf").string();
     std::ofstream(path) << text;
     return path;
   }

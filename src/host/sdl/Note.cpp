@@ -90,7 +90,8 @@ NoteImage DrawNote(std::string_view text) {
     for (int row = 0; row < kCellH; ++row) {
       for (int column = 0; column < kCellW; ++column) {
         if (glyph->rows[static_cast<size_t>(row)][column] == '#') {
-          image.pixels[static_cast<size_t>((kMargin + row) * image.w + left + column)] = kNoteInk;
+          image.pixels[static_cast<size_t>(kMargin + row) * static_cast<size_t>(image.w) +
+                       static_cast<size_t>(left + column)] = kNoteInk;
         }
       }
     }
