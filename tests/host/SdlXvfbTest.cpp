@@ -24,6 +24,14 @@
 #include "host/sdl/SdlHost.h"
 #include "support/IssueFixtures.h"
 
+// SDL on X11 opens D-Bus, which keeps its allocations until dbus_shutdown,
+// and SDL 2.26 never calls it: no leak of ours, so the sanitizer build is
+// told to pass over it.
+extern "C" const char* __lsan_default_suppressions();   // NOLINT(bugprone-reserved-identifier)
+extern "C" const char* __lsan_default_suppressions() {  // NOLINT(bugprone-reserved-identifier)
+  return "leak:libdbus-1.so\n";
+}
+
 namespace dovrel::host::sdl {
 namespace {
 
@@ -139,6 +147,9 @@ class SdlOnXvfb : public ::testing::TestWithParam<bool> {
     setenv("DISPLAY", server_->Display().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // Mesa's GL driver leaks at exit (the sanitizer build would fail for it).
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
     if (windowManager_) {
       manager_ = std::make_unique<Child>(
           *windowManager_, std::vector<std::string>{},
@@ -151,6 +162,8 @@ class SdlOnXvfb : public ::testing::TestWithParam<bool> {
     server_.reset();
     unsetenv("SDL_VIDEODRIVER");
     unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_RENDER_DRIVER");
+    unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
   }
 
   // Lets the host handle events for a while, polling as the magazine does;
