@@ -65,7 +65,7 @@ uint32_t ExtendedMemory::BlockSize(uint16_t handle) const {
   return found == blocks_.end() ? 0 : static_cast<uint32_t>(found->second.size());
 }
 
-void ExtendedMemory::XmsMove(const MoveRecord& move) {
+void ExtendedMemory::XmsMove(const format::MoveRecord& move) {
   if (move.length == 0) {
     return;
   }

@@ -18,7 +18,7 @@
 namespace dovrel::codec {
 namespace {
 
-using namespace implode;
+using namespace format::implode;
 using testing::Bytes;
 using testing::ExplodeBytes;
 using testing::SampleInputs;
@@ -200,7 +200,8 @@ TEST_P(ImplodeRoundTrip, DecodesToTheInputWithinTheFormatsLimits) {
 
 INSTANTIATE_TEST_SUITE_P(AllSettings, ImplodeRoundTrip,
                          ::testing::Combine(::testing::Values(LiteralCoding::kBinary, LiteralCoding::kAscii),
-                                            ::testing::Values(1024u, 2048u, 4096u)));
+                                            ::testing::Values(1024u, 2048u, 4096u)),
+                         testing::SettingsName);
 
 TEST(Implode, EmptyInputIsTheBareEndCode) {
   EXPECT_EQ(Implode({}, {LiteralCoding::kBinary, 4096}), (Bytes{0x00, 0x06, 0x01, 0xFF}));

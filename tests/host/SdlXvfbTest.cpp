@@ -166,14 +166,14 @@ class SdlOnXvfb : public ::testing::TestWithParam<bool> {
     unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
   }
 
-  // Lets the host handle events for a while, polling as the magazine does;
+  // Lets the host handle events for a while, polling as a magazine waiting
+  // for input does (an idle poll sleeps until the next event, briefly);
   // every reading is kept.
   void Run(Host& host, int ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
       const MouseReading at = host.MouseRead();
       readings_.push_back(Place{at.x, at.y});
-      host.Delay(5);
     }
   }
   static SDL_Window* TheWindow() {

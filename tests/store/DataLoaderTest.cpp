@@ -63,7 +63,7 @@ Outcome Load(ExtendedMemory& memory, const std::filesystem::path& file) {
 
 std::vector<uint8_t> StoreBytes(ExtendedMemory& memory, uint16_t handle, uint32_t offset, size_t length) {
   std::vector<uint8_t> bytes(length);
-  MoveRecord move;
+  format::MoveRecord move;
   move.length = static_cast<uint32_t>(length);
   move.sourceHandle = handle;
   move.sourceOffset = offset;
@@ -115,7 +115,7 @@ TEST_F(DataLoaderTest, EntriesLieBackToBackFromTheSpriteBankAtZero) {
   EXPECT_EQ(outcome.console, "");
   EXPECT_EQ(issue.rawFont, content.font);
 
-  const DataDirectory& d = issue.directory;
+  const format::DataDirectory& d = issue.directory;
   EXPECT_EQ(d.pictureCount, 3);
   EXPECT_EQ(d.galleryCount, 12);
   EXPECT_EQ(d.textCount, 3);
@@ -128,8 +128,8 @@ TEST_F(DataLoaderTest, EntriesLieBackToBackFromTheSpriteBankAtZero) {
 
   // Each entry's store offset is the sum of the exploded sizes before it,
   // and the store holds exactly its exploded bytes there.
-  const std::vector<const DirectoryEntry*> loaded = [&] {
-    std::vector<const DirectoryEntry*> records = {&d.spriteBank};
+  const std::vector<const format::DirectoryEntry*> loaded = [&] {
+    std::vector<const format::DirectoryEntry*> records = {&d.spriteBank};
     for (int n = 1; n <= 3; ++n) {
       records.push_back(&d.Picture(n));
     }
@@ -204,7 +204,7 @@ class MemoryCheck : public DataLoaderTest, public ::testing::WithParamInterface<
 TEST_P(MemoryCheck, NeedPlus627KbMustBeFree) {
   const MemoryRow row = GetParam();
   BuildOptions options;
-  options.patchDirectory = [&](DataDirectory& d) { d.totalSize = row.totalSize; };
+  options.patchDirectory = [&](format::DataDirectory& d) { d.totalSize = row.totalSize; };
   Write(EmptyIssue(), options);
 
   ExtendedMemory memory(row.freeKb);
@@ -227,7 +227,11 @@ INSTANTIATE_TEST_SUITE_P(Table, MemoryCheck,
                                            MemoryRow{1234567, 1860, false, 0},
                                            // Far more than any machine has: the message says so
                                            // instead of wrapping the need to a small number.
-                                           MemoryRow{70000000, 65535, false, 0}));
+                                           MemoryRow{70000000, 65535, false, 0}),
+                         [](const ::testing::TestParamInfo<MemoryRow>& test) {
+                           return "Total" + std::to_string(test.param.totalSize) + "Free" +
+                                  std::to_string(test.param.freeKb) + "Kb";
+                         });
 
 TEST_F(DataLoaderTest, AFailedAllocationGivesTheMemoryMessage) {
   Write(EmptyIssue());
@@ -254,7 +258,7 @@ void WriteIssue(const std::filesystem::path& file, const IssueContent& content,
   testing::WriteBytes(file, codec::BuildDataFile(content, options));
 }
 
-BuildOptions Patched(std::function<void(DataDirectory&)> patch) {
+BuildOptions Patched(std::function<void(format::DataDirectory&)> patch) {
   BuildOptions options;
   options.patchDirectory = std::move(patch);
   return options;
@@ -283,7 +287,7 @@ std::vector<FailureRow> FailureRows() {
                   {}});
   rows.push_back({"PicturesAboveCapacity",
                   [small](const std::filesystem::path& f) {
-                    WriteIssue(f, small, Patched([](DataDirectory& d) { d.pictureCount = 41; }));
+                    WriteIssue(f, small, Patched([](format::DataDirectory& d) { d.pictureCount = 41; }));
                   },
                   1,
                   kDamaged,
@@ -291,7 +295,7 @@ std::vector<FailureRow> FailureRows() {
                   {}});
   rows.push_back({"GalleriesAboveCapacity",
                   [small](const std::filesystem::path& f) {
-                    WriteIssue(f, small, Patched([](DataDirectory& d) { d.galleryCount = 101; }));
+                    WriteIssue(f, small, Patched([](format::DataDirectory& d) { d.galleryCount = 101; }));
                   },
                   1,
                   kDamaged,
@@ -299,7 +303,7 @@ std::vector<FailureRow> FailureRows() {
                   {}});
   rows.push_back({"TextsAboveCapacity",
                   [small](const std::filesystem::path& f) {
-                    WriteIssue(f, small, Patched([](DataDirectory& d) { d.textCount = 4; }));
+                    WriteIssue(f, small, Patched([](format::DataDirectory& d) { d.textCount = 4; }));
                   },
                   1,
                   kDamaged,
@@ -307,7 +311,8 @@ std::vector<FailureRow> FailureRows() {
                   {}});
   rows.push_back({"GalleryOffsetBeyondTheEnd",
                   [small](const std::filesystem::path& f) {
-                    WriteIssue(f, small, Patched([](DataDirectory& d) { d.galleries[4].offset = 50000000; }));
+                    WriteIssue(f, small,
+                               Patched([](format::DataDirectory& d) { d.galleries[4].offset = 50000000; }));
                   },
                   65535,
                   kDamaged,
@@ -335,7 +340,7 @@ std::vector<FailureRow> FailureRows() {
                   {}});
   rows.push_back({"TotalSizeTooSmall",
                   [small](const std::filesystem::path& f) {
-                    WriteIssue(f, small, Patched([](DataDirectory& d) { d.totalSize = 1000; }));
+                    WriteIssue(f, small, Patched([](format::DataDirectory& d) { d.totalSize = 1000; }));
                   },
                   65535,
                   kDamaged,
@@ -382,7 +387,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LoaderFailure, ::testing::ValuesIn(FailureRows()
 TEST_F(DataLoaderTest, ADamagedEntryIsReportedOnlyAfterEveryOtherWasLoaded) {
   IssueContent content = testing::SmallIssue();
   const codec::BuiltIssue built =
-      Write(content, Patched([](DataDirectory& d) { d.galleries[4].offset = 50000000; }));
+      Write(content, Patched([](format::DataDirectory& d) { d.galleries[4].offset = 50000000; }));
 
   ExtendedMemory memory(65535);
   const Outcome outcome = Load(memory, file_);
@@ -411,7 +416,7 @@ TEST_F(DataLoaderTest, AnEntryOfWhole4096BytePiecesEndsCleanly) {
   ExtendedMemory memory(65535);
   const Outcome outcome = Load(memory, file_);
   ASSERT_TRUE(outcome.issue) << outcome.console;
-  const DataDirectory& d = outcome.issue->directory;
+  const format::DataDirectory& d = outcome.issue->directory;
   EXPECT_EQ(d.GalleryEntry(1).offset, 202U);
   EXPECT_EQ(d.GalleryEntry(2).offset, 202U + 11 * 4096);
   EXPECT_EQ(StoreBytes(memory, outcome.issue->storeHandle, 202, 11 * 4096), Pattern(11 * 4096, 1));
@@ -428,7 +433,7 @@ TEST_F(DataLoaderTest, EntriesMayFillTheBlockToItsLastByteButNotPastIt) {
     content.galleries.resize(1);
     BuildOptions options;
     options.exploded[codec::GalleryEntry(1)] = Pattern(kBlock - 202 + extra, 3);
-    options.patchDirectory = [](DataDirectory& d) { d.totalSize = 40999; };
+    options.patchDirectory = [](format::DataDirectory& d) { d.totalSize = 40999; };
     Write(content, options);
 
     ExtendedMemory memory(65535);

@@ -8,17 +8,19 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <deque>
 #include <optional>
 #include <thread>
 #include <tuple>
 
 #include "host/ConsoleWriter.h"
 #include "host/TraceFile.h"
+#include "host/machine/DosClock.h"
+#include "host/machine/Machine.h"
 #include "host/sdl/Audio.h"
 #include "host/sdl/Clock.h"
 #include "host/sdl/DacColour.h"
 #include "host/sdl/Keyboard.h"
-#include "host/sdl/MouseDriver.h"
 #include "host/sdl/Note.h"
 #include "host/sdl/PointerFilter.h"
 #include "host/sdl/Recorder.h"
@@ -79,7 +81,7 @@ class SdlHost final : public Host {
   ClockReading TimeOfDay() override;
   void Delay(uint32_t ms) override;
   bool SetMode(uint16_t mode) override;
-  FrameBuffer& Frame() override { return frame_; }
+  FrameBuffer& Frame() override { return machine_.Frame(); }
   void LoadDac(DacPalette palette) override;
   void WaitRetrace() override;
   bool MouseReset() override;
@@ -101,6 +103,11 @@ class SdlHost final : public Host {
   // A service point: the events so far, then a present if one is due.
   void Service();
   void Pump(bool force);
+  // An event from SDL: input waits in pending_ for the magazine to wait
+  // (machine/WaitRule.h), so the program sees it where a replay of the
+  // recording shows it too; window events and the quit request are
+  // handled at once.
+  void Accept(const SDL_Event& event);
   void Handle(const SDL_Event& event);
   void HandleKeyDown(const SDL_KeyboardEvent& key);
   void HandleHotKey(HotKey hotKey, bool repeat);
@@ -109,18 +116,21 @@ class SdlHost final : public Host {
   // Whether SDL's window-leave notice is next in the queue: the motion just
   // taken is SDL's own, clamped to the window's edge.
   static bool LeaveIsNext();
+  // Whether a motion may reach the mouse driver (PointerFilter).
+  bool MotionPasses(int x, int y, bool leaving);
   void WarpIfDue();
   void Note(std::string text);
   void Trace(std::string_view event);
   void HandleButton(const SDL_MouseButtonEvent& button);
-  void CallHandler();
   void RequestQuit();
 
-  // A poll by the program: if nothing changed since its last poll of this
-  // kind, waits (bounded) for the next event instead of letting it spin.
+  // A poll by the program, up to its answer (EndPoll follows): one pending
+  // input event if the magazine waits; if nothing changed since its last
+  // poll of this kind, waits (bounded) for the next event instead of
+  // letting it spin.
   void Poll(Activity& last);
   [[nodiscard]] Activity CurrentActivity() const {
-    return Activity{inputEvents_, frame_.Generation(), dacLoads_, keyReads_};
+    return Activity{inputEvents_, machine_.Frame().Generation(), machine_.Dac().Loads(), keyReads_};
   }
   // Sleeps until `deadline` or the next event, whichever comes first.
   void WaitForEvent(SteadyClock::time_point deadline);
@@ -131,7 +141,7 @@ class SdlHost final : public Host {
   // not past a due present (a changed frame, a note to take away).
   [[nodiscard]] SteadyClock::time_point IdleDeadline() const;
   [[nodiscard]] bool FrameChanged() const {
-    return frame_.Generation() != presentedGeneration_ || dacLoads_ != presentedDac_;
+    return machine_.Frame().Generation() != presentedGeneration_ || machine_.Dac().Loads() != presentedDac_;
   }
   void PresentIfDue();
   void Present();
@@ -145,10 +155,11 @@ class SdlHost final : public Host {
   ConsoleWriter console_;
   bool sdlStarted_ = false;
 
-  FrameBuffer frame_;
-  std::array<uint8_t, 768> dac_{};
+  // Frame, DAC, mouse driver and key buffer. No events are pumped while the
+  // driver runs the program's handler, so it never runs inside itself.
+  machine::Machine machine_;
+  std::deque<SDL_Event> pending_;
   ColourTable colours_{};
-  uint64_t dacLoads_ = 0;
   std::unique_ptr<Window> window_;
   uint64_t presentedGeneration_ = 0;
   uint64_t presentedDac_ = 0;
@@ -156,13 +167,7 @@ class SdlHost final : public Host {
   SteadyClock::time_point lastPresent_{};
   SteadyClock::time_point lastPump_{};
 
-  Keyboard keyboard_;
-  MouseDriver mouse_;
-  bool mousePresent_ = false;
-  MouseEventHandler handler_;
-  // True while the program's event handler runs: no events are pumped then,
-  // so the handler never runs inside itself.
-  bool dispatching_ = false;
+  Keyboard keyboard_{machine_.KeyBufferForInput()};
 
   AudioOutput audio_;
   std::unique_ptr<Recorder> recorder_;
@@ -178,6 +183,7 @@ class SdlHost final : public Host {
 
 SdlHost::SdlHost(const HostSettings& settings)
     : settings_(settings), console_(stdout, settings.console, isatty(STDOUT_FILENO) != 0) {
+  machine_.Configure(!settings.noVesa, !settings.noMouse);
   // The event subsystem also turns SIGINT into SDL_QUIT, which is how an
   // interrupt becomes the quit request. Video and audio start when asked
   // for, so a machine without a display still runs the text phase.
@@ -191,6 +197,7 @@ SdlHost::SdlHost(const HostSettings& settings)
   }
   if (!settings_.trace.empty()) {
     trace_.emplace(settings_.trace);
+    machine_.SetHooks(machine::Machine::Hooks{[this](const std::string& line) { Trace(line); }, {}, {}});
   }
   audio_.ChangeVolume(settings_.volume - kVolumeSteps);
 }
@@ -213,7 +220,7 @@ void SdlHost::Service() {
 }
 
 void SdlHost::Pump(bool force) {
-  if (dispatching_ || !sdlStarted_) {
+  if (machine_.InHandler() || !sdlStarted_) {
     return;
   }
   const auto now = SteadyClock::now();
@@ -224,7 +231,7 @@ void SdlHost::Pump(bool force) {
   WarpIfDue();
   SDL_Event event;
   while (SDL_PollEvent(&event) == 1) {
-    Handle(event);
+    Accept(event);
   }
 }
 
@@ -234,9 +241,18 @@ bool SdlHost::LeaveIsNext() {
          next.type == SDL_WINDOWEVENT && next.window.event == SDL_WINDOWEVENT_LEAVE;
 }
 
+bool SdlHost::MotionPasses(int x, int y, bool leaving) {
+  if (!window_) {
+    return true;
+  }
+  const FramePoint point = window_->ToFrame(x, y);
+  const MouseReading cursor = machine_.Mouse().Read();
+  return pointerFilter_.Pass(SessionMs(), leaving, point.x == cursor.x && point.y == cursor.y);
+}
+
 void SdlHost::WarpIfDue() {
-  if (window_ && mousePresent_ && !settings_.noMouse && pointerFilter_.TakeWarp(SessionMs())) {
-    const MouseReading at = mouse_.Read();
+  if (window_ && machine_.HasMouse() && pointerFilter_.TakeWarp(SessionMs())) {
+    const MouseReading at = machine_.Mouse().Read();
     window_->WarpTo(FramePoint{at.x, at.y});
   }
 }
@@ -256,14 +272,52 @@ void SdlHost::TraceEvent(std::string_view event) {
   Trace("note " + std::string(event));
 }
 
-void SdlHost::Handle(const SDL_Event& event) {
+void SdlHost::Accept(const SDL_Event& event) {
   switch (event.type) {
-    case SDL_QUIT:
-      RequestQuit();
-      break;
     case SDL_WINDOWEVENT:
       HandleWindowEvent(event.window);
+      WarpIfDue();
+      return;
+    case SDL_MOUSEMOTION:
+      // Judged as it comes, against the window's geometry of that moment:
+      // SDL's own motion as the pointer leaves, and those of a fullscreen
+      // switch, are no reader's.
+      if (!MotionPasses(event.motion.x, event.motion.y, LeaveIsNext())) {
+        return;
+      }
+      // The pointer is where the last movement left it.
+      if (!pending_.empty() && pending_.back().type == SDL_MOUSEMOTION) {
+        pending_.back() = event;
+        return;
+      }
       break;
+    case SDL_QUIT:
+      // At once, not at the next wait: a program that never waits must still
+      // hear it, and a second interrupt must end the process.
+      RequestQuit();
+      return;
+    case SDL_KEYDOWN:
+      // The switch is made when the key's turn comes; motions from now on
+      // are held already.
+      if (HotKeyFor(static_cast<PhysicalKey>(event.key.keysym.scancode), ModifiersOf(event.key.keysym.mod)) ==
+              HotKey::kFullscreen &&
+          event.key.repeat == 0) {
+        pointerFilter_.Switched(SessionMs());
+      }
+      break;
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      break;
+    default:
+      return;
+  }
+  pending_.push_back(event);
+}
+
+void SdlHost::Handle(const SDL_Event& event) {
+  switch (event.type) {
     case SDL_KEYDOWN:
       HandleKeyDown(event.key);
       break;
@@ -274,6 +328,7 @@ void SdlHost::Handle(const SDL_Event& event) {
       const std::string typed = keyboard_.Text(event.text.text);
       if (!typed.empty()) {
         ++inputEvents_;
+        machine_.KeysCame();
         if (recorder_) {
           recorder_->Keys(SessionMs(), typed);
         }
@@ -282,10 +337,7 @@ void SdlHost::Handle(const SDL_Event& event) {
     }
     case SDL_MOUSEMOTION: {
       bool changed = false;
-      PointerAt(event.motion.x, event.motion.y, LeaveIsNext(), changed);
-      if (changed) {
-        CallHandler();
-      }
+      PointerAt(event.motion.x, event.motion.y, false, changed);
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -307,6 +359,7 @@ void SdlHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
   }
   if (press.typed.count > 0) {
     ++inputEvents_;
+    machine_.KeysCame();
     if (recorder_) {
       recorder_->Keys(SessionMs(),
                       std::string(press.typed.codes.begin(), press.typed.codes.begin() + press.typed.count));
@@ -327,8 +380,9 @@ void SdlHost::HandleHotKey(HotKey hotKey, bool repeat) {
       break;
     case HotKey::kScreenshot:
       if (!repeat) {
-        Note(SaveScreenshot(settings_.screenshotDir, frame_, dac_) ? "screenshot saved"
-                                                                   : "screenshot failed");
+        Note(SaveScreenshot(settings_.screenshotDir, machine_.Frame(), machine_.Dac().Registers())
+                 ? "screenshot saved"
+                 : "screenshot failed");
       }
       break;
     case HotKey::kMute:
@@ -376,19 +430,14 @@ void SdlHost::HandleWindowEvent(const SDL_WindowEvent& event) {
 }
 
 void SdlHost::PointerAt(int x, int y, bool leaving, bool& changed) {
-  if (!window_ || settings_.noMouse) {
+  if (!window_ || !machine_.HasMouse() || !MotionPasses(x, y, leaving)) {
     return;
   }
-  const FramePoint point = window_->ToFrame(x, y);
-  const MouseReading cursor = mouse_.Read();
-  if (!pointerFilter_.Pass(SessionMs(), leaving, point.x == cursor.x && point.y == cursor.y)) {
-    return;
-  }
-  if (mouse_.MoveTo(point)) {
+  if (machine_.MoveTo(window_->ToFrame(x, y))) {
     changed = true;
     ++inputEvents_;
     if (recorder_) {
-      const MouseReading at = mouse_.Read();
+      const MouseReading at = machine_.Mouse().Read();
       recorder_->Move(SessionMs(), at.x, at.y);
     }
   }
@@ -396,42 +445,18 @@ void SdlHost::PointerAt(int x, int y, bool leaving, bool& changed) {
 
 void SdlHost::HandleButton(const SDL_MouseButtonEvent& button) {
   const auto which = ButtonOf(button.button);
-  if (!which || settings_.noMouse) {
+  if (!which || !machine_.HasMouse()) {
     return;
   }
   bool changed = false;
   PointerAt(button.x, button.y, false, changed);
   const bool down = button.state == SDL_PRESSED;
-  if (mouse_.SetButton(*which, down)) {
+  if (machine_.SetButton(*which, down)) {
     ++inputEvents_;
-    // The handler's event mask covers left and right only.
-    changed = changed || *which != MouseButton::kMiddle;
     if (recorder_) {
       recorder_->Button(SessionMs(), *which, down);
     }
   }
-  if (changed) {
-    CallHandler();
-  }
-}
-
-void SdlHost::CallHandler() {
-  if (!handler_ || !mousePresent_ || dispatching_) {
-    return;
-  }
-  const MouseReading at = mouse_.Read();
-  if (trace_) {
-    Trace("mouse event " + std::to_string(at.x) + " " + std::to_string(at.y) + " " +
-          std::to_string(at.buttons));
-  }
-  dispatching_ = true;
-  try {
-    handler_(at.x, at.y);
-  } catch (...) {
-    dispatching_ = false;
-    throw;
-  }
-  dispatching_ = false;
 }
 
 void SdlHost::RequestQuit() {
@@ -454,7 +479,12 @@ void SdlHost::RequestQuit() {
 
 void SdlHost::Poll(Activity& last) {
   Service();
-  if (CurrentActivity() == last && !keyboard_.Waiting() && !dispatching_) {
+  if (machine_.BeginPoll() && machine_.RunInput(SessionMs() * 1000) && !pending_.empty()) {
+    const SDL_Event event = pending_.front();
+    pending_.pop_front();
+    Handle(event);
+  }
+  if (CurrentActivity() == last && !keyboard_.Waiting() && !machine_.InHandler() && pending_.empty()) {
     WaitForEvent(IdleDeadline());
     PresentIfDue();
   }
@@ -469,7 +499,7 @@ void SdlHost::WaitForEvent(SteadyClock::time_point deadline) {
       const auto ms = std::chrono::ceil<milliseconds>(deadline - now).count();
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, static_cast<int>(ms)) == 1) {
-        Handle(event);
+        Accept(event);
       }
     } else {
       // No window, no events but an interrupt, which the next pump finds.
@@ -494,11 +524,11 @@ void SdlHost::SleepUntil(SteadyClock::time_point deadline, bool presentOnTheWay)
       wake = std::min(wake, std::max(NextPresentDue(), now));
     }
     const auto whole = std::chrono::floor<milliseconds>(wake - now);
-    if (window_ && !dispatching_ && whole >= milliseconds(2)) {
+    if (window_ && !machine_.InHandler() && whole >= milliseconds(2)) {
       // Events wake this early; the last millisecond is slept precisely below.
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, static_cast<int>(whole.count() - 1)) == 1) {
-        Handle(event);
+        Accept(event);
       }
     } else {
       std::this_thread::sleep_until(wake);
@@ -521,7 +551,7 @@ void SdlHost::PresentIfDue() {
   if (notes_.TakeExpired(SessionMs())) {
     needsRepaint_ = true;
   }
-  if (window_ && !dispatching_ && (FrameChanged() || needsRepaint_) &&
+  if (window_ && !machine_.InHandler() && (FrameChanged() || needsRepaint_) &&
       SteadyClock::now() >= NextPresentDue()) {
     Present();
   }
@@ -532,12 +562,12 @@ void SdlHost::Present() {
     return;
   }
   const bool changed = FrameChanged();
-  if (dacLoads_ != presentedDac_) {
-    colours_ = BuildColourTable(dac_);
+  if (machine_.Dac().Loads() != presentedDac_) {
+    colours_ = BuildColourTable(machine_.Dac().Registers());
   }
-  window_->Present(frame_, colours_, changed, notes_.Current(SessionMs()));
-  presentedGeneration_ = frame_.Generation();
-  presentedDac_ = dacLoads_;
+  window_->Present(machine_.Frame(), colours_, changed, notes_.Current(SessionMs()));
+  presentedGeneration_ = machine_.Frame().Generation();
+  presentedDac_ = machine_.Dac().Loads();
   needsRepaint_ = false;
   lastPresent_ = SteadyClock::now();
 }
@@ -567,18 +597,18 @@ void SdlHost::Write(std::string_view cp866) {
 
 bool SdlHost::KeyWaiting() {
   Poll(lastKeyPoll_);
+  machine_.EndPoll();
   return keyboard_.Waiting();
 }
 
 uint8_t SdlHost::ReadKey() {
-  Service();
   // Inside the event handler no events arrive, so there is nothing to wait for.
-  while (!keyboard_.Waiting() && !dispatching_) {
-    WaitForEvent(IdleDeadline());
-    PresentIfDue();
-  }
+  do {
+    Poll(lastKeyPoll_);
+    machine_.EndPoll();
+  } while (!keyboard_.Waiting() && !machine_.InHandler());
   ++keyReads_;
-  const uint8_t code = keyboard_.Read();
+  const uint8_t code = keyboard_.Waiting() ? machine_.ReadKey() : 0;
   Trace("key " + std::to_string(code));
   return code;
 }
@@ -587,10 +617,11 @@ uint8_t SdlHost::ReadKey() {
 
 ClockReading SdlHost::TimeOfDay() {
   Service();
-  return DosClockFromMs(LocalMsSinceMidnight());
+  return machine::DosClockFromMs(LocalMsSinceMidnight());
 }
 
 void SdlHost::Delay(uint32_t ms) {
+  machine_.ProgramTime();
   Service();
   Trace("delay " + std::to_string(ms));
   SleepUntil(SteadyClock::now() + milliseconds(ms), true);
@@ -600,7 +631,7 @@ void SdlHost::Delay(uint32_t ms) {
 
 bool SdlHost::SetMode(uint16_t mode) {
   Service();
-  if (mode != 0x101 || settings_.noVesa) {
+  if (!machine_.ModeExists(mode)) {
     Trace(TraceFile::ModeRefused(mode));
     return false;
   }
@@ -612,11 +643,7 @@ bool SdlHost::SetMode(uint16_t mode) {
       return false;
     }
   }
-  // A mode set clears video memory and the DAC.
-  frame_.Clear();
-  frame_.Touch();
-  dac_.fill(0);
-  ++dacLoads_;
+  machine_.SetMode();
   Present();
   Trace("mode 0x101");
   return true;
@@ -624,16 +651,16 @@ bool SdlHost::SetMode(uint16_t mode) {
 
 void SdlHost::LoadDac(DacPalette palette) {
   Service();
-  std::copy(palette.begin(), palette.end(), dac_.begin());
-  ++dacLoads_;
+  machine_.LoadDac(palette);
   if (trace_) {
-    Trace(TraceFile::DacEvent(dac_));
+    Trace(TraceFile::DacEvent(machine_.Dac().Registers()));
   }
 }
 
 void SdlHost::WaitRetrace() {
+  machine_.ProgramTime();
   Service();
-  SleepUntil(origin_ + NextRetrace(SteadyClock::now() - origin_), false);
+  SleepUntil(origin_ + machine::NextRetrace(SteadyClock::now() - origin_), false);
   Present();
   Trace("retrace");
 }
@@ -642,43 +669,39 @@ void SdlHost::WaitRetrace() {
 
 bool SdlHost::MouseReset() {
   Service();
-  if (settings_.noMouse) {
-    Trace("mouse reset none");
-    return false;
-  }
-  Trace("mouse reset");
-  mouse_.Reset();
-  handler_ = nullptr;
-  mousePresent_ = true;
-  return true;
+  const bool present = machine_.ResetMouse();
+  Trace(present ? "mouse reset" : "mouse reset none");
+  return present;
 }
 
 void SdlHost::MouseShowPointer() {
   Service();
+  machine_.ShowPointer();
   Trace("mouse show");
-  mouse_.ShowPointer();
 }
 
 void SdlHost::MouseHidePointer() {
   Service();
+  machine_.HidePointer();
   Trace("mouse hide");
-  mouse_.HidePointer();
 }
 
 MouseReading SdlHost::MouseRead() {
   Poll(lastMousePoll_);
-  return mouse_.Poll();
+  const MouseReading reading = machine_.ReadMouse();
+  machine_.EndPoll();
+  return reading;
 }
 
 void SdlHost::MouseSetPosition(int16_t x, int16_t y) {
   Service();
-  mouse_.SetPosition(x, y);
+  machine_.Mouse().SetPosition(x, y);
   if (trace_) {
-    const MouseReading at = mouse_.Read();
+    const MouseReading at = machine_.Mouse().Read();
     Trace("mouse setpos " + std::to_string(at.x) + " " + std::to_string(at.y));
   }
-  if (window_ && !settings_.noMouse) {
-    const MouseReading at = mouse_.Read();
+  if (window_ && machine_.HasMouse()) {
+    const MouseReading at = machine_.Mouse().Read();
     // The warp's own motion event maps back to this pixel: no handler call.
     window_->WarpTo(FramePoint{at.x, at.y});
   }
@@ -686,25 +709,26 @@ void SdlHost::MouseSetPosition(int16_t x, int16_t y) {
 
 void SdlHost::MouseSetXRange(int16_t min, int16_t max) {
   Service();
-  mouse_.SetXRange(min, max);
-  Trace("mouse xrange " + std::to_string(min) + " " + std::to_string(max));
+  machine_.Mouse().SetXRange(min, max);
+  Trace("mouse xrange " + std::to_string(std::min(min, max)) + " " + std::to_string(std::max(min, max)));
 }
 
 void SdlHost::MouseSetYRange(int16_t min, int16_t max) {
   Service();
-  mouse_.SetYRange(min, max);
-  Trace("mouse yrange " + std::to_string(min) + " " + std::to_string(max));
+  machine_.Mouse().SetYRange(min, max);
+  Trace("mouse yrange " + std::to_string(std::min(min, max)) + " " + std::to_string(std::max(min, max)));
 }
 
 void SdlHost::MouseSetEventHandler(MouseEventHandler handler) {
   Service();
-  handler_ = std::move(handler);
-  Trace(handler_ ? "mouse handler on" : "mouse handler off");
+  machine_.Mouse().SetEventHandler(std::move(handler));
+  Trace(machine_.Mouse().HasHandler() ? "mouse handler on" : "mouse handler off");
 }
 
 // --- speaker and audio ---
 
 void SdlHost::Tone(uint32_t hz, uint32_t ms) {
+  machine_.ProgramTime();
   Service();
   Trace("tone " + std::to_string(hz) + " " + std::to_string(ms));
   audio_.StartTone(hz, ms);
