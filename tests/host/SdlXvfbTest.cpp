@@ -27,10 +27,12 @@
 // SDL on X11 opens D-Bus, which keeps its allocations until dbus_shutdown,
 // and SDL 2.26 never calls it: no leak of ours, so the sanitizer build is
 // told to pass over it.
-extern "C" const char* __lsan_default_suppressions();   // NOLINT(bugprone-reserved-identifier)
-extern "C" const char* __lsan_default_suppressions() {  // NOLINT(bugprone-reserved-identifier)
+// NOLINTBEGIN(bugprone-reserved-identifier,readability-identifier-naming): the sanitizer's own name
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() {
   return "leak:libdbus-1.so\n";
 }
+// NOLINTEND(bugprone-reserved-identifier,readability-identifier-naming)
 
 namespace dovrel::host::sdl {
 namespace {
