@@ -1,6 +1,8 @@
 #include "driver/Magazine.h"
 
-#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -8,6 +10,7 @@
 #include <new>
 #include <utility>
 
+#include "codec/Escaped.h"
 #include "driver/MainMenu.h"
 #include "driver/Messages.h"
 #include "driver/TitleScreen.h"
@@ -41,31 +44,33 @@ std::string FirstParameter(const std::vector<std::string>& parameters) {
 }
 
 // Opens the file read-only and closes it again; a failure is no error.
+// Non-blocking, so that a FIFO under the name cannot stop the start here.
 bool FileExists(const std::string& name) {
-  std::FILE* file = std::fopen(name.c_str(), "rb");
-  if (file == nullptr) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     return false;
   }
-  std::fclose(file);
+  ::close(fd);
   return true;
 }
 
 // The magazine's own message says only that the data file is missing; this
 // line on standard error says where the viewer looked and what to do.
-void NoteMissingDataFile(const std::string& dataFile, int openError) {
+void NoteMissingDataFile(const std::string& dataFile, const store::DataLoader& loader) {
   std::error_code error;
   std::filesystem::path file = std::filesystem::absolute(dataFile, error);
   if (error) {
     file = dataFile;
   }
-  if (openError == ENOENT) {
+  if (loader.DataFileMissing()) {
     std::fprintf(stderr,
                  "dovrel: no %s in %s; start dovrel in the issue's folder, or name it: dovrel FOLDER or "
                  "dovrel FOLDER/%s\n",
-                 store::kDataFileName, file.parent_path().string().c_str(), store::kDataFileName);
+                 store::kDataFileName, codec::Escaped(file.parent_path().string()).c_str(),
+                 store::kDataFileName);
   } else {
-    std::fprintf(stderr, "dovrel: cannot read the data file %s: %s\n", file.string().c_str(),
-                 std::strerror(openError));
+    std::fprintf(stderr, "dovrel: cannot read the data file %s: %s\n", codec::Escaped(file.string()).c_str(),
+                 loader.OpenFailure().c_str());
   }
 }
 
@@ -162,8 +167,8 @@ void Magazine::LoadIssue() {
   try {
     issue_ = loader.LoadDataFile(options_.dataFile);
   } catch (const host::ProgramEnd&) {
-    if (loader.OpenError() != 0) {
-      NoteMissingDataFile(options_.dataFile, loader.OpenError());
+    if (loader.DataFileMissing() || !loader.OpenFailure().empty()) {
+      NoteMissingDataFile(options_.dataFile, loader);
     }
     throw;
   }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "codec/Escaped.h"
 #include "host/SettingsFile.h"
 
 namespace dovrel::host {
@@ -98,13 +99,13 @@ class Reader {
   void Fail(const std::string& name, const std::string& takes, const std::string& got) {
     if (fileKey_ != nullptr) {
       notes_.push_back(file_->path + " line " + std::to_string(fileLine_) + ": " + fileKey_ + " must be " +
-                       takes + ", got '" + got + "'; the default is used");
+                       takes + ", got '" + codec::Escaped(got) + "'; the default is used");
       return;
     }
     if (!error_.empty()) {
       error_ += '\n';
     }
-    error_ += name + " must be " + takes + ", got '" + got + "'";
+    error_ += name + " must be " + takes + ", got '" + codec::Escaped(got) + "'";
   }
 
   void Flag(const std::string& name, bool& out) {
@@ -229,6 +230,7 @@ SettingsResult ReadHostSettings(const EnvironmentLookup& lookup, const SettingsF
   reader.Flag("DOVREL_NO_MOUSE", s.noMouse);
   reader.Flag("DOVREL_MUTE_INACTIVE", s.muteInactive);
   reader.Path("DOVREL_SCREENSHOTS", s.screenshotDir);
+  reader.Path("DOVREL_SNAPS", s.snapsDir);
 
   result.error = reader.Error();
   result.notes = reader.Notes();

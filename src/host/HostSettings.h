@@ -31,7 +31,8 @@ struct HostSettings {
   bool noVesa = false;                               // DOVREL_NO_VESA=1
   bool noMouse = false;                              // DOVREL_NO_MOUSE=1
   bool muteInactive = false;                         // DOVREL_MUTE_INACTIVE=1
-  std::string screenshotDir;     // DOVREL_SCREENSHOTS: where F12 saves (default: current folder)
+  std::string snapsDir;       // DOVREL_SNAPS: the folder headless snapshots stay in (default: current folder)
+  std::string screenshotDir;  // DOVREL_SCREENSHOTS: where F12 saves (default: current folder)
   std::string title = "dovrel";  // the window's title: set by the program, naming the issue
 };
 

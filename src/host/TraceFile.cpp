@@ -1,28 +1,43 @@
 #include "host/TraceFile.h"
 
-#include <cerrno>
-#include <cstring>
+#include <cstdio>
 #include <stdexcept>
 
 #include "codec/Crc32.h"
+#include "codec/Escaped.h"
 
 namespace dovrel::host {
 
-TraceFile::TraceFile(const std::string& path) : file_(std::fopen(path.c_str(), "w")) {
-  if (!file_) {
-    throw std::runtime_error("cannot write the trace file " + path +
-                             " (DOVREL_TRACE): " + std::strerror(errno));
+TraceFile::TraceFile(const std::string& path) : path_(path), file_(path) {
+  if (file_.Failed()) {
+    throw std::runtime_error("cannot write the trace file " + codec::Escaped(path) +
+                             " (DOVREL_TRACE): " + file_.Error());
   }
 }
 
-void TraceFile::Write(uint64_t ms, std::string_view event) {
-  const std::string line = Line(ms, event);
-  std::fputs(line.c_str(), file_.get());
-  std::fputc('\n', file_.get());
-  std::fflush(file_.get());
+TraceFile::~TraceFile() {
+  file_.Commit();
+  Report();
 }
 
-std::string TraceFile::Line(uint64_t ms, std::string_view event) {
+void TraceFile::Line(const std::string& line) {
+  file_.Write(line);
+  file_.Write(std::string_view{"\n"});
+  // Flushed per line, so that a run that hangs can be watched.
+  file_.Flush();
+  Report();
+}
+
+void TraceFile::Report() {
+  if (file_.Failed() && !reported_) {
+    reported_ = true;
+    std::fprintf(stderr, "dovrel: the trace file %s (DOVREL_TRACE) is lost: %s\n",
+                 codec::Escaped(path_).c_str(), file_.Error().c_str());
+    std::fflush(stderr);
+  }
+}
+
+std::string TraceFile::Format(uint64_t ms, std::string_view event) {
   std::string line = std::to_string(ms);
   line += ' ';
   line += event;

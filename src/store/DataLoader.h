@@ -8,13 +8,15 @@
 //
 // Ends of the program (each message after an empty line, "\r\n" line ends,
 // code page 866):
-//   file cannot be opened            "0ШИБКА: Не найден файл данных"      ProgramEnd{0}
+//   file cannot be opened, or is not a regular file (a folder, FIFO, device)
+//                                    "0ШИБКА: Не найден файл данных"      ProgramEnd{0}
 //   file shorter than its 5849-byte head                                  RuntimeError{100}
 //   magic not "DV3", or a count above its table's capacity
 //                                    "0ШИБКА: Файл данных поврежден"      ProgramEnd{0}, nothing allocated
 //   need + 627 KB > free, or the store's allocation fails
 //                                    the memory message                   ProgramEnd{0}
 //   any entry fails to explode, or its output would pass the store's end
+//   (that entry then stops decoding at its next read)
 //                                    the damaged message, after every entry
 //                                    was loaded; the store released       ProgramEnd{0}
 //   a read error inside the file     the store released                   RuntimeError{100}
@@ -63,8 +65,10 @@ class DataLoader {
   // whether any entry was damaged.
   [[nodiscard]] uint32_t NextStoreOffset() const { return static_cast<uint32_t>(nextStoreOffset_); }
   [[nodiscard]] bool DataDamaged() const { return dataDamaged_; }
-  // Why the file did not open (an errno value), 0 when it did or was not tried.
-  [[nodiscard]] int OpenError() const { return openError_; }
+  // Why the file did not open, in a few words; empty when it did or was not
+  // tried. Missing: there is no file of that name at all.
+  [[nodiscard]] const std::string& OpenFailure() const { return openFailure_; }
+  [[nodiscard]] bool DataFileMissing() const { return dataFileMissing_; }
 
  private:
   struct FileCloser {
@@ -87,7 +91,8 @@ class DataLoader {
   std::string fileName_;
   std::unique_ptr<std::FILE, FileCloser> dataFile_;
   uint64_t fileSize_ = 0;
-  int openError_ = 0;
+  std::string openFailure_;
+  bool dataFileMissing_ = false;
   bool readFailed_ = false;
   // 64-bit so that no stream, however long, can wrap it back into the block.
   uint64_t nextStoreOffset_ = 0;
