@@ -1,9 +1,17 @@
 # Debian 12 packages only; scripts/setup installs them.
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
+if(EMSCRIPTEN)
+  # The browser build needs none of the native libraries: the page is its
+  # window and its sound card (src/host/web).
+  return()
+endif()
 find_package(PNG REQUIRED)
 find_package(SDL2 REQUIRED)
 pkg_check_modules(OPENMPT REQUIRED IMPORTED_TARGET libopenmpt)
+pkg_check_modules(INIH REQUIRED IMPORTED_TARGET inih)
+# libsdl2-dev brings it; without it the window takes a window manager for granted.
+pkg_check_modules(X11 IMPORTED_TARGET x11)
 
 if(DOVREL_TESTS)
   find_package(GTest REQUIRED)

@@ -4,10 +4,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <new>
 #include <utility>
 
+#include "codec/Escaped.h"
 #include "driver/MainMenu.h"
 #include "driver/Messages.h"
 #include "driver/TitleScreen.h"
@@ -49,6 +52,26 @@ bool FileExists(const std::string& name) {
   }
   ::close(fd);
   return true;
+}
+
+// The magazine's own message says only that the data file is missing; this
+// line on standard error says where the viewer looked and what to do.
+void NoteMissingDataFile(const std::string& dataFile, const store::DataLoader& loader) {
+  std::error_code error;
+  std::filesystem::path file = std::filesystem::absolute(dataFile, error);
+  if (error) {
+    file = dataFile;
+  }
+  if (loader.DataFileMissing()) {
+    std::fprintf(stderr,
+                 "dovrel: no %s in %s; start dovrel in the issue's folder, or name it: dovrel FOLDER or "
+                 "dovrel FOLDER/%s\n",
+                 store::kDataFileName, codec::Escaped(file.parent_path().string()).c_str(),
+                 store::kDataFileName);
+  } else {
+    std::fprintf(stderr, "dovrel: cannot read the data file %s: %s\n", codec::Escaped(file.string()).c_str(),
+                 loader.OpenFailure().c_str());
+  }
 }
 
 }  // namespace
@@ -141,7 +164,14 @@ void Magazine::ShowTitleLines() {
 
 void Magazine::LoadIssue() {
   store::DataLoader loader(host_, memory_);
-  issue_ = loader.LoadDataFile(options_.dataFile);
+  try {
+    issue_ = loader.LoadDataFile(options_.dataFile);
+  } catch (const host::ProgramEnd&) {
+    if (loader.DataFileMissing() || !loader.OpenFailure().empty()) {
+      NoteMissingDataFile(options_.dataFile, loader);
+    }
+    throw;
+  }
   storeHeld_ = true;
   storeDataEnd_ = loader.NextStoreOffset();
   reading_ = std::make_unique<Reading>(*this, *issue_);

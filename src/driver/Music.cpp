@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <libopenmpt/libopenmpt.hpp>
-#include <ostream>
 #include <utility>
 
 #include "codec/Escaped.h"
 #include "codec/RegularFile.h"
+#include "driver/ModulePlayer.h"
 
 namespace dovrel::driver {
 namespace {
@@ -105,7 +104,7 @@ char* ToZeroTerminated(std::span<char> destination, std::string_view source) {
   return destination.data();
 }
 
-Music::Music(host::Host& host) : host_(host), silentLog_(std::make_unique<std::ostream>(nullptr)) {}
+Music::Music(host::Host& host) : host_(host) {}
 
 Music::~Music() {
   MusicClose();
@@ -209,14 +208,11 @@ void Music::MusicLoadModule(const char* fileName) {
 }
 
 void Music::MusicLoadModule(std::span<const uint8_t> bytes) {
-  std::unique_ptr<openmpt::module> loaded;
-  try {
-    loaded = std::make_unique<openmpt::module>(bytes.data(), bytes.size(), *silentLog_);
-    loaded->set_repeat_count(-1);
-  } catch (const openmpt::exception&) {
+  std::unique_ptr<ModulePlayer> loaded = ModulePlayer::Load(bytes);
+  if (!loaded) {
     Fail(MusicFailure::Kind::kInvalidModule, "Invalid module file");
   }
-  std::unique_ptr<openmpt::module> previous;
+  std::unique_ptr<ModulePlayer> previous;
   {
     OptionalAudioGuard guard(host_, audioOpen_);
     previous = std::exchange(module_, std::move(loaded));
@@ -230,11 +226,15 @@ void Music::MusicPlay() {
   }
   OptionalAudioGuard guard(host_, audioOpen_);
   playing_ = true;
+  module_->SetPlaying(true);
 }
 
 void Music::MusicStop() {
   OptionalAudioGuard guard(host_, audioOpen_);
   playing_ = false;
+  if (module_) {
+    module_->SetPlaying(false);
+  }
 }
 
 void Music::MusicClose() {
@@ -276,12 +276,7 @@ void Music::Render(std::span<uint8_t> out) {
     const size_t chunk = std::min(frames - done, kChunkFrames);
     size_t got = 0;
     if (playing_ && module_) {
-      try {
-        got = channels == 2 ? module_->read_interleaved_stereo(rate, chunk, scratch_.data())
-                            : module_->read(rate, chunk, scratch_.data());
-      } catch (...) {
-        got = 0;  // nothing may escape onto the audio thread; this chunk stays silent
-      }
+      got = module_->Render(rate, static_cast<int>(channels), chunk, scratch_.data());
     }
     const size_t samples = chunk * channels;
     std::fill(scratch_.begin() + static_cast<std::ptrdiff_t>(std::min(got, chunk) * channels),
@@ -321,24 +316,6 @@ std::string Music::Describe() const {
   }
   line += playing_ ? ", playing" : ", stopped";
   return line;
-}
-
-std::optional<ModuleInfo> InspectModule(std::span<const uint8_t> bytes) {
-  std::ostream silent(nullptr);
-  try {
-    const openmpt::module module(bytes.data(), bytes.size(), silent);
-    ModuleInfo info;
-    info.channels = module.get_num_channels();
-    info.orders = module.get_num_orders();
-    info.patterns = module.get_num_patterns();
-    info.samples = module.get_num_samples();
-    info.durationSeconds = module.get_duration_seconds();
-    info.title = module.get_metadata("title");
-    info.type = module.get_metadata("type");
-    return info;
-  } catch (const openmpt::exception&) {
-    return std::nullopt;
-  }
 }
 
 }  // namespace dovrel::driver

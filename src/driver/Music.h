@@ -32,7 +32,6 @@
 // audio thread; every call here that touches the module holds the audio lock.
 
 #include <cstdint>
-#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <span>
@@ -44,11 +43,9 @@
 #include "host/Host.h"
 #include "host/HostSettings.h"
 
-namespace openmpt {
-class module;
-}
-
 namespace dovrel::driver {
+
+class ModulePlayer;
 
 // The module file StartMusic plays, in the current directory.
 inline constexpr std::string_view kModuleFileName = "dovrel4.s3m";
@@ -109,7 +106,7 @@ class Music {
   void StopMusic();
 
   // The loaded module, or null when no music was started.
-  [[nodiscard]] const openmpt::module* ModuleHandle() const { return module_.get(); }
+  [[nodiscard]] const ModulePlayer* ModuleHandle() const { return module_.get(); }
   [[nodiscard]] const MusicSettings& Settings() const { return settings_; }
   MusicSettings& Settings() { return settings_; }
   [[nodiscard]] MusicOutput Output() const { return output_; }
@@ -130,9 +127,8 @@ class Music {
   host::AudioFormat format_;
   bool initialised_ = false;
   bool audioOpen_ = false;
-  bool playing_ = false;                     // read by the audio call-back under the audio lock
-  std::unique_ptr<std::ostream> silentLog_;  // libopenmpt's log goes nowhere
-  std::unique_ptr<openmpt::module> module_;
+  bool playing_ = false;  // read by the audio call-back under the audio lock
+  std::unique_ptr<ModulePlayer> module_;
   std::vector<int16_t> scratch_;  // render buffer of the audio call-back
 };
 

@@ -8,11 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "driver/CommandLine.h"
 #include "driver/Magazine.h"
 #include "host/HostSettings.h"
 #include "host/ProgramEnd.h"
+#include "host/SettingsFile.h"
 #include "host/headless/HeadlessHost.h"
+#ifdef __EMSCRIPTEN__
+#include "host/web/WebHost.h"
+#else
 #include "host/sdl/SdlHost.h"
+#endif
 
 namespace dovrel::driver {
 
@@ -29,22 +35,47 @@ std::unique_ptr<host::Host> CreateHost(const host::HostSettings& settings) {
     headless->KeepTraceLines(false);
     return headless;
   }
+#ifdef __EMSCRIPTEN__
+  // In the browser the page stands where the window does.
+  return host::web::CreateWebHost(settings);
+#else
   return host::sdl::CreateSdlHost(settings);
+#endif
 }
 
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
-  const host::EnvironmentLookup environment = host::ProcessEnvironment();
-  const host::SettingsResult read = host::ReadHostSettings(environment);
-  if (!read.error.empty()) {
-    std::fprintf(stderr, "dovrel: %s\n", read.error.c_str());
-    return kExitBadSetting;
-  }
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) {
     arguments.emplace_back(argv[i]);
   }
+  const CommandLine line = ReadCommandLine(arguments);
+  if (line.action != CommandLine::Action::kRun) {
+    const std::string text = line.action == CommandLine::Action::kHelp ? HelpText() : VersionText();
+    std::fputs(text.c_str(), stdout);
+    return 0;
+  }
+
+  const host::EnvironmentLookup environment = host::ProcessEnvironment();
+  host::SettingsResult read = host::ReadHostSettings(environment);
+#ifndef __EMSCRIPTEN__
+  // The page keeps its settings in its address, not in a file.
+  if (read.error.empty() && read.settings.host == "sdl") {
+    // The file holds window settings: a scripted run never reads it.
+    const host::SettingsFile file = host::ReadSettingsFile(host::SettingsFilePath(environment));
+    read = host::ReadHostSettings(environment, &file);
+    read.notes.insert(read.notes.begin(), file.problems.begin(), file.problems.end());
+  }
+#endif
+  for (const std::string& note : read.notes) {
+    std::fprintf(stderr, "dovrel: %s\n", note.c_str());
+  }
+  if (!read.error.empty()) {
+    std::fprintf(stderr, "dovrel: %s\n", read.error.c_str());
+    return kExitBadSetting;
+  }
+  read.settings.title = "dovrel - " + IssueName(line.dataFile);
 
   std::unique_ptr<host::Host> host;
   try {
@@ -57,7 +88,8 @@ int RunProgram(int argc, char** argv) {
 
   int exitCode = 0;
   try {
-    Magazine magazine(*host, MagazineOptions{arguments, environment, read.settings.xmsKb});
+    Magazine magazine(*host, MagazineOptions{line.parameters, environment, read.settings.xmsKb,
+                                             line.dataFile.string(), line.moduleFile.string()});
     exitCode = magazine.Run();
   } catch (const std::bad_alloc&) {
     // Run() reports a heap overflow itself; this is one while the magazine

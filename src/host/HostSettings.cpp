@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "codec/Escaped.h"
+#include "host/SettingsFile.h"
 
 namespace dovrel::host {
 namespace {
@@ -69,18 +70,38 @@ std::optional<bool> ParseFlag(const std::string& text) {
 
 class Reader {
  public:
-  explicit Reader(const EnvironmentLookup& lookup) : lookup_(lookup) {}
+  Reader(const EnvironmentLookup& lookup, const SettingsFile* file) : lookup_(lookup), file_(file) {}
 
-  // The variable's value; an empty value counts as unset.
-  std::optional<std::string> Get(const std::string& name) const {
+  // The variable's value, else the file's for the same setting; an empty
+  // value counts as unset. Remembers where it came from, for Fail.
+  std::optional<std::string> Get(const std::string& name) {
+    fileLine_ = 0;
+    fileKey_ = nullptr;
     std::optional<std::string> value = lookup_(name);
     if (value && value->empty()) {
-      return std::nullopt;
+      value = std::nullopt;
+    }
+    if (!value && file_ != nullptr) {
+      for (const FileKey& k : kFileKeys) {
+        const auto found = file_->values.find(k.key);
+        if (name == k.variable && found != file_->values.end() && !found->second.text.empty()) {
+          fileLine_ = found->second.line;
+          fileKey_ = k.key;
+          value = found->second.text;
+        }
+      }
     }
     return value;
   }
 
+  // A bad variable is an error; a bad line of the file a note, and the
+  // setting keeps its default (the caller has not touched it).
   void Fail(const std::string& name, const std::string& takes, const std::string& got) {
+    if (fileKey_ != nullptr) {
+      notes_.push_back(file_->path + " line " + std::to_string(fileLine_) + ": " + fileKey_ + " must be " +
+                       takes + ", got '" + codec::Escaped(got) + "'; the default is used");
+      return;
+    }
     if (!error_.empty()) {
       error_ += '\n';
     }
@@ -97,17 +118,28 @@ class Reader {
     }
   }
 
-  void Path(const std::string& name, std::string& out) const {
+  void Path(const std::string& name, std::string& out) {
     if (const auto value = Get(name)) {
       out = *value;
+      // The shell expands ~ in a variable; the file's lines get the same.
+      if (fileKey_ != nullptr && out.starts_with("~/")) {
+        if (const auto home = lookup_("HOME")) {
+          out = *home + out.substr(1);
+        }
+      }
     }
   }
 
   [[nodiscard]] const std::string& Error() const { return error_; }
+  [[nodiscard]] const std::vector<std::string>& Notes() const { return notes_; }
 
  private:
   const EnvironmentLookup& lookup_;
+  const SettingsFile* file_;
+  int fileLine_ = 0;
+  const char* fileKey_ = nullptr;
   std::string error_;
+  std::vector<std::string> notes_;
 };
 
 }  // namespace
@@ -123,10 +155,10 @@ EnvironmentLookup ProcessEnvironment() {
   };
 }
 
-SettingsResult ReadHostSettings(const EnvironmentLookup& lookup) {
+SettingsResult ReadHostSettings(const EnvironmentLookup& lookup, const SettingsFile* file) {
   SettingsResult result;
   HostSettings& s = result.settings;
-  Reader reader(lookup);
+  Reader reader(lookup, file);
 
   if (const auto value = reader.Get("DOVREL_HOST")) {
     const std::string host = Lower(*value);
@@ -158,7 +190,24 @@ SettingsResult ReadHostSettings(const EnvironmentLookup& lookup) {
       reader.Fail("DOVREL_SCALE", "integer, fit or a whole factor 1 to 16", *value);
     }
   }
+  if (const auto value = reader.Get("DOVREL_FILTER")) {
+    const std::string filter = Lower(*value);
+    if (filter == "sharp") {
+      s.filter = ScaleFilter::kSharp;
+    } else if (filter == "nearest") {
+      s.filter = ScaleFilter::kNearest;
+    } else {
+      reader.Fail("DOVREL_FILTER", "sharp or nearest", *value);
+    }
+  }
   reader.Flag("DOVREL_FULLSCREEN", s.fullscreen);
+  if (const auto value = reader.Get("DOVREL_VOLUME")) {
+    if (const auto volume = ParseNumber(*value, 0, 16)) {
+      s.volume = static_cast<int>(*volume);
+    } else {
+      reader.Fail("DOVREL_VOLUME", "a volume step from 0 to 16", *value);
+    }
+  }
   if (const auto value = reader.Get("DOVREL_CONSOLE")) {
     const std::string console = Lower(*value);
     if (console == "utf8" || console == "utf-8") {
@@ -184,6 +233,7 @@ SettingsResult ReadHostSettings(const EnvironmentLookup& lookup) {
   reader.Path("DOVREL_SNAPS", s.snapsDir);
 
   result.error = reader.Error();
+  result.notes = reader.Notes();
   return result;
 }
 

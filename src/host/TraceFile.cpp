@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "codec/Crc32.h"
 #include "codec/Escaped.h"
 
 namespace dovrel::host {
@@ -34,6 +35,25 @@ void TraceFile::Report() {
                  codec::Escaped(path_).c_str(), file_.Error().c_str());
     std::fflush(stderr);
   }
+}
+
+std::string TraceFile::Format(uint64_t ms, std::string_view event) {
+  std::string line = std::to_string(ms);
+  line += ' ';
+  line += event;
+  return line;
+}
+
+std::string TraceFile::ModeRefused(uint16_t mode) {
+  char text[32];
+  std::snprintf(text, sizeof text, "mode 0x%x refused", static_cast<unsigned>(mode));
+  return text;
+}
+
+std::string TraceFile::DacEvent(std::span<const uint8_t, 768> dac) {
+  char hex[12];
+  std::snprintf(hex, sizeof hex, "%08x", codec::Crc32(dac));
+  return std::string("dac ") + hex;
 }
 
 }  // namespace dovrel::host

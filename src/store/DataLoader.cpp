@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "codec/Cp866.h"
@@ -91,9 +93,12 @@ LoadedIssue DataLoader::LoadDataFile(const std::string& fileName) {
   codec::ReadFailure failure = codec::ReadFailure::kNone;
   std::string reason;
   const int fd = codec::OpenRegularFile(fileName, failure, reason);
+  dataFileMissing_ = fd < 0 && failure == codec::ReadFailure::kCannotOpen && errno == ENOENT;
+  openFailure_ = reason;
   if (fd >= 0) {
     dataFile_.reset(::fdopen(fd, "rb"));
     if (!dataFile_) {
+      openFailure_ = std::strerror(errno);
       ::close(fd);
     }
   }

@@ -65,6 +65,10 @@ class DataLoader {
   // whether any entry was damaged.
   [[nodiscard]] uint32_t NextStoreOffset() const { return static_cast<uint32_t>(nextStoreOffset_); }
   [[nodiscard]] bool DataDamaged() const { return dataDamaged_; }
+  // Why the file did not open, in a few words; empty when it did or was not
+  // tried. Missing: there is no file of that name at all.
+  [[nodiscard]] const std::string& OpenFailure() const { return openFailure_; }
+  [[nodiscard]] bool DataFileMissing() const { return dataFileMissing_; }
 
  private:
   struct FileCloser {
@@ -87,6 +91,8 @@ class DataLoader {
   std::string fileName_;
   std::unique_ptr<std::FILE, FileCloser> dataFile_;
   uint64_t fileSize_ = 0;
+  std::string openFailure_;
+  bool dataFileMissing_ = false;
   bool readFailed_ = false;
   // 64-bit so that no stream, however long, can wrap it back into the block.
   uint64_t nextStoreOffset_ = 0;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "SdlOffscreen.h"
 #include "codec/Png.h"
 #include "host/sdl/AudioMix.h"
 #include "host/sdl/Clock.h"
@@ -191,23 +192,16 @@ class SdlHostRun : public ::testing::Test {
   void SetUp() override {
     folder_ = FreshFolder("run");
     audioFile_ = folder_ / "audio.raw";
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", audioFile_.c_str(), 1);
-    // SDL's software renderer without GL: Mesa's GL driver leaks at exit,
-    // which would fail the sanitizer build for no fault of ours.
-    setenv("SDL_RENDER_DRIVER", "software", 1);
-    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
   }
   void TearDown() override {
-    unsetenv("SDL_VIDEODRIVER");
     unsetenv("SDL_AUDIODRIVER");
     unsetenv("SDL_DISKAUDIOFILE");
-    unsetenv("SDL_RENDER_DRIVER");
-    unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
     fs::remove_all(folder_);
   }
 
+  OffscreenVideo video_;
   fs::path folder_;
   fs::path audioFile_;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -83,6 +84,91 @@ TEST_F(ViewerProgram, MalformedSettingOrScriptIsReportedOnStandardError) {
   const ChildResult time = RunChild(kViewer, badTime);
   EXPECT_EQ(time.exitCode, 2);
   EXPECT_NE(time.err.find("DOVREL_TIME"), std::string::npos) << time.err;
+}
+
+TEST_F(ViewerProgram, HelpAndVersionAloneNeedNoIssue) {
+  for (const char* asked : {"--help", "-h", "--version"}) {
+    ChildOptions options = Headless("");
+    options.folder = std::filesystem::temp_directory_path();
+    options.arguments = {asked};
+    const ChildResult run = RunChild(kViewer, options);
+    EXPECT_EQ(run.exitCode, 0) << asked;
+    EXPECT_TRUE(run.out.starts_with(std::string(asked) == "--version" ? "dovrel " : "Usage: dovrel [ISSUE]"))
+        << asked << ": " << run.out;
+    EXPECT_EQ(run.err, "") << asked;
+  }
+}
+
+TEST_F(ViewerProgram, FirstParameterNamesTheIssue) {
+  const TempDir elsewhere;
+  for (const std::string& named : {dir_.Path().string(), (dir_ / "dovrel4.dat").string()}) {
+    ChildOptions options = Headless("");
+    options.folder = elsewhere.Path();
+    options.arguments = {named, "-s5"};
+    const ChildResult run = RunChild(kViewer, options);
+    EXPECT_EQ(run.exitCode, 0) << named << run.err;
+    EXPECT_NE(run.out.find(codec::Cp866("Программирование: Kelvaro")), std::string::npos) << named << run.out;
+  }
+}
+
+TEST_F(ViewerProgram, MissingDataFileSaysWhereItLookedOnStandardError) {
+  const TempDir empty;
+  std::filesystem::create_directory(empty / "folder");
+  std::filesystem::create_directory(empty / "folder" / "dovrel4.dat");
+  struct Case {
+    std::filesystem::path folder;
+    std::vector<std::string> arguments;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {empty.Path(),
+       {},
+       "dovrel: no dovrel4.dat in " + empty.Path().string() + "; start dovrel in the issue's"},
+      {empty.Path(),
+       {"folder"},
+       "dovrel: cannot read the data file " + (empty / "folder/dovrel4.dat").string() +
+           ": is a folder, not a regular file\n"}};
+  for (const Case& c : cases) {
+    ChildOptions options = Headless("");
+    options.folder = c.folder;
+    options.arguments = c.arguments;
+    const ChildResult run = RunChild(kViewer, options);
+    EXPECT_EQ(run.exitCode, 0);
+    // The magazine's own message is untouched on standard output.
+    EXPECT_TRUE(run.out.ends_with("\r\n" + codec::Cp866("0ШИБКА: Не найден файл данных") + "\r\n"))
+        << run.out;
+    EXPECT_TRUE(run.err.starts_with(c.err)) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+}
+
+TEST_F(ViewerProgram, TheWindowReadsTheSettingsFileAndNamesItsBadLines) {
+  const TempDir config;
+  std::filesystem::create_directories(config / "dovrel");
+  WriteText(config / "dovrel" / "dovrel.conf", "; kept by hand\nscale = fit\nvolume = 99\nfullscreen\n");
+  ChildOptions options;
+  options.folder = dir_.Path();
+  options.environment = {{"SDL_VIDEODRIVER", "offscreen"},
+                         {"SDL_RENDER_DRIVER", "software"},
+                         {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
+                         {"SDL_AUDIODRIVER", "dummy"},
+                         {"XDG_CONFIG_HOME", config.Path().string()}};
+  options.interruptAfterMs = 1500;
+  options.boundMs = 20000;
+  const ChildResult run = RunChild(kViewer, options);
+  if (run.err.find("cannot open the window") != std::string::npos) {
+    GTEST_SKIP() << "SDL's offscreen driver is not available here: " << run.err;
+  }
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const std::string file = (config / "dovrel" / "dovrel.conf").string();
+  EXPECT_EQ(run.err,
+            "dovrel: " + file + " line 4: not a 'key = value' line, ignored\n" + "dovrel: " + file +
+                " line 3: volume must be a volume step from 0 to 16, got '99'; the default is used\n");
+
+  // A scripted run never reads it.
+  ChildOptions headless = Headless("");
+  headless.environment["XDG_CONFIG_HOME"] = config.Path().string();
+  EXPECT_EQ(RunChild(kViewer, headless).err, "");
 }
 
 TEST_F(ViewerProgram, SdlHostOpensAndInterruptEndsWithTheCredits) {

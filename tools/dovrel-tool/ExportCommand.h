@@ -12,7 +12,8 @@ namespace dovrel::tool {
 inline constexpr std::string_view kExportSummary = "static web site or plain text of a data file";
 
 inline constexpr std::string_view kExportHelp =
-    "usage: dovrel-tool export FILE.dat -o DIR [--force] [--title TEXT]\n"
+    "usage: dovrel-tool export FILE.dat -o DIR [--force] [--title TEXT] [--language TAG]\n"
+    "       dovrel-tool export --viewer FILE.dat -o DIR [--viewer-files DIR]\n"
     "       dovrel-tool export --text FILE.dat [-o FILE.txt]\n"
     "\n"
     "Writes the issue as a static web site into DIR: index.html (the title\n"
@@ -24,6 +25,10 @@ inline constexpr std::string_view kExportHelp =
     "With --text, writes the whole issue as UTF-8 plain text instead, in\n"
     "reading order (the linked text, its galleries, the contents lists and\n"
     "theirs, then every gallery nothing links), to standard output or FILE.txt.\n"
+    "With --viewer, writes a folder in which the magazine itself runs in a web\n"
+    "page: the page, the program and its player, the data file and the module\n"
+    "beside it (dovrel4.s3m) if there is one, and the web site in DIR/site,\n"
+    "each linking to the other. Serve it with any static web server.\n"
     "The file is read with the viewer's own loader: a file the viewer would\n"
     "refuse is not exported ('dovrel-tool check' says why).\n"
     "\n"
@@ -33,6 +38,11 @@ inline constexpr std::string_view kExportHelp =
     "  -t, --text         plain text instead of a site\n"
     "  -f, --force        write over files that already exist in the folder\n"
     "      --title TEXT   the issue's name in the pages (default: FILE's name)\n"
+    "      --language TAG the language of the issue's text (BCP 47, default ru;\n"
+    "                     the data file does not record it)\n"
+    "      --viewer       the page with the magazine in it, and the site beside\n"
+    "      --viewer-files DIR  the built page's folder (default: DOVREL_VIEWER_FILES,\n"
+    "                     else build/web/viewer of the source tree)\n"
     "  -h, --help         this text\n";
 
 int RunExport(const std::vector<std::string>& words, Streams streams);

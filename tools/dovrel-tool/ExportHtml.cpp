@@ -9,6 +9,7 @@
 
 #include "Cli.h"
 #include "ExportText.h"
+#include "ExportTitle.h"
 #include "Images.h"
 #include "codec/Png.h"
 #include "format/ScreenLayout.h"
@@ -122,7 +123,7 @@ struct Navigation {
 // One reader screen: picture, lines, counter, band zones.
 class ScreenBox {
  public:
-  explicit ScreenBox(const ExportedIssue& issue) : issue_(issue) {}
+  ScreenBox(const ExportedIssue& issue, const std::string& language) : issue_(issue), language_(language) {}
 
   void Lines(const ScreenPage& page, const char* barClass) {
     for (const ScreenLine& line : page.lines) {
@@ -159,12 +160,13 @@ class ScreenBox {
   }
 
   [[nodiscard]] std::string Html() const {
-    return "<div class=\"screen\" lang=\"ru\">\n<img class=\"bg\" src=\"" + std::string{kScreenPng} +
-           "\" width=\"640\" height=\"480\" alt=\"\">\n" + html_ + "</div>\n";
+    return "<div class=\"screen\" lang=\"" + language_ + "\">\n<img class=\"bg\" src=\"" +
+           std::string{kScreenPng} + "\" width=\"640\" height=\"480\" alt=\"\">\n" + html_ + "</div>\n";
   }
 
  private:
   const ExportedIssue& issue_;
+  const std::string& language_;
   std::string html_;
 };
 
@@ -187,7 +189,7 @@ std::string Document(const std::string& issueTitle, const std::string& heading, 
                      const std::string& bodyClass = "page") {
   return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-         heading + " &#8212; " + issueTitle +
+         WithoutTags(heading) + " &#8212; " + issueTitle +
          "</title>\n<link rel=\"stylesheet\" href=\"style.css\">\n</head>\n<body class=\"" + bodyClass +
          "\">\n" +
          (bodyClass == "page" ? "<header class=\"top\"><a href=\"index.html\">" + issueTitle +
@@ -294,8 +296,8 @@ std::string MenuScript() {
 
 class SiteBuilder {
  public:
-  SiteBuilder(const ExportedIssue& issue, const std::string& title)
-      : issue_(issue), title_(HtmlFromUtf8(title)) {}
+  SiteBuilder(const ExportedIssue& issue, const std::string& title, const std::string& language)
+      : issue_(issue), title_(HtmlFromUtf8(title)), language_(language) {}
 
   SiteFiles Build() {
     files_["style.css"] = StyleSheet(issue_);
@@ -370,8 +372,9 @@ class SiteBuilder {
       const std::string label = GalleryLabel(gallery);
       body += "<li value=\"" + std::to_string(gallery.number) + "\"><a href=\"" +
               GalleryPage(gallery.number, 1) + "\">" +
-              (label.empty() ? "Gallery " + std::to_string(gallery.number) : HtmlFromCp866(label)) + "</a>" +
-              (gallery.referrers.empty() ? " (not linked)" : "") + "</li>\n";
+              (label.empty() ? "Gallery " + std::to_string(gallery.number)
+                             : InIssueLanguage(HtmlFromCp866(label), language_)) +
+              "</a>" + (gallery.referrers.empty() ? " (not linked)" : "") + "</li>\n";
     }
     body += "</ol>\n";
     if (!issue_.otherPictures.empty()) {
@@ -399,7 +402,7 @@ class SiteBuilder {
       navigation.up = kMenuHref;
       navigation.upLabel = "menu";
       navigation.place = "page " + std::to_string(p) + " of " + std::to_string(pages);
-      ScreenBox box(issue_);
+      ScreenBox box(issue_, language_);
       box.Lines(text.pages[static_cast<size_t>(p - 1)], "bar35");
       box.Counter(p, pages);
       box.Band(navigation, format::kPageZones.exit);
@@ -412,7 +415,7 @@ class SiteBuilder {
     Navigation navigation;
     navigation.up = kMenuHref;
     navigation.upLabel = "menu";
-    ScreenBox box(issue_);
+    ScreenBox box(issue_, language_);
     box.Lines(list.pages.front(), "bar76");
     box.Counter(1, 1);
     box.Band(navigation, format::kContentsExitZone);
@@ -449,13 +452,13 @@ class SiteBuilder {
         navigation.upLabel = ReferrerLabel(gallery.referrers.front());
       }
       navigation.place = "page " + std::to_string(p) + " of " + std::to_string(pages);
-      ScreenBox box(issue_);
+      ScreenBox box(issue_, language_);
       box.Lines(gallery.pages[static_cast<size_t>(p - 1)], "");
       box.Counter(p, pages);
       box.Band(navigation, format::kPageZones.exit);
       std::string heading = "Gallery " + std::to_string(gallery.number);
       if (!label.empty()) {
-        heading += ": " + HtmlFromCp866(label);
+        heading += ": " + InIssueLanguage(HtmlFromCp866(label), language_);
       }
       if (pages > 1) {
         heading += ", page " + std::to_string(p);
@@ -467,6 +470,7 @@ class SiteBuilder {
 
   const ExportedIssue& issue_;
   std::string title_;
+  std::string language_;
   SiteFiles files_;
 };
 
@@ -504,8 +508,8 @@ std::string HtmlFromCp866(std::string_view cp866) {
   return HtmlFromUtf8(ShownUtf8(cp866));
 }
 
-SiteFiles BuildSite(const ExportedIssue& issue, const std::string& title) {
-  return SiteBuilder(issue, title).Build();
+SiteFiles BuildSite(const ExportedIssue& issue, const std::string& title, const std::string& language) {
+  return SiteBuilder(issue, title, language).Build();
 }
 
 }  // namespace dovrel::tool

@@ -36,8 +36,9 @@ namespace dovrel::tool {
 // Site files by their path relative to the site's folder ('/' separators).
 using SiteFiles = std::map<std::string, std::string>;
 
-// `title` names the issue in page titles and headings (UTF-8).
-SiteFiles BuildSite(const ExportedIssue& issue, const std::string& title);
+// `title` names the issue in page titles and headings (UTF-8); the issue's
+// text is marked as `language` (a BCP 47 tag), the site's own words as English.
+SiteFiles BuildSite(const ExportedIssue& issue, const std::string& title, const std::string& language = "ru");
 
 // Text for HTML element content and attribute values: code page 866 through
 // ShownUtf8, or UTF-8 as it is, with < > & " ' as character references.

@@ -5,6 +5,7 @@
 
 #include "Cli.h"
 #include "Diagnostics.h"
+#include "ExportTitle.h"
 #include "FileIo.h"
 #include "authoring/IssueEntries.h"
 #include "codec/Cp866.h"
@@ -262,14 +263,6 @@ void NoteReferrers(ExportedIssue& issue, const IssueText& text, Referrer::Kind k
   }
 }
 
-std::string Trimmed(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  return std::string{text.substr(first, text.find_last_not_of(' ') - first + 1)};
-}
-
 }  // namespace
 
 std::vector<InkRun> InkRuns(std::string_view line) {
@@ -316,7 +309,7 @@ std::string GalleryLabel(const IssueGallery& gallery) {
   // A contents list names its articles; a linked text's line is a phrase.
   for (const Referrer::Kind kind : {Referrer::Kind::kContents, Referrer::Kind::kLinkedText}) {
     for (const Referrer& referrer : gallery.referrers) {
-      std::string label = Trimmed(WithoutEscapes(referrer.line));
+      std::string label = TitleFromLine(referrer.line);
       if (referrer.kind == kind && !label.empty()) {
         return label;
       }
@@ -324,7 +317,7 @@ std::string GalleryLabel(const IssueGallery& gallery) {
   }
   for (const ScreenPage& page : gallery.pages) {
     for (const ScreenLine& line : page.lines) {
-      std::string label = Trimmed(WithoutEscapes(line.text));
+      std::string label = TitleFromLine(line.text);
       if (!label.empty()) {
         return label;
       }

@@ -38,12 +38,6 @@ constexpr uint64_t kMaxScriptBytes = uint64_t{64} << 20;  // far beyond any sess
 constexpr uint64_t kWaitPolledUs = 60ULL * 1000 * 1000;
 constexpr uint64_t kMaxJumpAudioUs = 1000ULL * 1000;
 
-std::string Hex8(uint32_t value) {
-  char text[12];
-  std::snprintf(text, sizeof text, "%08x", value);
-  return text;
-}
-
 std::string ReadScriptFile(const std::string& path) {
   // A regular file of a sane size: a folder, a FIFO or /dev/zero is refused.
   const codec::FileBytes read = codec::ReadRegularFile(path, kMaxScriptBytes);
@@ -102,7 +96,7 @@ struct HeadlessHost::State {
   [[nodiscard]] bool Quitting() const { return machine.Quitting(); }
 
   void Trace(const std::string& event) {
-    std::string line = std::to_string(nowUs / kUsPerMs) + " " + event;
+    std::string line = TraceFile::Format(nowUs / kUsPerMs, event);
     if (traceFile) {
       traceFile->Line(line);
     }
@@ -373,10 +367,8 @@ void HeadlessHost::Delay(uint32_t ms) {
 // --- video ---
 
 bool HeadlessHost::SetMode(uint16_t mode) {
-  char text[32];
   if (!state_->machine.ModeExists(mode)) {
-    std::snprintf(text, sizeof text, "mode 0x%x refused", static_cast<unsigned>(mode));
-    state_->Trace(text);
+    state_->Trace(TraceFile::ModeRefused(mode));
     return false;
   }
   state_->machine.SetMode();
@@ -391,7 +383,7 @@ FrameBuffer& HeadlessHost::Frame() {
 void HeadlessHost::LoadDac(DacPalette palette) {
   State& s = *state_;
   s.machine.LoadDac(palette);
-  s.Trace("dac " + Hex8(codec::Crc32(s.machine.Dac().Registers())));
+  s.Trace(TraceFile::DacEvent(s.machine.Dac().Registers()));
 }
 
 void HeadlessHost::WaitRetrace() {

@@ -20,7 +20,7 @@ std::filesystem::path ScreenshotPath(const std::filesystem::path& folder, const 
   return path;
 }
 
-void SaveScreenshot(const std::string& folder, const FrameBuffer& frame, DacPalette dac) {
+bool SaveScreenshot(const std::string& folder, const FrameBuffer& frame, DacPalette dac) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -38,6 +38,7 @@ void SaveScreenshot(const std::string& folder, const FrameBuffer& frame, DacPale
     std::fprintf(stderr, "dovrel: cannot save the screenshot: %s (DOVREL_SCREENSHOTS names the folder)\n",
                  error.c_str());
   }
+  return error.empty();
 }
 
 }  // namespace dovrel::host::sdl

@@ -17,7 +17,7 @@ std::filesystem::path ScreenshotPath(const std::filesystem::path& folder, const 
                                      const std::function<bool(const std::filesystem::path&)>& taken);
 
 // Saves the shot in `folder` (empty: the current folder) and says on
-// standard error where it went, or why it could not be saved.
-void SaveScreenshot(const std::string& folder, const FrameBuffer& frame, DacPalette dac);
+// standard error where it went, or why it could not be saved; true when saved.
+bool SaveScreenshot(const std::string& folder, const FrameBuffer& frame, DacPalette dac);
 
 }  // namespace dovrel::host::sdl

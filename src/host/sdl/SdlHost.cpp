@@ -14,12 +14,15 @@
 #include <tuple>
 
 #include "host/ConsoleWriter.h"
+#include "host/TraceFile.h"
 #include "host/machine/DosClock.h"
 #include "host/machine/Machine.h"
 #include "host/sdl/Audio.h"
 #include "host/sdl/Clock.h"
 #include "host/sdl/DacColour.h"
 #include "host/sdl/Keyboard.h"
+#include "host/sdl/Note.h"
+#include "host/sdl/PointerFilter.h"
 #include "host/sdl/Recorder.h"
 #include "host/sdl/Screenshot.h"
 #include "host/sdl/Window.h"
@@ -94,6 +97,7 @@ class SdlHost final : public Host {
   void AudioClose() override;
   void AudioLock() override;
   void AudioUnlock() override;
+  void TraceEvent(std::string_view event) override;
 
  private:
   // A service point: the events so far, then a present if one is due.
@@ -108,7 +112,15 @@ class SdlHost final : public Host {
   void HandleKeyDown(const SDL_KeyboardEvent& key);
   void HandleHotKey(HotKey hotKey, bool repeat);
   void HandleWindowEvent(const SDL_WindowEvent& event);
-  void PointerAt(int x, int y, bool& changed);
+  void PointerAt(int x, int y, bool leaving, bool& changed);
+  // Whether SDL's window-leave notice is next in the queue: the motion just
+  // taken is SDL's own, clamped to the window's edge.
+  static bool LeaveIsNext();
+  // Whether a motion may reach the mouse driver (PointerFilter).
+  bool MotionPasses(int x, int y, bool leaving);
+  void WarpIfDue();
+  void Note(std::string text);
+  void Trace(std::string_view event);
   void HandleButton(const SDL_MouseButtonEvent& button);
   void RequestQuit();
 
@@ -125,6 +137,9 @@ class SdlHost final : public Host {
   // Sleeps until `deadline` precisely, handling events on the way.
   void SleepUntil(SteadyClock::time_point deadline, bool presentOnTheWay);
   [[nodiscard]] SteadyClock::time_point NextPresentDue() const { return lastPresent_ + kRetrace; }
+  // How long an idle poll may sleep: until the next event, at most a while,
+  // not past a due present (a changed frame, a note to take away).
+  [[nodiscard]] SteadyClock::time_point IdleDeadline() const;
   [[nodiscard]] bool FrameChanged() const {
     return machine_.Frame().Generation() != presentedGeneration_ || machine_.Dac().Loads() != presentedDac_;
   }
@@ -156,6 +171,9 @@ class SdlHost final : public Host {
 
   AudioOutput audio_;
   std::unique_ptr<Recorder> recorder_;
+  std::optional<TraceFile> trace_;
+  PointerFilter pointerFilter_;
+  NoteTimer notes_;
 
   uint64_t inputEvents_ = 0;
   uint64_t keyReads_ = 0;
@@ -177,6 +195,11 @@ SdlHost::SdlHost(const HostSettings& settings)
   if (!settings_.record.empty()) {
     recorder_ = Recorder::Open(settings_.record);
   }
+  if (!settings_.trace.empty()) {
+    trace_.emplace(settings_.trace);
+    machine_.SetHooks(machine::Machine::Hooks{[this](const std::string& line) { Trace(line); }, {}, {}});
+  }
+  audio_.ChangeVolume(settings_.volume - kVolumeSteps);
 }
 
 SdlHost::~SdlHost() {
@@ -205,18 +228,63 @@ void SdlHost::Pump(bool force) {
     return;
   }
   lastPump_ = now;
+  WarpIfDue();
   SDL_Event event;
   while (SDL_PollEvent(&event) == 1) {
     Accept(event);
   }
 }
 
+bool SdlHost::LeaveIsNext() {
+  SDL_Event next;
+  return SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+         next.type == SDL_WINDOWEVENT && next.window.event == SDL_WINDOWEVENT_LEAVE;
+}
+
+bool SdlHost::MotionPasses(int x, int y, bool leaving) {
+  if (!window_) {
+    return true;
+  }
+  const FramePoint point = window_->ToFrame(x, y);
+  const MouseReading cursor = machine_.Mouse().Read();
+  return pointerFilter_.Pass(SessionMs(), leaving, point.x == cursor.x && point.y == cursor.y);
+}
+
+void SdlHost::WarpIfDue() {
+  if (window_ && machine_.HasMouse() && pointerFilter_.TakeWarp(SessionMs())) {
+    const MouseReading at = machine_.Mouse().Read();
+    window_->WarpTo(FramePoint{at.x, at.y});
+  }
+}
+
+void SdlHost::Note(std::string text) {
+  notes_.Show(std::move(text), SessionMs());
+  needsRepaint_ = true;
+}
+
+void SdlHost::Trace(std::string_view event) {
+  if (trace_) {
+    trace_->Write(SessionMs(), event);
+  }
+}
+
+void SdlHost::TraceEvent(std::string_view event) {
+  Trace("note " + std::string(event));
+}
+
 void SdlHost::Accept(const SDL_Event& event) {
   switch (event.type) {
     case SDL_WINDOWEVENT:
       HandleWindowEvent(event.window);
+      WarpIfDue();
       return;
     case SDL_MOUSEMOTION:
+      // Judged as it comes, against the window's geometry of that moment:
+      // SDL's own motion as the pointer leaves, and those of a fullscreen
+      // switch, are no reader's.
+      if (!MotionPasses(event.motion.x, event.motion.y, LeaveIsNext())) {
+        return;
+      }
       // The pointer is where the last movement left it.
       if (!pending_.empty() && pending_.back().type == SDL_MOUSEMOTION) {
         pending_.back() = event;
@@ -229,6 +297,14 @@ void SdlHost::Accept(const SDL_Event& event) {
       RequestQuit();
       return;
     case SDL_KEYDOWN:
+      // The switch is made when the key's turn comes; motions from now on
+      // are held already.
+      if (HotKeyFor(static_cast<PhysicalKey>(event.key.keysym.scancode), ModifiersOf(event.key.keysym.mod)) ==
+              HotKey::kFullscreen &&
+          event.key.repeat == 0) {
+        pointerFilter_.Switched(SessionMs());
+      }
+      break;
     case SDL_KEYUP:
     case SDL_TEXTINPUT:
     case SDL_MOUSEBUTTONDOWN:
@@ -261,7 +337,7 @@ void SdlHost::Handle(const SDL_Event& event) {
     }
     case SDL_MOUSEMOTION: {
       bool changed = false;
-      PointerAt(event.motion.x, event.motion.y, changed);
+      PointerAt(event.motion.x, event.motion.y, false, changed);
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -271,6 +347,7 @@ void SdlHost::Handle(const SDL_Event& event) {
     default:
       break;
   }
+  WarpIfDue();
 }
 
 void SdlHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
@@ -294,25 +371,34 @@ void SdlHost::HandleHotKey(HotKey hotKey, bool repeat) {
   switch (hotKey) {
     case HotKey::kFullscreen:
       if (!repeat && window_) {
+        // The pointer stays put on the screen while the window changes
+        // under it: its jump is no reader's movement.
+        pointerFilter_.Switched(SessionMs());
         window_->ToggleFullscreen();
         needsRepaint_ = true;
       }
       break;
     case HotKey::kScreenshot:
       if (!repeat) {
-        SaveScreenshot(settings_.screenshotDir, machine_.Frame(), machine_.Dac().Registers());
+        Note(SaveScreenshot(settings_.screenshotDir, machine_.Frame(), machine_.Dac().Registers())
+                 ? "screenshot saved"
+                 : "screenshot failed");
       }
       break;
     case HotKey::kMute:
       if (!repeat) {
-        std::fprintf(stderr, "dovrel: sound %s\n", audio_.ToggleMute() ? "muted" : "on");
+        const bool muted = audio_.ToggleMute();
+        std::fprintf(stderr, "dovrel: sound %s\n", muted ? "muted" : "on");
+        Note(muted ? "sound off" : "sound on");
       }
       break;
     case HotKey::kVolumeDown:
-    case HotKey::kVolumeUp:
-      std::fprintf(stderr, "dovrel: volume %d/%d\n",
-                   audio_.ChangeVolume(hotKey == HotKey::kVolumeUp ? 1 : -1), kVolumeSteps);
+    case HotKey::kVolumeUp: {
+      const int level = audio_.ChangeVolume(hotKey == HotKey::kVolumeUp ? 1 : -1);
+      std::fprintf(stderr, "dovrel: volume %d/%d\n", level, kVolumeSteps);
+      Note("volume " + std::to_string(level) + "/" + std::to_string(kVolumeSteps));
       break;
+    }
     case HotKey::kNone:
       break;
   }
@@ -329,8 +415,12 @@ void SdlHost::HandleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
       audio_.SetInactive(settings_.muteInactive);
       break;
-    case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MOVED:
+      pointerFilter_.GeometryChanged(SessionMs());
+      needsRepaint_ = true;
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_RESTORED:
       needsRepaint_ = true;
       break;
@@ -339,8 +429,8 @@ void SdlHost::HandleWindowEvent(const SDL_WindowEvent& event) {
   }
 }
 
-void SdlHost::PointerAt(int x, int y, bool& changed) {
-  if (!window_ || !machine_.HasMouse()) {
+void SdlHost::PointerAt(int x, int y, bool leaving, bool& changed) {
+  if (!window_ || !machine_.HasMouse() || !MotionPasses(x, y, leaving)) {
     return;
   }
   if (machine_.MoveTo(window_->ToFrame(x, y))) {
@@ -359,7 +449,7 @@ void SdlHost::HandleButton(const SDL_MouseButtonEvent& button) {
     return;
   }
   bool changed = false;
-  PointerAt(button.x, button.y, changed);
+  PointerAt(button.x, button.y, false, changed);
   const bool down = button.state == SDL_PRESSED;
   if (machine_.SetButton(*which, down)) {
     ++inputEvents_;
@@ -374,6 +464,7 @@ void SdlHost::RequestQuit() {
     return;
   }
   keyboard_.RequestQuit();
+  Trace("quit");
   ++inputEvents_;
   if (recorder_) {
     recorder_->Quit(SessionMs());
@@ -394,11 +485,7 @@ void SdlHost::Poll(Activity& last) {
     Handle(event);
   }
   if (CurrentActivity() == last && !keyboard_.Waiting() && !machine_.InHandler() && pending_.empty()) {
-    auto deadline = SteadyClock::now() + kIdleWait;
-    if (window_ && FrameChanged()) {
-      deadline = std::min(deadline, NextPresentDue());
-    }
-    WaitForEvent(deadline);
+    WaitForEvent(IdleDeadline());
     PresentIfDue();
   }
   last = CurrentActivity();
@@ -449,7 +536,21 @@ void SdlHost::SleepUntil(SteadyClock::time_point deadline, bool presentOnTheWay)
   }
 }
 
+SteadyClock::time_point SdlHost::IdleDeadline() const {
+  auto deadline = SteadyClock::now() + kIdleWait;
+  if (window_ && FrameChanged()) {
+    deadline = std::min(deadline, NextPresentDue());
+  }
+  if (window_ && notes_.EndsAtMs() != 0) {
+    deadline = std::min(deadline, origin_ + milliseconds(notes_.EndsAtMs()));
+  }
+  return deadline;
+}
+
 void SdlHost::PresentIfDue() {
+  if (notes_.TakeExpired(SessionMs())) {
+    needsRepaint_ = true;
+  }
   if (window_ && !machine_.InHandler() && (FrameChanged() || needsRepaint_) &&
       SteadyClock::now() >= NextPresentDue()) {
     Present();
@@ -464,7 +565,7 @@ void SdlHost::Present() {
   if (machine_.Dac().Loads() != presentedDac_) {
     colours_ = BuildColourTable(machine_.Dac().Registers());
   }
-  window_->Present(machine_.Frame(), colours_, changed);
+  window_->Present(machine_.Frame(), colours_, changed, notes_.Current(SessionMs()));
   presentedGeneration_ = machine_.Frame().Generation();
   presentedDac_ = machine_.Dac().Loads();
   needsRepaint_ = false;
@@ -478,6 +579,7 @@ void SdlHost::SetTextMode() {
   // Text mode is the terminal again: the window goes away.
   window_.reset();
   console_.SetTextMode();
+  Trace("textmode");
 }
 
 void SdlHost::SetForeground(uint8_t colour) {
@@ -506,7 +608,9 @@ uint8_t SdlHost::ReadKey() {
     machine_.EndPoll();
   } while (!keyboard_.Waiting() && !machine_.InHandler());
   ++keyReads_;
-  return keyboard_.Waiting() ? machine_.ReadKey() : 0;
+  const uint8_t code = keyboard_.Waiting() ? machine_.ReadKey() : 0;
+  Trace("key " + std::to_string(code));
+  return code;
 }
 
 // --- clock ---
@@ -519,6 +623,7 @@ ClockReading SdlHost::TimeOfDay() {
 void SdlHost::Delay(uint32_t ms) {
   machine_.ProgramTime();
   Service();
+  Trace("delay " + std::to_string(ms));
   SleepUntil(SteadyClock::now() + milliseconds(ms), true);
 }
 
@@ -527,6 +632,7 @@ void SdlHost::Delay(uint32_t ms) {
 bool SdlHost::SetMode(uint16_t mode) {
   Service();
   if (!machine_.ModeExists(mode)) {
+    Trace(TraceFile::ModeRefused(mode));
     return false;
   }
   if (!window_) {
@@ -539,12 +645,16 @@ bool SdlHost::SetMode(uint16_t mode) {
   }
   machine_.SetMode();
   Present();
+  Trace("mode 0x101");
   return true;
 }
 
 void SdlHost::LoadDac(DacPalette palette) {
   Service();
   machine_.LoadDac(palette);
+  if (trace_) {
+    Trace(TraceFile::DacEvent(machine_.Dac().Registers()));
+  }
 }
 
 void SdlHost::WaitRetrace() {
@@ -552,23 +662,28 @@ void SdlHost::WaitRetrace() {
   Service();
   SleepUntil(origin_ + machine::NextRetrace(SteadyClock::now() - origin_), false);
   Present();
+  Trace("retrace");
 }
 
 // --- mouse driver ---
 
 bool SdlHost::MouseReset() {
   Service();
-  return machine_.ResetMouse();
+  const bool present = machine_.ResetMouse();
+  Trace(present ? "mouse reset" : "mouse reset none");
+  return present;
 }
 
 void SdlHost::MouseShowPointer() {
   Service();
   machine_.ShowPointer();
+  Trace("mouse show");
 }
 
 void SdlHost::MouseHidePointer() {
   Service();
   machine_.HidePointer();
+  Trace("mouse hide");
 }
 
 MouseReading SdlHost::MouseRead() {
@@ -581,6 +696,10 @@ MouseReading SdlHost::MouseRead() {
 void SdlHost::MouseSetPosition(int16_t x, int16_t y) {
   Service();
   machine_.Mouse().SetPosition(x, y);
+  if (trace_) {
+    const MouseReading at = machine_.Mouse().Read();
+    Trace("mouse setpos " + std::to_string(at.x) + " " + std::to_string(at.y));
+  }
   if (window_ && machine_.HasMouse()) {
     const MouseReading at = machine_.Mouse().Read();
     // The warp's own motion event maps back to this pixel: no handler call.
@@ -591,16 +710,19 @@ void SdlHost::MouseSetPosition(int16_t x, int16_t y) {
 void SdlHost::MouseSetXRange(int16_t min, int16_t max) {
   Service();
   machine_.Mouse().SetXRange(min, max);
+  Trace("mouse xrange " + std::to_string(std::min(min, max)) + " " + std::to_string(std::max(min, max)));
 }
 
 void SdlHost::MouseSetYRange(int16_t min, int16_t max) {
   Service();
   machine_.Mouse().SetYRange(min, max);
+  Trace("mouse yrange " + std::to_string(std::min(min, max)) + " " + std::to_string(std::max(min, max)));
 }
 
 void SdlHost::MouseSetEventHandler(MouseEventHandler handler) {
   Service();
   machine_.Mouse().SetEventHandler(std::move(handler));
+  Trace(machine_.Mouse().HasHandler() ? "mouse handler on" : "mouse handler off");
 }
 
 // --- speaker and audio ---
@@ -608,6 +730,7 @@ void SdlHost::MouseSetEventHandler(MouseEventHandler handler) {
 void SdlHost::Tone(uint32_t hz, uint32_t ms) {
   machine_.ProgramTime();
   Service();
+  Trace("tone " + std::to_string(hz) + " " + std::to_string(ms));
   audio_.StartTone(hz, ms);
   SleepUntil(SteadyClock::now() + milliseconds(ms), true);
   audio_.EndTone();

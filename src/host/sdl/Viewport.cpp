@@ -53,4 +53,30 @@ Rect ComputeViewport(Size output, Size window, ScaleMode mode, int factor) {
   return Centred(output, int64_t{kWidth} * whole, int64_t{kHeight} * whole);
 }
 
+WindowFactor ChooseWindowFactor(Size usable, Size borders, ScaleMode mode, int fixedFactor) {
+  const int roomW = usable.w - std::max(borders.w, 0);
+  const int roomH = usable.h - std::max(borders.h, 0);
+  const int fits = std::max(1, std::min(roomW / kWidth, roomH / kHeight));
+  if (mode != ScaleMode::kFixed) {
+    return WindowFactor{fits, false};
+  }
+  const int asked = std::max(fixedFactor, 1);
+  return asked > fits ? WindowFactor{fits, true} : WindowFactor{asked, false};
+}
+
+int SharpPrescale(Rect viewport, ScaleFilter filter, int maxSide) {
+  if (filter == ScaleFilter::kNearest || viewport.w <= 0 || viewport.h <= 0) {
+    return 0;
+  }
+  if (viewport.w % kWidth == 0 && viewport.h % kHeight == 0 && viewport.w / kWidth == viewport.h / kHeight) {
+    return 0;
+  }
+  // Up to the next whole factor, so the smooth step only ever shrinks, by
+  // less than half: each frame pixel stays one even block with soft edges.
+  const int wide = (viewport.w + kWidth - 1) / kWidth;
+  const int tall = (viewport.h + kHeight - 1) / kHeight;
+  const int limit = std::max(1, std::min(maxSide / kWidth, maxSide / kHeight));
+  return std::min(std::max(wide, tall), limit);
+}
+
 }  // namespace dovrel::host::sdl

@@ -30,4 +30,22 @@ struct Rect {
 // a frame pixel, whatever the window's size.
 Rect ComputeViewport(Size output, Size window, ScaleMode mode, int factor);
 
+// The first window's factor: the largest whole one whose window, with the
+// frame the window manager puts around it (`borders`, the two sides added
+// up), fits the display's usable area, at least 1. A fixed factor is kept
+// when it fits and lowered to that one when not (`clamped`).
+struct WindowFactor {
+  int factor = 1;
+  bool clamped = false;
+
+  friend bool operator==(const WindowFactor&, const WindowFactor&) = default;
+};
+WindowFactor ChooseWindowFactor(Size usable, Size borders, ScaleMode mode, int fixedFactor);
+
+// Sharp scaling: the whole factor the frame is first enlarged by (nearest),
+// before one smooth step to the viewport; 0 when the viewport is a whole
+// multiple already, or plain nearest is asked for, and one step of nearest
+// is all it takes. Never more than `maxSide` pixels a side.
+int SharpPrescale(Rect viewport, ScaleFilter filter, int maxSide);
+
 }  // namespace dovrel::host::sdl

@@ -1,12 +1,15 @@
 #pragma once
 // The window of mode 0x101: 640 × 480 logical, resizable, HiDPI-aware,
-// showing the frame through the DAC in a streaming texture, scaled with
-// nearest filtering into the viewport and letterboxed in black. It hides
-// the system pointer while it exists. SDL types stay in Window.cpp.
+// showing the frame through the DAC in a streaming texture, scaled into the
+// viewport (nearest, or sharp: nearest to a whole factor, then one smooth
+// step) and letterboxed in black, with the host's note drawn over it. It
+// opens at the largest whole factor the display's usable area holds, and
+// hides the system pointer while it exists. SDL types stay in Window.cpp.
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/FrameBuffer.h"
 #include "host/HostSettings.h"
@@ -29,8 +32,11 @@ class Window {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  // Shows the frame; `changed` uploads it (through `colours`) first.
-  void Present(const FrameBuffer& frame, const ColourTable& colours, bool changed);
+  // Shows the frame; `changed` uploads it (through `colours`) first. A
+  // non-empty `note` is drawn over the picture's top left corner.
+  void Present(const FrameBuffer& frame, const ColourTable& colours, bool changed, const std::string& note);
+  // Fullscreen on or off: the window manager's, or without one the window
+  // itself covering the display.
   void ToggleFullscreen();
 
   // A window point (SDL mouse coordinates) as a frame pixel, and back.
@@ -39,20 +45,24 @@ class Window {
   // (a window in the background does not take the pointer away).
   void WarpTo(FramePoint at);
 
+  // For tests: the window's size in points, and what the last Present
+  // showed, as ARGB pixels of the renderer's output.
+  [[nodiscard]] Size WindowSize() const;
+  [[nodiscard]] std::vector<uint32_t> ReadOutput(Size& size) const;
+
  private:
-  Window(SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture, ScaleMode mode, int factor);
+  struct Parts;
+  explicit Window(std::unique_ptr<Parts> parts);
   struct Geometry {
     Size window;
     Size output;
     Rect viewport;
   };
   [[nodiscard]] Geometry CurrentGeometry() const;
+  void DrawPicture(const Geometry& g, bool changed);
+  void DrawNote(const Geometry& g, const std::string& note);
 
-  SDL_Window* window_;
-  SDL_Renderer* renderer_;
-  SDL_Texture* texture_;
-  ScaleMode mode_;
-  int factor_;
+  std::unique_ptr<Parts> parts_;
 };
 
 }  // namespace dovrel::host::sdl

@@ -1,0 +1,67 @@
+#pragma once
+// The calls between the program and its page (web/page/dovrel.js), which
+// keeps the canvas, the text panel, the input queue and the player.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace dovrel::host::web {
+
+// What the page's input queue holds, in the order it happened.
+enum class PageEventKind : int {
+  kNone = 0,
+  kPointer = 1,  // a: frame x, b: frame y
+  kButton = 2,   // a: 1 left, 2 right, 4 middle; b: 1 down, 0 up
+  kKeyDown = 3,  // a: the key's USB usage number; b: modifiers (1 ctrl, 2 alt, 4 shift); c: repeat
+  kKeyUp = 4,
+  kText = 5,   // text: UTF-8
+  kQuit = 6,   // the reader left the page
+  kClick = 7,  // a: the button, pressed and released as a script's click (a tap)
+};
+
+struct PageEvent {
+  PageEventKind kind = PageEventKind::kNone;
+  int a = 0;
+  int b = 0;
+  int c = 0;
+  std::string text;
+};
+
+// The oldest event, kind kNone when there is none.
+PageEvent NextPageEvent();
+// Hands the thread to the browser until an event arrives, `ms` pass, or (with
+// `frame`) the display's next frame begins.
+void WaitForPage(int ms, bool frame);
+// Milliseconds on the page's monotonic clock.
+double PageNow();
+// Milliseconds since local midnight on the reader's clock.
+double PageLocalMsSinceMidnight();
+
+// The screen: 640 × 480 RGBA bytes onto the canvas.
+void PagePresent(std::span<const uint8_t> rgba);
+// Graphics (the canvas) or the text screen in front.
+void PageShowGraphics(bool graphics);
+// The text screen: cleared; then UTF-8 text in one of the 16 text colours.
+void PageClearText();
+void PageWriteText(std::string_view utf8, int colour);
+// A line of the host's own (the sound muted, the volume) beside the screen.
+void PageNote(std::string_view utf8);
+
+// The sound card: the page's AudioContext at `rate`, `channels`; false
+// when the browser has no audio worklets.
+bool PageAudioOpen(int rate, int channels);
+void PageAudioClose();
+// The reader's keys: sound on/off, volume up or down; returns the new state's words.
+std::string PageToggleMute();
+std::string PageChangeVolume(int step);
+void PageToggleFullscreen();
+// The module's bytes to the player; then play or pause it.
+void PageMusicLoad(std::span<const uint8_t> bytes);
+void PageMusicPlay(bool playing);
+
+// The program has ended with `exitCode`; its output is flushed.
+void PageProgramEnded(int exitCode);
+
+}  // namespace dovrel::host::web

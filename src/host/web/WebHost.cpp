@@ -1,0 +1,452 @@
+#include "host/web/WebHost.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <vector>
+
+#include "codec/Cp866.h"
+#include "host/FrameBuffer.h"
+#include "host/machine/Dac.h"
+#include "host/machine/DosClock.h"
+#include "host/machine/Machine.h"
+#include "host/machine/ScriptWords.h"
+#include "host/sdl/Keyboard.h"
+#include "host/web/Page.h"
+
+namespace dovrel::host::web {
+namespace {
+
+using Nanoseconds = std::chrono::nanoseconds;
+
+// The longest a poll that finds nothing new sleeps before it looks again:
+// one tick of the BIOS clock, the finest time the waiting program can read
+// (input wakes it at once).
+constexpr int kIdleWaitMs = 55;
+constexpr double kRetraceMs = 1000.0 / 60.0;
+// Drawing loops call the machine thousands of times a frame; the page's
+// queue is looked at no more often than this.
+constexpr double kPumpIntervalMs = 1.0;
+
+// What a polling program could notice; equal stamps on two polls in a row
+// mean the program is only waiting.
+struct Activity {
+  uint64_t inputEvents = 0;
+  uint64_t frameGeneration = 0;
+  uint64_t dacLoads = 0;
+  uint64_t keyReads = 0;
+
+  friend bool operator==(const Activity&, const Activity&) = default;
+};
+
+class WebHost final : public Host {
+ public:
+  explicit WebHost(const HostSettings& settings) : settings_(settings) {
+    machine_.Configure(!settings.noVesa, !settings.noMouse);
+  }
+  ~WebHost() override { PageAudioClose(); }
+
+  void SetTextMode() override;
+  void SetForeground(uint8_t colour) override;
+  void Write(std::string_view cp866) override;
+  bool KeyWaiting() override;
+  uint8_t ReadKey() override;
+  ClockReading TimeOfDay() override;
+  void Delay(uint32_t ms) override;
+  bool SetMode(uint16_t mode) override;
+  FrameBuffer& Frame() override { return machine_.Frame(); }
+  void LoadDac(DacPalette palette) override;
+  void WaitRetrace() override;
+  bool MouseReset() override;
+  void MouseShowPointer() override;
+  void MouseHidePointer() override;
+  MouseReading MouseRead() override;
+  void MouseSetPosition(int16_t x, int16_t y) override;
+  void MouseSetXRange(int16_t min, int16_t max) override;
+  void MouseSetYRange(int16_t min, int16_t max) override;
+  void MouseSetEventHandler(MouseEventHandler handler) override;
+  void Tone(uint32_t hz, uint32_t ms) override;
+  bool AudioOpen(AudioFormat& format, AudioRender render) override;
+  void AudioClose() override;
+  void AudioLock() override { Service(); }
+  void AudioUnlock() override {}
+
+ private:
+  void Service();
+  void Pump(bool force);
+  // The page's input waits in pending_ until the magazine waits
+  // (machine/WaitRule.h), as the window host's does; the quit request
+  // is taken at once.
+  void Accept(PageEvent event);
+  void Handle(const PageEvent& event);
+  void HandleKeyDown(const PageEvent& event);
+  void Poll(Activity& last);
+  // Sleeps until `deadlineMs` on the page's clock, handling events and
+  // presenting frames on the way.
+  void SleepUntil(double deadlineMs);
+  [[nodiscard]] Activity CurrentActivity() const {
+    return Activity{inputEvents_, machine_.Frame().Generation(), machine_.Dac().Loads(), keyReads_};
+  }
+  [[nodiscard]] bool FrameChanged() const {
+    return machine_.Frame().Generation() != presentedGeneration_ || machine_.Dac().Loads() != presentedDac_;
+  }
+  [[nodiscard]] uint64_t SessionUs() const { return static_cast<uint64_t>((PageNow() - originMs_) * 1000.0); }
+  void PresentIfDue();
+  void Present();
+
+  const HostSettings settings_;
+  const double originMs_ = PageNow();
+  uint8_t colour_ = 7;
+  bool graphics_ = false;
+
+  // Frame, DAC, mouse driver and key buffer. No events are pumped while the
+  // driver runs the program's handler, so it never runs inside itself.
+  machine::Machine machine_;
+  std::deque<PageEvent> pending_;
+  std::array<uint32_t, 256> rgba_{};  // the DAC as canvas pixels (red in the lowest byte)
+  std::vector<uint32_t> pixels_ = std::vector<uint32_t>(FrameBuffer::kSize);
+  uint64_t presentedGeneration_ = 0;
+  uint64_t presentedDac_ = 0;
+  double lastPresentMs_ = 0;
+  double lastPumpMs_ = 0;
+
+  sdl::Keyboard keyboard_{machine_.KeyBufferForInput()};
+
+  uint64_t inputEvents_ = 0;
+  uint64_t keyReads_ = 0;
+  Activity lastMousePoll_{~uint64_t{0}};
+  Activity lastKeyPoll_{~uint64_t{0}};
+};
+
+// --- service points ---
+
+void WebHost::Service() {
+  Pump(false);
+  PresentIfDue();
+}
+
+void WebHost::Pump(bool force) {
+  if (machine_.InHandler()) {
+    return;
+  }
+  const double now = PageNow();
+  if (!force && now - lastPumpMs_ < kPumpIntervalMs) {
+    return;
+  }
+  lastPumpMs_ = now;
+  for (PageEvent event = NextPageEvent(); event.kind != PageEventKind::kNone; event = NextPageEvent()) {
+    Accept(std::move(event));
+  }
+}
+
+void WebHost::Accept(PageEvent event) {
+  if (event.kind == PageEventKind::kQuit) {
+    // At once, not at the next wait: a program that never waits must hear it.
+    if (!keyboard_.Quitting()) {
+      keyboard_.RequestQuit();
+      ++inputEvents_;
+    }
+    return;
+  }
+  // The pointer is where the last movement left it.
+  if (event.kind == PageEventKind::kPointer && !pending_.empty() &&
+      pending_.back().kind == PageEventKind::kPointer) {
+    pending_.back() = std::move(event);
+    return;
+  }
+  pending_.push_back(std::move(event));
+}
+
+void WebHost::Handle(const PageEvent& event) {
+  switch (event.kind) {
+    case PageEventKind::kPointer:
+      if (machine_.HasMouse() && machine_.MoveTo(machine::FramePoint{event.a, event.b})) {
+        ++inputEvents_;
+      }
+      break;
+    case PageEventKind::kButton:
+      if (machine_.HasMouse() &&
+          machine_.SetButton(static_cast<machine::MouseButton>(event.a), event.b != 0)) {
+        ++inputEvents_;
+      }
+      break;
+    case PageEventKind::kKeyDown:
+      HandleKeyDown(event);
+      break;
+    case PageEventKind::kKeyUp:
+      keyboard_.KeyUp();
+      break;
+    case PageEventKind::kText:
+      if (!keyboard_.Text(event.text).empty()) {
+        ++inputEvents_;
+        machine_.KeysCame();
+      }
+      break;
+    case PageEventKind::kClick: {
+      // A tap has no time between press and release; the machine releases
+      // the button once the input loop has read the press, as for a script.
+      machine::Step click;
+      click.kind = machine::StepKind::kClick;
+      click.button = static_cast<machine::MouseButton>(event.a);
+      click.text = "click " + std::string(machine::ButtonWord(click.button));
+      machine_.Queue(std::move(click));
+      ++inputEvents_;
+      break;
+    }
+    case PageEventKind::kQuit:
+    case PageEventKind::kNone:
+      break;
+  }
+}
+
+void WebHost::HandleKeyDown(const PageEvent& event) {
+  const sdl::KeyModifiers modifiers{(event.b & 1) != 0, (event.b & 2) != 0, (event.b & 4) != 0};
+  const sdl::Keyboard::Press press = keyboard_.KeyDown(static_cast<sdl::PhysicalKey>(event.a), modifiers);
+  const bool repeat = event.c != 0;
+  switch (press.hotKey) {
+    case sdl::HotKey::kFullscreen:
+      if (!repeat) {
+        PageToggleFullscreen();
+      }
+      break;
+    case sdl::HotKey::kMute:
+      if (!repeat) {
+        PageNote(PageToggleMute());
+      }
+      break;
+    case sdl::HotKey::kVolumeDown:
+    case sdl::HotKey::kVolumeUp:
+      PageNote(PageChangeVolume(press.hotKey == sdl::HotKey::kVolumeUp ? 1 : -1));
+      break;
+    case sdl::HotKey::kScreenshot:  // the browser saves pictures of a page itself
+    case sdl::HotKey::kNone:
+      break;
+  }
+  if (press.typed.count > 0) {
+    ++inputEvents_;
+    machine_.KeysCame();
+  }
+}
+
+void WebHost::Poll(Activity& last) {
+  Service();
+  if (machine_.BeginPoll() && machine_.RunInput(SessionUs()) && !pending_.empty()) {
+    const PageEvent event = std::move(pending_.front());
+    pending_.pop_front();
+    Handle(event);
+  }
+  if (CurrentActivity() == last && !keyboard_.Waiting() && !machine_.InHandler() && pending_.empty()) {
+    // Nothing new: the program only waits, and so does the page.
+    WaitForPage(kIdleWaitMs, FrameChanged());
+    Pump(true);
+    PresentIfDue();
+  }
+  last = CurrentActivity();
+}
+
+void WebHost::SleepUntil(double deadlineMs) {
+  for (;;) {
+    Pump(true);
+    PresentIfDue();
+    const double now = PageNow();
+    if (now >= deadlineMs) {
+      return;
+    }
+    // Input wakes the wait early; the frame does not change while the program
+    // sleeps, so only a present still due cuts the wait short.
+    double wake = deadlineMs;
+    if (graphics_ && FrameChanged()) {
+      wake = std::min(wake, std::max(now, lastPresentMs_ + kRetraceMs));
+    }
+    WaitForPage(static_cast<int>(std::ceil(wake - now)), false);
+  }
+}
+
+void WebHost::PresentIfDue() {
+  if (graphics_ && !machine_.InHandler() && FrameChanged() && PageNow() - lastPresentMs_ >= kRetraceMs) {
+    Present();
+  }
+}
+
+void WebHost::Present() {
+  if (!graphics_) {
+    return;
+  }
+  if (machine_.Dac().Loads() != presentedDac_) {
+    const std::array<uint8_t, 768> rgb = machine::DacToRgb(machine_.Dac().Registers());
+    for (size_t i = 0; i < rgba_.size(); ++i) {
+      rgba_[i] = 0xFF000000U | static_cast<uint32_t>(rgb[i * 3]) |
+                 static_cast<uint32_t>(rgb[i * 3 + 1]) << 8U | static_cast<uint32_t>(rgb[i * 3 + 2]) << 16U;
+    }
+  }
+  const std::span<const uint8_t> indices = machine_.Frame().Pixels();
+  std::transform(indices.begin(), indices.end(), pixels_.begin(),
+                 [this](uint8_t index) { return rgba_[index]; });
+  PagePresent(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(pixels_.data()),
+                                       pixels_.size() * sizeof(uint32_t)));
+  presentedGeneration_ = machine_.Frame().Generation();
+  presentedDac_ = machine_.Dac().Loads();
+  lastPresentMs_ = PageNow();
+}
+
+// --- console ---
+
+void WebHost::SetTextMode() {
+  Service();
+  graphics_ = false;
+  colour_ = 7;
+  PageShowGraphics(false);
+  PageClearText();
+}
+
+void WebHost::SetForeground(uint8_t colour) {
+  Service();
+  colour_ = static_cast<uint8_t>(colour & 15U);
+}
+
+void WebHost::Write(std::string_view cp866) {
+  Service();
+  PageWriteText(codec::Cp866ToUtf8(cp866, codec::Controls::kAsIs), colour_);
+}
+
+// --- keyboard ---
+
+bool WebHost::KeyWaiting() {
+  Poll(lastKeyPoll_);
+  machine_.EndPoll();
+  return keyboard_.Waiting();
+}
+
+uint8_t WebHost::ReadKey() {
+  // Inside the event handler no events arrive, so there is nothing to wait for.
+  do {
+    Poll(lastKeyPoll_);
+    machine_.EndPoll();
+  } while (!keyboard_.Waiting() && !machine_.InHandler());
+  ++keyReads_;
+  return keyboard_.Waiting() ? machine_.ReadKey() : 0;
+}
+
+// --- clock ---
+
+ClockReading WebHost::TimeOfDay() {
+  Service();
+  return machine::DosClockFromMs(static_cast<uint64_t>(PageLocalMsSinceMidnight()));
+}
+
+void WebHost::Delay(uint32_t ms) {
+  machine_.ProgramTime();
+  Service();
+  SleepUntil(PageNow() + ms);
+}
+
+// --- video ---
+
+bool WebHost::SetMode(uint16_t mode) {
+  Service();
+  if (!machine_.ModeExists(mode)) {
+    return false;
+  }
+  graphics_ = true;
+  PageShowGraphics(true);
+  machine_.SetMode();
+  Present();
+  return true;
+}
+
+void WebHost::LoadDac(DacPalette palette) {
+  Service();
+  machine_.LoadDac(palette);
+}
+
+void WebHost::WaitRetrace() {
+  machine_.ProgramTime();
+  Service();
+  // The retrace keeps the 60 Hz pace of the program's own clock; the frame
+  // shows with the display's next frame at or after it.
+  const auto since = Nanoseconds(static_cast<int64_t>((PageNow() - originMs_) * 1e6));
+  const double boundary = originMs_ + static_cast<double>(machine::NextRetrace(since).count()) / 1e6;
+  SleepUntil(boundary);
+  if (FrameChanged()) {
+    WaitForPage(kIdleWaitMs, true);
+    Pump(true);
+    Present();
+  }
+}
+
+// --- mouse driver ---
+
+bool WebHost::MouseReset() {
+  Service();
+  return machine_.ResetMouse();
+}
+
+void WebHost::MouseShowPointer() {
+  Service();
+  machine_.ShowPointer();
+}
+
+void WebHost::MouseHidePointer() {
+  Service();
+  machine_.HidePointer();
+}
+
+MouseReading WebHost::MouseRead() {
+  Poll(lastMousePoll_);
+  const MouseReading reading = machine_.ReadMouse();
+  machine_.EndPoll();
+  return reading;
+}
+
+void WebHost::MouseSetPosition(int16_t x, int16_t y) {
+  Service();
+  // A page cannot move the reader's pointer; the driver's position moves,
+  // and the next movement takes it back to where the pointer is.
+  machine_.Mouse().SetPosition(x, y);
+}
+
+void WebHost::MouseSetXRange(int16_t min, int16_t max) {
+  Service();
+  machine_.Mouse().SetXRange(min, max);
+}
+
+void WebHost::MouseSetYRange(int16_t min, int16_t max) {
+  Service();
+  machine_.Mouse().SetYRange(min, max);
+}
+
+void WebHost::MouseSetEventHandler(MouseEventHandler handler) {
+  Service();
+  machine_.Mouse().SetEventHandler(std::move(handler));
+}
+
+// --- speaker and audio ---
+
+void WebHost::Tone(uint32_t hz, uint32_t ms) {
+  static_cast<void>(hz);  // the page has no speaker; the tone's time passes
+  machine_.ProgramTime();
+  Service();
+  SleepUntil(PageNow() + ms);
+}
+
+bool WebHost::AudioOpen(AudioFormat& format, AudioRender render) {
+  static_cast<void>(render);  // the page's player renders the module itself
+  Service();
+  return PageAudioOpen(format.rate, format.channels);
+}
+
+void WebHost::AudioClose() {
+  Service();
+  PageAudioClose();
+}
+
+}  // namespace
+
+std::unique_ptr<Host> CreateWebHost(const HostSettings& settings) {
+  return std::make_unique<WebHost>(settings);
+}
+
+}  // namespace dovrel::host::web

@@ -1,0 +1,23 @@
+# The page in chromium against the native program on the headless host
+# (browser-test.mjs); the browser build comes first (build-page). Each test
+# skips itself, saying why, without emscripten, chromium or the npm packages.
+option(DOVREL_BROWSER_TESTS "Test the page in chromium (the browser build needs emscripten)" ON)
+if(NOT DOVREL_BROWSER_TESTS OR NOT TARGET demo-issue)
+  return()
+endif()
+find_program(DOVREL_NODE node)
+set(web_dir ${CMAKE_CURRENT_SOURCE_DIR}/web)
+add_test(NAME web.build COMMAND ${web_dir}/build-page)
+set_tests_properties(web.build PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+foreach(case snapshots damaged touch credits music)
+  set(name web.${case})
+  if(DOVREL_NODE)
+    add_test(NAME ${name}
+      COMMAND ${DOVREL_NODE} ${web_dir}/browser-test.mjs ${case}
+              --viewer ${PROJECT_SOURCE_DIR}/build/web/viewer --issue ${CMAKE_BINARY_DIR}/issue
+              --native $<TARGET_FILE:dovrel> --script ${web_dir}/visit.script)
+  else()
+    add_test(NAME ${name} COMMAND sh -c "echo 'skipped: no node (Debian nodejs)'; exit 77")
+  endif()
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180 DEPENDS web.build)
+endforeach()
