@@ -96,6 +96,7 @@ struct HelpCase {
 
 const std::vector<HelpCase>& Cases() {
   static const std::vector<HelpCase> cases = {
+      {"viewer", DOVREL_BINARY, {}, "dovrel.1.scd", {"OPTIONS", "SOUND OPTIONS"}},
       {"tool", DOVREL_TOOL_BINARY, {}, "dovrel-tool.1.scd", {"GENERAL OPTIONS"}},
       {"tool_unpack", DOVREL_TOOL_BINARY, {"unpack"}, "dovrel-tool.1.scd", {"UNPACK"}},
       {"tool_pack", DOVREL_TOOL_BINARY, {"pack"}, "dovrel-tool.1.scd", {"PACK"}},
