@@ -1,6 +1,8 @@
 #include "store/Explode.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 
 #include "codec/ImplodeCodes.h"
@@ -16,25 +18,17 @@ using namespace codec::implode;
 //   full while the other keeps the history, then room for the overshoot of
 //   a match that runs past the end of the ring and for the slack of a
 //   16-byte-wide copy;
-// - the input buffer the read call-back fills;
-// - the decode tables, indexed by the next bits of the stream.
+// - the input buffer the read call-back fills.
+// The decode tables depend on nothing in the stream, so they are built once,
+// at compile time, and shared read-only.
 constexpr size_t kPiece = 4096;
 constexpr size_t kRing = 2 * kPiece;
 constexpr size_t kWindowSize = kRing + 1024;
 constexpr size_t kInputSize = 2048;
-constexpr size_t kLengthTableSize = size_t{1} << kMaxLengthCodeBits;
-constexpr size_t kLengthEntrySize = 4;
-constexpr size_t kDistanceTableSize = size_t{1} << kMaxDistanceCodeBits;
-constexpr size_t kAsciiTableSize = size_t{1} << kMaxAsciiCodeBits;
 
 constexpr size_t kWindowAt = 0;
 constexpr size_t kInputAt = kWindowAt + kWindowSize;
-constexpr size_t kLengthTableAt = kInputAt + kInputSize;
-constexpr size_t kDistanceSymbolAt = kLengthTableAt + kLengthTableSize * kLengthEntrySize;
-constexpr size_t kDistanceBitsAt = kDistanceSymbolAt + kDistanceTableSize;
-constexpr size_t kAsciiSymbolAt = kDistanceBitsAt + kDistanceTableSize;
-constexpr size_t kAsciiBitsAt = kAsciiSymbolAt + kAsciiTableSize;
-constexpr size_t kWorkAreaUsed = kAsciiBitsAt + kAsciiTableSize;
+constexpr size_t kWorkAreaUsed = kInputAt + kInputSize;
 static_assert(kWorkAreaUsed <= kExplodeWorkAreaSize);
 // A match may start at the last byte of the ring and overshoot by 15.
 static_assert(kRing - 1 + kMaxLength + 15 <= kWindowSize);
@@ -43,20 +37,79 @@ static_assert(DictionarySize(6) <= kPiece);
 
 // The longest token: flag, length code and extra bits, distance code and low bits.
 constexpr uint32_t kLongestToken = 1 + kMaxLengthCodeBits + 8 + kMaxDistanceCodeBits + 6;
-static_assert(kLongestToken <= 32);
+static_assert(kLongestToken <= 56);
 
-// Fills a table indexed by the next `width` stream bits with the symbol
-// whose wire code those bits start with.
-template <size_t N>
-void FillDecodeTable(uint8_t* symbols, uint8_t* bits, const std::array<uint8_t, N>& codeBits,
-                     const std::array<uint16_t, N>& wire, uint32_t width) {
-  for (size_t symbol = 0; symbol < N; ++symbol) {
-    for (size_t index = wire[symbol]; index < (size_t{1} << width); index += size_t{1} << codeBits[symbol]) {
-      symbols[index] = static_cast<uint8_t>(symbol);
-      bits[index] = codeBits[symbol];
+// Binary literals are taken up to six at a time: 54 bits, within the 56 a
+// refill guarantees.
+constexpr uint32_t kLiteralBits = 9;
+constexpr uint32_t kLiteralBatch = 6;
+constexpr uint64_t kBatchEnd = uint64_t{1} << (kLiteralBatch * kLiteralBits);  // stops the count at six
+constexpr uint64_t kBatchFlags = [] {
+  uint64_t flags = kBatchEnd;
+  for (uint32_t i = 0; i < kLiteralBatch; ++i) {
+    flags |= uint64_t{1} << (i * kLiteralBits);
+  }
+  return flags;
+}();
+
+// The length table, indexed by the 7 bits after the flag: the base, the
+// count of extra bits, and the bits of flag, code and extra together.
+constexpr size_t kLengthTableSize = size_t{1} << kMaxLengthCodeBits;
+constexpr auto kLengthTable = [] {
+  std::array<uint32_t, kLengthTableSize> table{};
+  for (size_t symbol = 0; symbol < 16; ++symbol) {
+    const uint32_t codeBits = kLengthCodeBits[symbol];
+    const uint32_t entry = kLengthBase[symbol] | (static_cast<uint32_t>(kLengthExtraBits[symbol]) << 16) |
+                           ((1 + codeBits + kLengthExtraBits[symbol]) << 24);
+    for (size_t index = kLengthWire[symbol]; index < kLengthTableSize; index += size_t{1} << codeBits) {
+      table[index] = entry;
     }
   }
+  return table;
+}();
+
+// A table indexed by the next `kWidth` stream bits: the symbol whose wire
+// code those bits start with, and the code's length above it.
+template <size_t kWidth, size_t N>
+constexpr std::array<uint16_t, size_t{1} << kWidth> SymbolTable(const std::array<uint8_t, N>& codeBits,
+                                                                  const std::array<uint16_t, N>& wire) {
+  std::array<uint16_t, size_t{1} << kWidth> table{};
+  for (size_t symbol = 0; symbol < N; ++symbol) {
+    for (size_t index = wire[symbol]; index < table.size(); index += size_t{1} << codeBits[symbol]) {
+      table[index] = static_cast<uint16_t>(symbol | (static_cast<size_t>(codeBits[symbol]) << 8));
+    }
+  }
+  return table;
 }
+constexpr auto kDistanceTable = SymbolTable<kMaxDistanceCodeBits>(kDistanceCodeBits, kDistanceWire);
+constexpr size_t kAsciiTableSize = size_t{1} << kMaxAsciiCodeBits;
+constexpr auto kAsciiTable = SymbolTable<kMaxAsciiCodeBits>(kAsciiCodeBits, kAsciiWire);
+
+// The match table, indexed by the 12 bits after the flag, for the common
+// matches whose length code, extra bits and distance code all lie within
+// them: the length (bits 0-9), the distance's high part (10-15), the bits
+// those fields take (16-20), and bit 31 set. An entry without bit 31 sends
+// the decoder to the two tables above.
+constexpr uint32_t kMatchIndexBits = 12;
+constexpr uint32_t kMatchComplete = uint32_t{1} << 31;
+constexpr auto kMatchTable = [] {
+  std::array<uint32_t, size_t{1} << kMatchIndexBits> table{};
+  for (size_t index = 0; index < table.size(); ++index) {
+    const uint32_t lengthEntry = kLengthTable[index & (kLengthTableSize - 1)];
+    const uint32_t extraBits = (lengthEntry >> 16) & 0xFF;
+    const uint32_t lengthBits = (lengthEntry >> 24) - 1;
+    const uint32_t distanceBits = kDistanceTable[(index >> lengthBits) & (kDistanceTable.size() - 1)] >> 8;
+    if (lengthBits + distanceBits > kMatchIndexBits) {
+      continue;
+    }
+    const uint32_t extra = static_cast<uint32_t>(index >> (lengthBits - extraBits)) & ((1u << extraBits) - 1);
+    const uint32_t high = kDistanceTable[(index >> lengthBits) & (kDistanceTable.size() - 1)] & 0xFF;
+    table[index] = ((lengthEntry & 0xFFFF) + extra) | (high << 10) | ((lengthBits + distanceBits) << 16) |
+                   kMatchComplete;
+  }
+  return table;
+}();
+static_assert(kEndLength < 1024);
 
 // Copies a match forwards. Whole 16- or 8-byte steps may write up to 15
 // bytes past the match (into bytes not yet output or the slack); each step
@@ -94,12 +147,7 @@ class Decoder {
       : read_(read),
         write_(write),
         ring_(work.data() + kWindowAt),
-        input_(work.data() + kInputAt),
-        lengthTable_(work.data() + kLengthTableAt),
-        distanceSymbol_(work.data() + kDistanceSymbolAt),
-        distanceBits_(work.data() + kDistanceBitsAt),
-        asciiSymbol_(work.data() + kAsciiSymbolAt),
-        asciiBits_(work.data() + kAsciiBitsAt) {}
+        input_(work.data() + kInputAt) {}
 
   ExplodeStatus Run() {
     const ExplodeStatus status = Decode();
@@ -140,25 +188,7 @@ class Decoder {
     }
     bits_ >>= 16;
     count_ -= 16;
-    BuildTables(coding == 1);
     return coding == 1 ? DecodeTokens<true>(dictionaryBits) : DecodeTokens<false>(dictionaryBits);
-  }
-
-  void BuildTables(bool ascii) {
-    // A length entry holds all the decoder needs in one load: the base, the
-    // count of extra bits, and the bits of flag, code and extra together.
-    for (size_t symbol = 0; symbol < 16; ++symbol) {
-      const uint32_t codeBits = kLengthCodeBits[symbol];
-      const uint32_t entry = kLengthBase[symbol] | (static_cast<uint32_t>(kLengthExtraBits[symbol]) << 16) |
-                             ((1 + codeBits + kLengthExtraBits[symbol]) << 24);
-      for (size_t index = kLengthWire[symbol]; index < kLengthTableSize; index += size_t{1} << codeBits) {
-        std::memcpy(lengthTable_ + index * kLengthEntrySize, &entry, kLengthEntrySize);
-      }
-    }
-    FillDecodeTable(distanceSymbol_, distanceBits_, kDistanceCodeBits, kDistanceWire, kMaxDistanceCodeBits);
-    if (ascii) {
-      FillDecodeTable(asciiSymbol_, asciiBits_, kAsciiCodeBits, kAsciiWire, kMaxAsciiCodeBits);
-    }
   }
 
   template <bool kAscii>
@@ -168,13 +198,11 @@ class Decoder {
     while (step == Step::kNext) {
       if (hot.end - hot.next >= 8) {
         // Enough input in the buffer for a whole token: no end checks.
-        if (hot.count < kLongestToken) {
-          uint64_t word;
-          std::memcpy(&word, hot.next, 8);
-          hot.bits |= word << hot.count;
-          hot.next += (63 - hot.count) >> 3;
-          hot.count |= 56;
-        }
+        uint64_t word;
+        std::memcpy(&word, hot.next, 8);
+        hot.bits |= word << hot.count;
+        hot.next += (63 - hot.count) >> 3;
+        hot.count |= 56;
         step = DecodeOne<kAscii, false>(hot, dictionaryBits);
       } else {
         bits_ = hot.bits;
@@ -202,23 +230,39 @@ class Decoder {
     }
   }
 
-  // One token. Unchecked, the bit buffer holds at least a whole token;
-  // checked, it may hold fewer bits, and a token that does not fit is the
-  // end of the input. Bits above `count` are zero or the input's next bits,
-  // so reading them is harmless as long as nothing is acted on.
+  // One token, or up to six binary literals. Unchecked, the bit buffer holds
+  // at least 56 bits; checked, it may hold fewer, and a token that does not
+  // fit is the end of the input. Bits above `count` are zero or the input's
+  // next bits, so reading them is harmless as long as nothing is acted on.
   template <bool kAscii, bool kChecked>
   [[gnu::always_inline]] Step DecodeOne(Hot& hot, uint32_t dictionaryBits) {
     const uint64_t bits = hot.bits;
     if ((bits & 1) == 0) {
+      if constexpr (!kAscii && !kChecked) {
+        // Every literal up to the first match flag among the next six
+        // tokens: eight bytes stored whatever the count, the bytes past it
+        // are overwritten by the output that follows.
+        const uint32_t taken = static_cast<uint32_t>(std::countr_zero((bits | kBatchEnd) & kBatchFlags)) * 57 >> 9;
+        uint64_t bytes = 0;
+        for (uint32_t i = 0; i < kLiteralBatch; ++i) {
+          bytes |= ((bits >> (i * kLiteralBits + 1)) & 0xFF) << (8 * i);
+        }
+        std::memcpy(hot.work + kWindowAt + hot.pos, &bytes, 8);
+        hot.pos += taken;
+        hot.bits >>= taken * kLiteralBits;
+        hot.count -= taken * kLiteralBits;
+        FlushIfFull(hot);
+        return Step::kNext;
+      }
       uint32_t used;
       uint8_t literal;
       if constexpr (kAscii) {
-        const size_t index = static_cast<size_t>((bits >> 1) & (kAsciiTableSize - 1));
-        literal = hot.work[kAsciiSymbolAt + index];
-        used = 1u + hot.work[kAsciiBitsAt + index];
+        const uint32_t entry = kAsciiTable[static_cast<size_t>((bits >> 1) & (kAsciiTableSize - 1))];
+        literal = static_cast<uint8_t>(entry);
+        used = 1u + (entry >> 8);
       } else {
         literal = static_cast<uint8_t>(bits >> 1);
-        used = 9;
+        used = kLiteralBits;
       }
       if (kChecked && used > hot.count) {
         return Step::kTruncated;
@@ -230,25 +274,33 @@ class Decoder {
       return Step::kNext;
     }
 
-    uint32_t lengthEntry;
-    std::memcpy(&lengthEntry,
-                hot.work + kLengthTableAt + ((bits >> 1) & (kLengthTableSize - 1)) * kLengthEntrySize,
-                kLengthEntrySize);
-    const uint32_t extraBits = (lengthEntry >> 16) & 0xFF;
-    uint32_t used = lengthEntry >> 24;
-    const size_t length = (lengthEntry & 0xFFFF) + static_cast<size_t>((bits >> (used - extraBits)) &
-                                                                       ((uint64_t{1} << extraBits) - 1));
-    if (length == kEndLength) {
-      if (kChecked && used > hot.count) {
-        return Step::kTruncated;
+    size_t length;
+    uint64_t high;
+    uint32_t used;
+    const uint32_t matchEntry = kMatchTable[static_cast<size_t>((bits >> 1) & ((1u << kMatchIndexBits) - 1))];
+    if ((matchEntry & kMatchComplete) != 0) {
+      length = matchEntry & 0x3FF;
+      high = (matchEntry >> 10) & 0x3F;
+      used = 1 + ((matchEntry >> 16) & 0x1F);
+    } else {
+      const uint32_t lengthEntry = kLengthTable[static_cast<size_t>((bits >> 1) & (kLengthTableSize - 1))];
+      const uint32_t extraBits = (lengthEntry >> 16) & 0xFF;
+      used = lengthEntry >> 24;
+      length = (lengthEntry & 0xFFFF) +
+               static_cast<size_t>((bits >> (used - extraBits)) & ((uint64_t{1} << extraBits) - 1));
+      if (length == kEndLength) {
+        if (kChecked && used > hot.count) {
+          return Step::kTruncated;
+        }
+        hot.bits >>= used;
+        hot.count -= used;
+        return Step::kEnd;
       }
-      hot.bits >>= used;
-      hot.count -= used;
-      return Step::kEnd;
+      const uint32_t distanceEntry =
+          kDistanceTable[static_cast<size_t>((bits >> used) & (kDistanceTable.size() - 1))];
+      high = distanceEntry & 0xFF;
+      used += distanceEntry >> 8;
     }
-    const size_t distanceIndex = static_cast<size_t>((bits >> used) & (kDistanceTableSize - 1));
-    const uint64_t high = hot.work[kDistanceSymbolAt + distanceIndex];
-    used += hot.work[kDistanceBitsAt + distanceIndex];
     // Length 2 carries 2 low bits, others D; computed without a branch, which
     // would be mispredicted on data with many short matches.
     const uint32_t lowBits = dictionaryBits - static_cast<uint32_t>(length == 2) * (dictionaryBits - 2);
@@ -326,11 +378,6 @@ class Decoder {
   const ExplodeWrite& write_;
   uint8_t* const ring_;
   uint8_t* const input_;
-  uint8_t* const lengthTable_;
-  uint8_t* const distanceSymbol_;
-  uint8_t* const distanceBits_;
-  uint8_t* const asciiSymbol_;
-  uint8_t* const asciiBits_;
 
   const uint8_t* next_ = nullptr;  // unread input, within what `read_` supplied
   const uint8_t* end_ = nullptr;
