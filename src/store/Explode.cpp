@@ -72,7 +72,7 @@ constexpr auto kLengthTable = [] {
 // code those bits start with, and the code's length above it.
 template <size_t kWidth, size_t N>
 constexpr std::array<uint16_t, size_t{1} << kWidth> SymbolTable(const std::array<uint8_t, N>& codeBits,
-                                                                  const std::array<uint16_t, N>& wire) {
+                                                                const std::array<uint16_t, N>& wire) {
   std::array<uint16_t, size_t{1} << kWidth> table{};
   for (size_t symbol = 0; symbol < N; ++symbol) {
     for (size_t index = wire[symbol]; index < table.size(); index += size_t{1} << codeBits[symbol]) {
@@ -85,13 +85,15 @@ constexpr auto kDistanceTable = SymbolTable<kMaxDistanceCodeBits>(kDistanceCodeB
 constexpr size_t kAsciiTableSize = size_t{1} << kMaxAsciiCodeBits;
 constexpr auto kAsciiTable = SymbolTable<kMaxAsciiCodeBits>(kAsciiCodeBits, kAsciiWire);
 
-// The match table, indexed by the 12 bits after the flag, for the common
-// matches whose length code, extra bits and distance code all lie within
-// them: the length (bits 0-9), the distance's high part (10-15), the bits
-// those fields take (16-20), and bit 31 set. An entry without bit 31 sends
-// the decoder to the two tables above.
+// The match tables, one per dictionary size, indexed by the 12 bits after
+// the flag, for the common matches whose length code, extra bits and
+// distance code all lie within them: the length (bits 0-9), the distance's
+// high part (10-15), the bits of the whole token, flag and low bits of the
+// distance included (16-20), the count of low bits (21-23), and bit 31 set.
+// An entry without bit 31 sends the decoder to the two tables above.
 constexpr uint32_t kMatchIndexBits = 12;
 constexpr uint32_t kMatchComplete = uint32_t{1} << 31;
+template <uint32_t kDictionaryBits>
 constexpr auto kMatchTable = [] {
   std::array<uint32_t, size_t{1} << kMatchIndexBits> table{};
   for (size_t index = 0; index < table.size(); ++index) {
@@ -103,9 +105,11 @@ constexpr auto kMatchTable = [] {
       continue;
     }
     const uint32_t extra = static_cast<uint32_t>(index >> (lengthBits - extraBits)) & ((1u << extraBits) - 1);
+    const uint32_t length = (lengthEntry & 0xFFFF) + extra;
     const uint32_t high = kDistanceTable[(index >> lengthBits) & (kDistanceTable.size() - 1)] & 0xFF;
-    table[index] = ((lengthEntry & 0xFFFF) + extra) | (high << 10) | ((lengthBits + distanceBits) << 16) |
-                   kMatchComplete;
+    const uint32_t lowBits = length == 2 ? 2 : kDictionaryBits;
+    table[index] = length | (high << 10) | ((1 + lengthBits + distanceBits + lowBits) << 16) |
+                   (lowBits << 21) | kMatchComplete;
   }
   return table;
 }();
@@ -128,13 +132,18 @@ static_assert(kEndLength < 1024);
     }
   } else if (distance == 1) {
     std::memset(to, *from, length);
-  } else if (distance >= 8) {
-    for (size_t done = 0; done < length; done += 8) {
-      std::memcpy(to + done, from + done, 8);
-    }
   } else {
-    for (size_t done = 0; done < length; ++done) {
-      to[done] = from[done];
+    // A short period: the output so far repeats with it, so a step that is
+    // a multiple of the distance reads only bytes in place; doubling it up
+    // to 8 or more keeps every copy's source and destination apart.
+    size_t done = 0;
+    size_t step = distance;
+    for (; step < 8 && done < length; step *= 2) {
+      std::memcpy(to + done, to + done - step, step);
+      done += step;
+    }
+    for (; done < length; done += 8) {
+      std::memcpy(to + done, to + done - step, 8);
     }
   }
 }
@@ -144,10 +153,7 @@ enum class Step : uint8_t { kNext, kEnd, kTruncated, kCorrupt };
 class Decoder {
  public:
   Decoder(const ExplodeRead& read, const ExplodeWrite& write, std::span<uint8_t, kExplodeWorkAreaSize> work)
-      : read_(read),
-        write_(write),
-        ring_(work.data() + kWindowAt),
-        input_(work.data() + kInputAt) {}
+      : read_(read), write_(write), ring_(work.data() + kWindowAt), input_(work.data() + kInputAt) {}
 
   ExplodeStatus Run() {
     const ExplodeStatus status = Decode();
@@ -188,11 +194,24 @@ class Decoder {
     }
     bits_ >>= 16;
     count_ -= 16;
-    return coding == 1 ? DecodeTokens<true>(dictionaryBits) : DecodeTokens<false>(dictionaryBits);
+    switch (dictionaryBits + 3 * coding) {
+      case 4:
+        return DecodeTokens<false, 4>();
+      case 5:
+        return DecodeTokens<false, 5>();
+      case 6:
+        return DecodeTokens<false, 6>();
+      case 7:
+        return DecodeTokens<true, 4>();
+      case 8:
+        return DecodeTokens<true, 5>();
+      default:
+        return DecodeTokens<true, 6>();
+    }
   }
 
-  template <bool kAscii>
-  ExplodeStatus DecodeTokens(uint32_t dictionaryBits) {
+  template <bool kAscii, uint32_t kDictionaryBits>
+  ExplodeStatus DecodeTokens() {
     Hot hot{bits_, count_, pos_, flushStart_ + kPiece, next_, end_, ring_ - kWindowAt};
     Step step = Step::kNext;
     while (step == Step::kNext) {
@@ -203,7 +222,7 @@ class Decoder {
         hot.bits |= word << hot.count;
         hot.next += (63 - hot.count) >> 3;
         hot.count |= 56;
-        step = DecodeOne<kAscii, false>(hot, dictionaryBits);
+        step = DecodeOne<kAscii, kDictionaryBits, false>(hot);
       } else {
         bits_ = hot.bits;
         count_ = hot.count;
@@ -213,7 +232,7 @@ class Decoder {
         hot.count = count_;
         hot.next = next_;
         hot.end = end_;
-        step = DecodeOne<kAscii, true>(hot, dictionaryBits);
+        step = DecodeOne<kAscii, kDictionaryBits, true>(hot);
       }
     }
     bits_ = hot.bits;
@@ -234,15 +253,16 @@ class Decoder {
   // at least 56 bits; checked, it may hold fewer, and a token that does not
   // fit is the end of the input. Bits above `count` are zero or the input's
   // next bits, so reading them is harmless as long as nothing is acted on.
-  template <bool kAscii, bool kChecked>
-  [[gnu::always_inline]] Step DecodeOne(Hot& hot, uint32_t dictionaryBits) {
+  template <bool kAscii, uint32_t kDictionaryBits, bool kChecked>
+  [[gnu::always_inline]] Step DecodeOne(Hot& hot) {
     const uint64_t bits = hot.bits;
     if ((bits & 1) == 0) {
       if constexpr (!kAscii && !kChecked) {
         // Every literal up to the first match flag among the next six
         // tokens: eight bytes stored whatever the count, the bytes past it
         // are overwritten by the output that follows.
-        const uint32_t taken = static_cast<uint32_t>(std::countr_zero((bits | kBatchEnd) & kBatchFlags)) * 57 >> 9;
+        const uint32_t taken =
+            static_cast<uint32_t>(std::countr_zero((bits | kBatchEnd) & kBatchFlags)) * 57 >> 9;
         uint64_t bytes = 0;
         for (uint32_t i = 0; i < kLiteralBatch; ++i) {
           bytes |= ((bits >> (i * kLiteralBits + 1)) & 0xFF) << (8 * i);
@@ -275,13 +295,18 @@ class Decoder {
     }
 
     size_t length;
-    uint64_t high;
+    size_t distance;
     uint32_t used;
-    const uint32_t matchEntry = kMatchTable[static_cast<size_t>((bits >> 1) & ((1u << kMatchIndexBits) - 1))];
+    const uint32_t matchEntry =
+        kMatchTable<kDictionaryBits>[static_cast<size_t>((bits >> 1) & ((1u << kMatchIndexBits) - 1))];
     if ((matchEntry & kMatchComplete) != 0) {
+      // The whole token's width straight from the table, so the next token
+      // need not wait for the distance.
+      used = (matchEntry >> 16) & 0x1F;
+      const uint32_t lowBits = (matchEntry >> 21) & 0x7;
       length = matchEntry & 0x3FF;
-      high = (matchEntry >> 10) & 0x3F;
-      used = 1 + ((matchEntry >> 16) & 0x1F);
+      distance = static_cast<size_t>((((matchEntry >> 10) & 0x3F) << lowBits) +
+                                     ((bits >> (used - lowBits)) & ((1u << lowBits) - 1)) + 1);
     } else {
       const uint32_t lengthEntry = kLengthTable[static_cast<size_t>((bits >> 1) & (kLengthTableSize - 1))];
       const uint32_t extraBits = (lengthEntry >> 16) & 0xFF;
@@ -298,15 +323,12 @@ class Decoder {
       }
       const uint32_t distanceEntry =
           kDistanceTable[static_cast<size_t>((bits >> used) & (kDistanceTable.size() - 1))];
-      high = distanceEntry & 0xFF;
       used += distanceEntry >> 8;
+      const uint32_t lowBits = length == 2 ? 2 : kDictionaryBits;
+      distance = static_cast<size_t>(((distanceEntry & 0xFF) << lowBits) +
+                                     ((bits >> used) & ((1u << lowBits) - 1)) + 1);
+      used += lowBits;
     }
-    // Length 2 carries 2 low bits, others D; computed without a branch, which
-    // would be mispredicted on data with many short matches.
-    const uint32_t lowBits = dictionaryBits - static_cast<uint32_t>(length == 2) * (dictionaryBits - 2);
-    const size_t distance =
-        static_cast<size_t>((high << lowBits) + ((bits >> used) & ((1u << lowBits) - 1)) + 1);
-    used += lowBits;
     if (kChecked && used > hot.count) {
       return Step::kTruncated;
     }
