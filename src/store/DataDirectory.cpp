@@ -1,5 +1,7 @@
 #include "store/DataDirectory.h"
 
+#include <algorithm>
+
 #include "store/RecordLayout.h"
 
 namespace dovrel::store {
@@ -10,6 +12,19 @@ DataDirectory ParseDirectory(std::span<const uint8_t, kDirectorySize> bytes) {
 
 std::array<uint8_t, kDirectorySize> SerializeDirectory(const DataDirectory& directory) {
   return layout::WriteDirectory(directory);
+}
+
+std::vector<uint32_t> LoadedEntryOffsets(const DataDirectory& directory) {
+  std::vector<uint32_t> offsets = {directory.spriteBank.offset};
+  const auto add = [&offsets](const auto& table, size_t count) {
+    for (size_t n = 0; n < std::min(count, table.size()); ++n) {
+      offsets.push_back(table[n].offset);
+    }
+  };
+  add(directory.pictures, directory.pictureCount);
+  add(directory.galleries, directory.galleryCount);
+  add(directory.texts, directory.textCount);
+  return offsets;
 }
 
 }  // namespace dovrel::store

@@ -25,8 +25,10 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "store/DataDirectory.h"
+#include "store/Explode.h"
 #include "store/ExtendedMemory.h"
 #include "store/MoveRecord.h"
 #include "store/SpriteIndex.h"
@@ -73,8 +75,10 @@ class DataLoader {
   [[noreturn]] void EndDamaged();
   [[noreturn]] void EndShortOfMemory(uint32_t needKb);
   [[noreturn]] void EndReadError(const std::string& fileName);
+  void NoteStreamStarts();
   void LoadEntry(DirectoryEntry& entry);
-  void ExplodeEntry();
+  bool ExplodeInPlace(uint32_t fileOffset);
+  void ExplodeEntry(uint32_t fileOffset);
   uint16_t ReadPackedBytes(std::span<uint8_t> buffer);
   void StoreExplodedBytes(std::span<const uint8_t> piece);
   void LoadSpriteIndex();
@@ -91,6 +95,9 @@ class DataLoader {
   uint64_t storeSize_ = 0;
   bool dataDamaged_ = false;
   MoveRecord move_;
+  std::vector<uint32_t> streamStarts_;  // file offsets of the entries to load, sorted
+  std::vector<uint8_t> stream_;         // one entry's packed bytes
+  std::unique_ptr<std::array<uint8_t, kExplodeWorkAreaSize>> workArea_;
   LoadedIssue issue_;
   std::array<char, kMagicSize> magic_{};
 };

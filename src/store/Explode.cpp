@@ -148,20 +148,40 @@ static_assert(kEndLength < 1024);
   }
 }
 
-enum class Step : uint8_t { kNext, kEnd, kTruncated, kCorrupt };
+enum class Step : uint8_t { kNext, kEnd, kTruncated, kCorrupt, kFull };
 
+// Decoding straight into a flat output stops before a token once fewer
+// bytes than the longest match and a copy's slack are left.
+constexpr size_t kFlatMargin = kExplodeIntoMargin;
+static_assert(kFlatMargin >= kMaxLength + kExplodeScratch);
+
+// kFlat: the output is one flat buffer and the input one span, instead of
+// the ring and the call-backs.
+template <bool kFlat>
 class Decoder {
  public:
   Decoder(const ExplodeRead& read, const ExplodeWrite& write, std::span<uint8_t, kExplodeWorkAreaSize> work)
-      : read_(read), write_(write), ring_(work.data() + kWindowAt), input_(work.data() + kInputAt) {}
+      : read_(&read), write_(&write), ring_(work.data() + kWindowAt), input_(work.data() + kInputAt) {}
+  Decoder(std::span<const uint8_t> stream, std::span<uint8_t> out)
+      : ring_(out.data()),
+        input_(nullptr),
+        next_(stream.data()),
+        end_(stream.data() + stream.size()),
+        ended_(true),
+        flatStop_(out.size() >= kFlatMargin ? out.size() - kFlatMargin + 1 : 0) {}
 
   ExplodeStatus Run() {
     const ExplodeStatus status = Decode();
-    // The last piece goes out whatever happened, so that the caller sees
-    // everything decoded before a failure.
-    write_(std::span<const uint8_t>(ring_ + flushStart_, pos_ - flushStart_));
+    if constexpr (!kFlat) {
+      // The last piece goes out whatever happened, so that the caller sees
+      // everything decoded before a failure.
+      (*write_)(std::span<const uint8_t>(ring_ + flushStart_, pos_ - flushStart_));
+    }
     return status;
   }
+
+  [[nodiscard]] size_t Produced() const { return pos_; }
+  [[nodiscard]] bool OutOfRoom() const { return outOfRoom_; }
 
  private:
   // The state the token loop keeps in registers. Locals, not members: the
@@ -212,10 +232,12 @@ class Decoder {
 
   template <bool kAscii, uint32_t kDictionaryBits>
   ExplodeStatus DecodeTokens() {
-    Hot hot{bits_, count_, pos_, flushStart_ + kPiece, next_, end_, ring_ - kWindowAt};
+    Hot hot{bits_, count_, pos_, kFlat ? flatStop_ : flushStart_ + kPiece, next_, end_, ring_ - kWindowAt};
     Step step = Step::kNext;
     while (step == Step::kNext) {
-      if (hot.end - hot.next >= 8) {
+      if (kFlat && hot.pos >= hot.flushAt) {
+        step = Step::kFull;
+      } else if (hot.end - hot.next >= 8) {
         // Enough input in the buffer for a whole token: no end checks.
         uint64_t word;
         std::memcpy(&word, hot.next, 8);
@@ -244,6 +266,9 @@ class Decoder {
         return ExplodeStatus::kOk;
       case Step::kCorrupt:
         return ExplodeStatus::kCorrupt;
+      case Step::kFull:
+        outOfRoom_ = true;
+        return ExplodeStatus::kTruncated;
       default:
         return ExplodeStatus::kTruncated;
     }
@@ -339,7 +364,7 @@ class Decoder {
     uint8_t* const to = ring + hot.pos;
     if (distance <= hot.pos) {
       CopyMatch(to, to - distance, length, distance);
-    } else if (!wrapped_) {
+    } else if (kFlat || !wrapped_) {
       return Step::kCorrupt;  // reaches before the first byte of output
     } else {
       // The source starts in the other end of the ring; the part up to the
@@ -359,10 +384,10 @@ class Decoder {
   // Writes a half once it is full; at the end of the ring, moves the
   // overshoot to its start.
   [[gnu::always_inline]] void FlushIfFull(Hot& hot) {
-    if (hot.pos < hot.flushAt) {
+    if (kFlat || hot.pos < hot.flushAt) {
       return;
     }
-    write_(std::span<const uint8_t>(hot.work + kWindowAt + flushStart_, kPiece));
+    (*write_)(std::span<const uint8_t>(hot.work + kWindowAt + flushStart_, kPiece));
     if (flushStart_ == 0) {
       flushStart_ = kPiece;
       hot.flushAt = kRing;
@@ -383,7 +408,11 @@ class Decoder {
         if (ended_) {
           return;
         }
-        const size_t got = std::min<size_t>(read_(std::span<uint8_t>(input_, kInputSize)), kInputSize);
+        if constexpr (kFlat) {
+          ended_ = true;
+          return;
+        }
+        const size_t got = std::min<size_t>((*read_)(std::span<uint8_t>(input_, kInputSize)), kInputSize);
         if (got == 0) {
           ended_ = true;
           return;
@@ -396,14 +425,16 @@ class Decoder {
     }
   }
 
-  const ExplodeRead& read_;
-  const ExplodeWrite& write_;
-  uint8_t* const ring_;
+  const ExplodeRead* read_ = nullptr;
+  const ExplodeWrite* write_ = nullptr;
+  uint8_t* const ring_;  // or the flat output
   uint8_t* const input_;
 
   const uint8_t* next_ = nullptr;  // unread input, within what `read_` supplied
   const uint8_t* end_ = nullptr;
   bool ended_ = false;
+  size_t flatStop_ = 0;  // flat: no token starts at or past this
+  bool outOfRoom_ = false;
   uint64_t bits_ = 0;
   uint32_t count_ = 0;
   size_t pos_ = 0;
@@ -415,8 +446,14 @@ class Decoder {
 
 ExplodeStatus Explode(const ExplodeRead& read, const ExplodeWrite& write,
                       std::span<uint8_t, kExplodeWorkAreaSize> workArea) {
-  Decoder decoder(read, write, workArea);
+  Decoder<false> decoder(read, write, workArea);
   return decoder.Run();
+}
+
+ExplodeIntoResult ExplodeInto(std::span<const uint8_t> stream, std::span<uint8_t> out) {
+  Decoder<true> decoder(stream, out);
+  const ExplodeStatus status = decoder.Run();
+  return {status, decoder.Produced(), decoder.OutOfRoom()};
 }
 
 }  // namespace dovrel::store
