@@ -17,7 +17,7 @@
 
 #include "Corpus.h"
 #include "Registrations.h"
-#include "codec/Implode.h"
+#include "authoring/Implode.h"
 #include "store/Explode.h"
 
 #ifdef DOVREL_HAVE_STORMLIB

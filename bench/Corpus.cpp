@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "codec/LittleEndian.h"
+#include "format/LittleEndian.h"
 
 namespace dovrel::bench {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "Corpus.h"
-#include "codec/IssueBuilder.h"
+#include "authoring/IssueBuilder.h"
 #include "host/headless/HeadlessHost.h"
 #include "store/DataLoader.h"
 

@@ -23,8 +23,8 @@
 #include <span>
 #include <vector>
 
-#include "codec/Implode.h"
-#include "codec/ImplodeCodes.h"
+#include "authoring/Implode.h"
+#include "format/ImplodeCodes.h"
 #include "store/Explode.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "codec/LittleEndian.h"
+#include "format/LittleEndian.h"
 #include "graphics/Palette.h"
 #include "graphics/PictureCopy.h"
 #include "graphics/TextRenderer.h"

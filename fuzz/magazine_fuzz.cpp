@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "codec/LittleEndian.h"
+#include "format/LittleEndian.h"
 #include "support/IssueVariants.h"
 #include "support/WholeMagazine.h"
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "codec/Implode.h"
-#include "codec/LittleEndian.h"
-#include "store/DataDirectory.h"
-#include "store/SpriteIndex.h"
+#include "authoring/Implode.h"
+#include "format/DataDirectory.h"
+#include "format/LittleEndian.h"
+#include "format/SpriteIndex.h"
 #include "support/IssueVariants.h"
 #include "support/StoreScreens.h"
 #include "support/WholeMagazine.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "codec/S3mWriter.h"
+#include "authoring/S3mWriter.h"
 #include "driver/Music.h"
 #include "driver/SoundOptions.h"
 #include "host/headless/HeadlessHost.h"

@@ -17,8 +17,8 @@
 #include "ConsoleFont.h"
 #include "Pictures.h"
 #include "Quantise.h"
+#include "authoring/SpriteRle.h"
 #include "codec/Png.h"
-#include "codec/SpriteRle.h"
 
 namespace dovrel::demo::art {
 namespace {

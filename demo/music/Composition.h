@@ -4,7 +4,7 @@
 // pad, bass, kick, snare, hats), eleven patterns of four bars at 125 beats a
 // minute, about 84 seconds before it loops back to the first verse.
 
-#include "codec/S3mWriter.h"
+#include "authoring/S3mWriter.h"
 
 namespace dovrel::demo::music {
 

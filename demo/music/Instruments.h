@@ -4,7 +4,7 @@
 // bell for the arpeggios, and the drum kit. Every sample plays C-4 at middle
 // C (a cycle of 128 frames at 33452 Hz) and is the same on every run.
 
-#include "codec/S3mWriter.h"
+#include "authoring/S3mWriter.h"
 
 namespace dovrel::demo::music {
 

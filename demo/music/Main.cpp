@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Composition.h"
-#include "codec/S3mWriter.h"
+#include "authoring/S3mWriter.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

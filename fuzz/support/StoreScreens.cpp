@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "codec/LittleEndian.h"
+#include "format/LittleEndian.h"
 #include "host/HostSettings.h"
 
 namespace dovrel::fuzz {

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "format/DataDirectory.h"
+#include "format/SpriteIndex.h"
 #include "graphics/Palette.h"
 #include "graphics/PictureCopy.h"
 #include "graphics/TextRenderer.h"
@@ -34,9 +36,7 @@
 #include "screens/SectionContents.h"
 #include "screens/TextEntry.h"
 #include "screens/Viewer.h"
-#include "store/DataDirectory.h"
 #include "store/ExtendedMemory.h"
-#include "store/SpriteIndex.h"
 
 namespace dovrel::fuzz {
 

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "authoring/S3mWriter.h"
 #include "codec/Cp866.h"
-#include "codec/S3mWriter.h"
 #include "driver/Magazine.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/headless/ScriptParser.h"

@@ -16,10 +16,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "format/SpriteIndex.h"
 #include "graphics/Palette.h"
 #include "host/Host.h"
 #include "store/ExtendedMemory.h"
-#include "store/SpriteIndex.h"
 
 namespace dovrel::graphics {
 

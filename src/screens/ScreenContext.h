@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
+#include "format/DataDirectory.h"
 #include "graphics/Palette.h"
 #include "graphics/PictureCopy.h"
 #include "graphics/TextRenderer.h"
 #include "host/Host.h"
 #include "input/Cursor.h"
 #include "input/Mouse.h"
-#include "store/DataDirectory.h"
 #include "store/ExtendedMemory.h"
 
 namespace dovrel::screens {

@@ -14,8 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "format/TextBlock.h"
 #include "screens/ScreenContext.h"
-#include "screens/TextBlock.h"
 
 namespace dovrel::screens {
 

@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
+#include "format/Gallery.h"
 #include "input/MouseState.h"
-#include "screens/Gallery.h"
 #include "screens/ScreenContext.h"
 #include "screens/TextEntry.h"
 

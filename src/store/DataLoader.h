@@ -27,11 +27,11 @@
 #include <string>
 #include <vector>
 
-#include "store/DataDirectory.h"
+#include "format/DataDirectory.h"
+#include "format/MoveRecord.h"
+#include "format/SpriteIndex.h"
 #include "store/Explode.h"
 #include "store/ExtendedMemory.h"
-#include "store/MoveRecord.h"
-#include "store/SpriteIndex.h"
 
 namespace dovrel::host {
 class Host;

@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstring>
 
-#include "codec/ImplodeCodes.h"
+#include "format/ImplodeCodes.h"
 
 namespace dovrel::store {
 namespace {

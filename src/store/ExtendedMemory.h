@@ -9,7 +9,7 @@
 #include <map>
 #include <span>
 
-#include "store/MoveRecord.h"
+#include "format/MoveRecord.h"
 #include "store/ZeroedBlock.h"
 
 namespace dovrel::store {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "codec/IssueEntries.h"
+#include "authoring/IssueEntries.h"
 #include "e2e/MagazineRun.h"
 #include "host/headless/HeadlessHost.h"
 #include "store/DataLoader.h"

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "format/DataDirectory.h"
+#include "format/SpriteIndex.h"
 #include "graphics/Palette.h"
 #include "graphics/PictureCopy.h"
 #include "graphics/TextRenderer.h"
@@ -25,9 +27,7 @@
 #include "input/Cursor.h"
 #include "input/Mouse.h"
 #include "screens/ScreenContext.h"
-#include "store/DataDirectory.h"
 #include "store/ExtendedMemory.h"
-#include "store/SpriteIndex.h"
 
 namespace dovrel::driver::menutest {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "FakeAudioHost.h"
-#include "codec/S3mWriter.h"
+#include "authoring/S3mWriter.h"
 #include "driver/Music.h"
 #include "host/headless/HeadlessHost.h"
 

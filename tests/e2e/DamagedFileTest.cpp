@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "authoring/IssueEntries.h"
 #include "codec/Cp866.h"
-#include "codec/IssueEntries.h"
-#include "codec/LittleEndian.h"
 #include "e2e/MagazineRun.h"
 #include "e2e/VisitScript.h"
+#include "format/LittleEndian.h"
 #include "support/IssueFixtures.h"
 #include "support/IssueVariants.h"
 

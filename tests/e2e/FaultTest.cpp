@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "authoring/S3mWriter.h"
 #include "codec/Cp866.h"
-#include "codec/S3mWriter.h"
 #include "e2e/FaultHost.h"
 #include "e2e/MagazineRun.h"
 #include "e2e/VisitScript.h"

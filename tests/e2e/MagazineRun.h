@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "codec/IssueContent.h"
+#include "authoring/IssueContent.h"
 #include "host/headless/HeadlessHost.h"
 #include "store/ExtendedMemory.h"
 #include "support/IssueFixtures.h"

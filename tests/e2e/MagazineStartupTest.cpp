@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "authoring/IssueBuilder.h"
+#include "authoring/S3mWriter.h"
 #include "codec/Cp866.h"
-#include "codec/IssueBuilder.h"
-#include "codec/S3mWriter.h"
 #include "e2e/MagazineRun.h"
 #include "support/IssueFixtures.h"
 

@@ -8,8 +8,8 @@
 #include <iterator>
 #include <string>
 
+#include "authoring/IssueBuilder.h"
 #include "codec/Cp866.h"
-#include "codec/IssueBuilder.h"
 #include "e2e/MagazineRun.h"
 #include "support/IssueFixtures.h"
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string>
 
-#include "codec/IssueBuilder.h"
+#include "authoring/IssueBuilder.h"
 #include "e2e/MagazineRun.h"
 #include "support/IssueFixtures.h"
 

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "format/SpriteIndex.h"
 #include "graphics/Palette.h"
 #include "graphics/PictureCopy.h"
 #include "graphics/Screen.h"
 #include "graphics/TextRenderer.h"
 #include "host/headless/HeadlessHost.h"
 #include "store/ExtendedMemory.h"
-#include "store/SpriteIndex.h"
 
 namespace dovrel::graphics::testing {
 

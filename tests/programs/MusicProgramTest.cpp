@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "codec/IssueBuilder.h"
-#include "codec/S3mWriter.h"
+#include "authoring/IssueBuilder.h"
+#include "authoring/S3mWriter.h"
 #include "programs/ChildProcess.h"
 #include "support/IssueFixtures.h"
 

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "authoring/IssueBuilder.h"
 #include "codec/Cp866.h"
-#include "codec/IssueBuilder.h"
 #include "programs/ChildProcess.h"
 #include "support/IssueFixtures.h"
 

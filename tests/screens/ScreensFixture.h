@@ -23,11 +23,11 @@
 #include <string_view>
 #include <vector>
 
+#include "authoring/IssueBuilder.h"
+#include "authoring/IssueContent.h"
 #include "codec/Cp866.h"
 #include "codec/Crc32.h"
-#include "codec/IssueBuilder.h"
-#include "codec/IssueContent.h"
-#include "codec/LittleEndian.h"
+#include "format/LittleEndian.h"
 #include "graphics/Palette.h"
 #include "graphics/PictureCopy.h"
 #include "graphics/Screen.h"

@@ -9,7 +9,9 @@
 #include <span>
 #include <vector>
 
-#include "codec/LittleEndian.h"
+#include "format/DataDirectory.h"
+#include "format/LittleEndian.h"
+#include "format/SpriteIndex.h"
 #include "graphics/Palette.h"
 #include "graphics/PictureCopy.h"
 #include "graphics/TextRenderer.h"
@@ -18,9 +20,7 @@
 #include "input/Mouse.h"
 #include "screens/ScreenContext.h"
 #include "screens/TextEntry.h"
-#include "store/DataDirectory.h"
 #include "store/ExtendedMemory.h"
-#include "store/SpriteIndex.h"
 
 namespace dovrel::screens {
 namespace {

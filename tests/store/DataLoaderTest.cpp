@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "codec/IssueBuilder.h"
+#include "authoring/IssueBuilder.h"
 #include "host/ProgramEnd.h"
 #include "host/headless/HeadlessHost.h"
 #include "store/DataLoader.h"

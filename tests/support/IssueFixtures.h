@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "codec/IssueContent.h"
+#include "authoring/IssueContent.h"
 
 namespace dovrel::testing {
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "codec/ImplodeCodes.h"
+#include "format/ImplodeCodes.h"
 #include "support/IssueFixtures.h"
 
 namespace dovrel::testing {

@@ -12,8 +12,8 @@
 #include <span>
 #include <vector>
 
-#include "codec/IssueBuilder.h"
-#include "codec/IssueContent.h"
+#include "authoring/IssueBuilder.h"
+#include "authoring/IssueContent.h"
 
 namespace dovrel::testing {
 

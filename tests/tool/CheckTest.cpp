@@ -6,10 +6,10 @@
 #include <functional>
 
 #include "ToolRunner.h"
+#include "authoring/IssueBuilder.h"
+#include "authoring/IssueEntries.h"
 #include "codec/Cp866.h"
-#include "codec/IssueBuilder.h"
-#include "codec/IssueEntries.h"
-#include "store/RecordLayout.h"
+#include "format/RecordLayout.h"
 #include "support/IssueFixtures.h"
 
 namespace dovrel::testing {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ToolRunner.h"
-#include "codec/IssueBuilder.h"
+#include "authoring/IssueBuilder.h"
 #include "support/IssueFixtures.h"
 
 namespace dovrel::testing {

@@ -16,8 +16,8 @@
 #include <string>
 
 #include "ToolRunner.h"
+#include "authoring/IssueBuilder.h"
 #include "codec/Cp866.h"
-#include "codec/IssueBuilder.h"
 #include "codec/Png.h"
 #include "support/IssueFixtures.h"
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "ToolRunner.h"
+#include "authoring/IssueBuilder.h"
+#include "authoring/IssueEntries.h"
 #include "codec/Cp866.h"
-#include "codec/IssueBuilder.h"
-#include "codec/IssueEntries.h"
-#include "codec/LittleEndian.h"
+#include "format/LittleEndian.h"
 #include "support/IssueFixtures.h"
 
 namespace dovrel::testing {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "ToolRunner.h"
-#include "codec/LittleEndian.h"
 #include "codec/Png.h"
+#include "format/LittleEndian.h"
 #include "support/IssueFixtures.h"
 
 namespace dovrel::testing {

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "ToolRunner.h"
-#include "codec/IssueBuilder.h"
+#include "authoring/IssueBuilder.h"
 #include "codec/Png.h"
 #include "support/IssueFixtures.h"
 

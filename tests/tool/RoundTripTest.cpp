@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "ToolRunner.h"
+#include "authoring/IssueBuilder.h"
+#include "authoring/IssueEntries.h"
 #include "codec/Cp866.h"
-#include "codec/IssueBuilder.h"
-#include "codec/IssueEntries.h"
-#include "codec/LittleEndian.h"
 #include "codec/Png.h"
+#include "format/LittleEndian.h"
 #include "support/IssueFixtures.h"
 
 #ifdef DOVREL_HAVE_STORMLIB

@@ -7,8 +7,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "format/RecordLayout.h"
 #include "store/Explode.h"
-#include "store/RecordLayout.h"
 #include "support/IssueFixtures.h"
 
 namespace dovrel::testing {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "codec/IssueBuilder.h"
+#include "authoring/IssueBuilder.h"
 
 namespace dovrel::testing {
 

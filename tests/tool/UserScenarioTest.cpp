@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "ToolRunner.h"
+#include "authoring/IssueBuilder.h"
+#include "authoring/IssueEntries.h"
 #include "codec/Cp866.h"
-#include "codec/IssueBuilder.h"
-#include "codec/IssueEntries.h"
 #include "support/IssueFixtures.h"
 
 namespace dovrel::testing {

@@ -7,7 +7,7 @@
 
 #include "Checks.h"
 #include "Contrast.h"
-#include "codec/IssueEntries.h"
+#include "authoring/IssueEntries.h"
 
 namespace dovrel::tool {
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "Checks.h"
-#include "codec/SpriteRle.h"
+#include "authoring/SpriteRle.h"
+#include "format/RecordLayout.h"
 #include "graphics/PictureCopy.h"
-#include "store/RecordLayout.h"
 
 namespace dovrel::tool {
 namespace {

@@ -11,7 +11,7 @@
 #include "Checks.h"
 #include "EntryLayouts.h"
 #include "codec/Cp866.h"
-#include "codec/LittleEndian.h"
+#include "format/LittleEndian.h"
 
 namespace dovrel::tool {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "store/RecordLayout.h"
+#include "format/RecordLayout.h"
 
 namespace dovrel::tool {
 namespace {

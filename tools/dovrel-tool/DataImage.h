@@ -10,9 +10,9 @@
 #include <span>
 #include <vector>
 
-#include "codec/Implode.h"
-#include "codec/IssueBuilder.h"
-#include "store/DataDirectory.h"
+#include "authoring/Implode.h"
+#include "authoring/IssueBuilder.h"
+#include "format/DataDirectory.h"
 #include "store/Explode.h"
 
 namespace dovrel::tool {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "codec/IssueBuilder.h"
+#include "authoring/IssueBuilder.h"
 
 namespace dovrel::tool {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Diagnostics.h"
-#include "codec/IssueContent.h"
+#include "authoring/IssueContent.h"
 
 namespace dovrel::tool {
 

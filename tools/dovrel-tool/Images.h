@@ -13,7 +13,7 @@
 #include <string>
 
 #include "Diagnostics.h"
-#include "codec/IssueContent.h"
+#include "authoring/IssueContent.h"
 
 namespace dovrel::tool {
 

@@ -5,7 +5,7 @@
 #include "Cli.h"
 #include "FileIo.h"
 #include "Images.h"
-#include "codec/IssueEntries.h"
+#include "authoring/IssueEntries.h"
 
 namespace dovrel::tool {
 namespace {

@@ -12,8 +12,8 @@
 #include "GallerySource.h"
 #include "Manifest.h"
 #include "TextSource.h"
-#include "codec/IssueBuilder.h"
-#include "codec/IssueContent.h"
+#include "authoring/IssueBuilder.h"
+#include "authoring/IssueContent.h"
 
 namespace dovrel::tool {
 

@@ -13,9 +13,9 @@
 #include <string_view>
 
 #include "Diagnostics.h"
-#include "codec/Implode.h"
-#include "codec/IssueContent.h"
-#include "store/DataDirectory.h"
+#include "authoring/Implode.h"
+#include "authoring/IssueContent.h"
+#include "format/DataDirectory.h"
 
 namespace dovrel::tool {
 

@@ -9,8 +9,8 @@
 #include "DataImage.h"
 #include "FileIo.h"
 #include "IssueSource.h"
+#include "authoring/IssueBuilder.h"
 #include "codec/Crc32.h"
-#include "codec/IssueBuilder.h"
 
 namespace dovrel::tool {
 namespace {

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "codec/Cp866.h"
-#include "codec/LittleEndian.h"
+#include "format/LittleEndian.h"
 
 namespace dovrel::tool {
 namespace {

@@ -15,7 +15,7 @@
 
 #include "Diagnostics.h"
 #include "EntryLayouts.h"
-#include "codec/IssueContent.h"
+#include "authoring/IssueContent.h"
 
 namespace dovrel::tool {
 

@@ -8,10 +8,10 @@
 #include "FileIo.h"
 #include "Images.h"
 #include "IssueSource.h"
+#include "authoring/IssueEntries.h"
+#include "authoring/SpriteRle.h"
 #include "codec/Crc32.h"
-#include "codec/IssueEntries.h"
-#include "codec/SpriteRle.h"
-#include "store/RecordLayout.h"
+#include "format/RecordLayout.h"
 
 namespace dovrel::tool {
 namespace {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "codec/Implode.h"
-#include "store/DataDirectory.h"
+#include "authoring/Implode.h"
+#include "format/DataDirectory.h"
 
 namespace dovrel::codec {
 

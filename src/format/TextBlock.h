@@ -19,7 +19,7 @@
 #include <span>
 #include <string_view>
 
-#include "codec/LittleEndian.h"
+#include "format/LittleEndian.h"
 
 namespace dovrel::screens {
 

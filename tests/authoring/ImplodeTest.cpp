@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "ImplodeSamples.h"
-#include "codec/Implode.h"
-#include "codec/ImplodeCodes.h"
+#include "authoring/Implode.h"
+#include "format/ImplodeCodes.h"
 #include "store/Explode.h"
 
 namespace dovrel::codec {

@@ -1,6 +1,6 @@
-#include "store/SpriteIndex.h"
+#include "format/SpriteIndex.h"
 
-#include "store/RecordLayout.h"
+#include "format/RecordLayout.h"
 
 namespace dovrel::store {
 

@@ -1,4 +1,4 @@
-#include "codec/SpriteRle.h"
+#include "authoring/SpriteRle.h"
 
 #include <algorithm>
 #include <stdexcept>

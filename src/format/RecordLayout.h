@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <span>
 
-#include "codec/LittleEndian.h"
-#include "store/DataDirectory.h"
-#include "store/SpriteIndex.h"
+#include "format/DataDirectory.h"
+#include "format/LittleEndian.h"
+#include "format/SpriteIndex.h"
 
 namespace dovrel::store::layout {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ImplodeSamples.h"
-#include "codec/Implode.h"
+#include "authoring/Implode.h"
 
 // StormLib exports the compression library's two entry points without
 // declaring them in its installed header.

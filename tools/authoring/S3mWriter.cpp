@@ -1,4 +1,4 @@
-#include "codec/S3mWriter.h"
+#include "authoring/S3mWriter.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <numbers>
 #include <span>
 
-#include "codec/LittleEndian.h"
+#include "format/LittleEndian.h"
 
 namespace dovrel::codec::s3m {
 namespace {

@@ -31,9 +31,9 @@
 #include <string>
 #include <vector>
 
-#include "codec/IssueContent.h"
-#include "store/DataDirectory.h"
-#include "store/SpriteIndex.h"
+#include "authoring/IssueContent.h"
+#include "format/DataDirectory.h"
+#include "format/SpriteIndex.h"
 
 namespace dovrel::codec {
 

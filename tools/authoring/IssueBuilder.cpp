@@ -1,11 +1,11 @@
-#include "codec/IssueBuilder.h"
+#include "authoring/IssueBuilder.h"
 
 #include <limits>
 #include <stdexcept>
 
-#include "codec/Implode.h"
-#include "codec/IssueEntries.h"
-#include "store/RecordLayout.h"
+#include "authoring/Implode.h"
+#include "authoring/IssueEntries.h"
+#include "format/RecordLayout.h"
 
 namespace dovrel::codec {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "codec/IssueBuilder.h"
-#include "codec/IssueEntries.h"
-#include "codec/LittleEndian.h"
-#include "codec/SpriteRle.h"
+#include "authoring/IssueBuilder.h"
+#include "authoring/IssueEntries.h"
+#include "authoring/SpriteRle.h"
+#include "format/LittleEndian.h"
 #include "store/Explode.h"
 #include "support/IssueFixtures.h"
 

@@ -1,4 +1,4 @@
-#include "codec/Implode.h"
+#include "authoring/Implode.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "codec/ImplodeCodes.h"
+#include "format/ImplodeCodes.h"
 
 namespace dovrel::codec {
 namespace {

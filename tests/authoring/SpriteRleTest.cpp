@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "codec/SpriteRle.h"
+#include "authoring/SpriteRle.h"
 
 namespace dovrel::codec {
 namespace {

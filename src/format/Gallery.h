@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "codec/LittleEndian.h"
+#include "format/LittleEndian.h"
 
 namespace dovrel::screens {
 

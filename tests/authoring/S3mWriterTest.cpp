@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "codec/LittleEndian.h"
-#include "codec/S3mWriter.h"
+#include "authoring/S3mWriter.h"
+#include "format/LittleEndian.h"
 
 namespace dovrel::codec::s3m {
 namespace {

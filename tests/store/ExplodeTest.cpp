@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "codec/ImplodeCodes.h"
+#include "format/ImplodeCodes.h"
 #include "store/Explode.h"
 
 namespace dovrel::store {

@@ -27,8 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "codec/IssueContent.h"
-#include "store/SpriteIndex.h"
+#include "authoring/IssueContent.h"
+#include "format/SpriteIndex.h"
 
 namespace dovrel::codec {
 

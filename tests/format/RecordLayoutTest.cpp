@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "store/DataDirectory.h"
-#include "store/SpriteIndex.h"
+#include "format/DataDirectory.h"
+#include "format/SpriteIndex.h"
 
 namespace dovrel::store {
 namespace {

@@ -1,11 +1,11 @@
-#include "codec/IssueEntries.h"
+#include "authoring/IssueEntries.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "codec/LittleEndian.h"
-#include "codec/SpriteRle.h"
-#include "store/RecordLayout.h"
+#include "authoring/SpriteRle.h"
+#include "format/LittleEndian.h"
+#include "format/RecordLayout.h"
 
 namespace dovrel::codec {
 

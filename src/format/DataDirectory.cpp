@@ -1,8 +1,8 @@
-#include "store/DataDirectory.h"
+#include "format/DataDirectory.h"
 
 #include <algorithm>
 
-#include "store/RecordLayout.h"
+#include "format/RecordLayout.h"
 
 namespace dovrel::store {
 
