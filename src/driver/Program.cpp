@@ -12,7 +12,11 @@
 #include "host/HostSettings.h"
 #include "host/ProgramEnd.h"
 #include "host/headless/HeadlessHost.h"
+#if DOVREL_SDL_MODULE
+#include "driver/HostModule.h"
+#else
 #include "host/sdl/SdlHost.h"
+#endif
 
 namespace dovrel::driver {
 
@@ -29,7 +33,11 @@ std::unique_ptr<host::Host> CreateHost(const host::HostSettings& settings) {
     headless->KeepTraceLines(false);
     return headless;
   }
+#if DOVREL_SDL_MODULE
+  return LoadSdlHost(settings);
+#else
   return host::sdl::CreateSdlHost(settings);
+#endif
 }
 
 }  // namespace
