@@ -83,7 +83,14 @@ constexpr std::array<uint16_t, size_t{1} << kWidth> SymbolTable(const std::array
 }
 constexpr auto kDistanceTable = SymbolTable<kMaxDistanceCodeBits>(kDistanceCodeBits, kDistanceWire);
 constexpr size_t kAsciiTableSize = size_t{1} << kMaxAsciiCodeBits;
-constexpr auto kAsciiTable = SymbolTable<kMaxAsciiCodeBits>(kAsciiCodeBits, kAsciiWire);
+// ASCII literals: the byte, and above it the bits of flag and code together.
+constexpr auto kAsciiTable = [] {
+  auto table = SymbolTable<kMaxAsciiCodeBits>(kAsciiCodeBits, kAsciiWire);
+  for (uint16_t& entry : table) {
+    entry = static_cast<uint16_t>(entry + (1u << 8));
+  }
+  return table;
+}();
 
 // The match tables, one per dictionary size, indexed by the 12 bits after
 // the flag, for the common matches whose length code, extra bits and
@@ -245,6 +252,13 @@ class Decoder {
         hot.next += (63 - hot.count) >> 3;
         hot.count |= 56;
         step = DecodeOne<kAscii, kDictionaryBits, false>(hot);
+        // ASCII literals: a second token while the bits last, so that the
+        // refill's load is off the chain from one token to the next. (Binary
+        // literals come six at a time and want a full buffer.)
+        if (kAscii && step == Step::kNext && hot.count >= kLongestToken &&
+            !(kFlat && hot.pos >= hot.flushAt)) {
+          step = DecodeOne<kAscii, kDictionaryBits, false>(hot);
+        }
       } else {
         bits_ = hot.bits;
         count_ = hot.count;
@@ -304,7 +318,7 @@ class Decoder {
       if constexpr (kAscii) {
         const uint32_t entry = kAsciiTable[static_cast<size_t>((bits >> 1) & (kAsciiTableSize - 1))];
         literal = static_cast<uint8_t>(entry);
-        used = 1u + (entry >> 8);
+        used = entry >> 8;
       } else {
         literal = static_cast<uint8_t>(bits >> 1);
         used = kLiteralBits;
