@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <libopenmpt/libopenmpt.hpp>
 #include <ostream>
 #include <utility>
 
@@ -101,7 +101,7 @@ char* ToZeroTerminated(std::span<char> destination, std::string_view source) {
   return destination.data();
 }
 
-Music::Music(host::Host& host) : host_(host), silentLog_(std::make_unique<std::ostream>(nullptr)) {}
+Music::Music(host::Host& host) : host_(host) {}
 
 Music::~Music() {
   MusicClose();
@@ -209,14 +209,22 @@ void Music::MusicLoadModule(const char* fileName) {
 }
 
 void Music::MusicLoadModule(std::span<const uint8_t> bytes) {
-  std::unique_ptr<openmpt::module> loaded;
-  try {
-    loaded = std::make_unique<openmpt::module>(bytes.data(), bytes.size(), *silentLog_);
-    loaded->set_repeat_count(-1);
-  } catch (const openmpt::exception&) {
+  // libopenmpt is loaded only now, the first time music is wanted. Without
+  // it the magazine goes on in silence, as with no module at all.
+  std::string reason;
+  const MusicLibrary library = LoadMusicLibrary(reason);
+  if (library.open == nullptr) {
+    std::fprintf(
+        stderr,
+        "dovrel: no music: %s (install libopenmpt with apt-get install libopenmpt0, or reinstall dovrel)\n",
+        reason.c_str());
+    return;
+  }
+  std::unique_ptr<ModulePlayer> loaded(library.open(bytes.data(), bytes.size()));
+  if (!loaded) {
     Fail(MusicFailure::Kind::kInvalidModule, "Invalid module file");
   }
-  std::unique_ptr<openmpt::module> previous;
+  std::unique_ptr<ModulePlayer> previous;
   {
     OptionalAudioGuard guard(host_, audioOpen_);
     previous = std::exchange(module_, std::move(loaded));
@@ -277,8 +285,7 @@ void Music::Render(std::span<uint8_t> out) {
     size_t got = 0;
     if (playing_ && module_) {
       try {
-        got = channels == 2 ? module_->read_interleaved_stereo(rate, chunk, scratch_.data())
-                            : module_->read(rate, chunk, scratch_.data());
+        got = module_->Render(rate, chunk, static_cast<int>(channels), scratch_.data());
       } catch (...) {
         got = 0;  // nothing may escape onto the audio thread; this chunk stays silent
       }
@@ -324,21 +331,13 @@ std::string Music::Describe() const {
 }
 
 std::optional<ModuleInfo> InspectModule(std::span<const uint8_t> bytes) {
-  std::ostream silent(nullptr);
-  try {
-    const openmpt::module module(bytes.data(), bytes.size(), silent);
-    ModuleInfo info;
-    info.channels = module.get_num_channels();
-    info.orders = module.get_num_orders();
-    info.patterns = module.get_num_patterns();
-    info.samples = module.get_num_samples();
-    info.durationSeconds = module.get_duration_seconds();
-    info.title = module.get_metadata("title");
-    info.type = module.get_metadata("type");
-    return info;
-  } catch (const openmpt::exception&) {
+  std::string reason;
+  const MusicLibrary library = LoadMusicLibrary(reason);
+  ModuleInfo info;
+  if (library.inspect == nullptr || !library.inspect(bytes.data(), bytes.size(), &info)) {
     return std::nullopt;
   }
+  return info;
 }
 
 }  // namespace dovrel::driver

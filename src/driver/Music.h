@@ -40,13 +40,10 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/ModulePlayer.h"
 #include "driver/SoundOptions.h"
 #include "host/Host.h"
 #include "host/HostSettings.h"
-
-namespace openmpt {
-class module;
-}
 
 namespace dovrel::driver {
 
@@ -109,7 +106,7 @@ class Music {
   void StopMusic();
 
   // The loaded module, or null when no music was started.
-  [[nodiscard]] const openmpt::module* ModuleHandle() const { return module_.get(); }
+  [[nodiscard]] const ModulePlayer* ModuleHandle() const { return module_.get(); }
   [[nodiscard]] const MusicSettings& Settings() const { return settings_; }
   MusicSettings& Settings() { return settings_; }
   [[nodiscard]] MusicOutput Output() const { return output_; }
@@ -130,23 +127,13 @@ class Music {
   host::AudioFormat format_;
   bool initialised_ = false;
   bool audioOpen_ = false;
-  bool playing_ = false;                     // read by the audio call-back under the audio lock
-  std::unique_ptr<std::ostream> silentLog_;  // libopenmpt's log goes nowhere
-  std::unique_ptr<openmpt::module> module_;
+  bool playing_ = false;  // read by the audio call-back under the audio lock
+  std::unique_ptr<ModulePlayer> module_;
   std::vector<int16_t> scratch_;  // render buffer of the audio call-back
 };
 
-// What libopenmpt sees in a module: for checks and tests.
-struct ModuleInfo {
-  int channels = 0;
-  int orders = 0;
-  int patterns = 0;
-  int samples = 0;
-  double durationSeconds = 0;
-  std::string title;
-  std::string type;  // e.g. "s3m"
-};
-// nullopt when libopenmpt cannot load the bytes.
+// What libopenmpt sees in a module (ModuleInfo in ModulePlayer.h); nullopt
+// when libopenmpt cannot load the bytes, or cannot itself be loaded.
 std::optional<ModuleInfo> InspectModule(std::span<const uint8_t> bytes);
 
 }  // namespace dovrel::driver

@@ -12,7 +12,7 @@
 #include "host/HostSettings.h"
 #include "host/ProgramEnd.h"
 #include "host/headless/HeadlessHost.h"
-#if DOVREL_SDL_MODULE
+#if DOVREL_MODULES
 #include "driver/HostModule.h"
 #else
 #include "host/sdl/SdlHost.h"
@@ -33,7 +33,7 @@ std::unique_ptr<host::Host> CreateHost(const host::HostSettings& settings) {
     headless->KeepTraceLines(false);
     return headless;
   }
-#if DOVREL_SDL_MODULE
+#if DOVREL_MODULES
   return LoadSdlHost(settings);
 #else
   return host::sdl::CreateSdlHost(settings);

@@ -180,7 +180,9 @@ bool DataLoader::ExplodeInPlace(uint32_t fileOffset) {
     return false;
   }
   const auto nextStart = std::upper_bound(streamStarts_.begin(), streamStarts_.end(), fileOffset);
-  const uint64_t streamEnd = nextStart == streamStarts_.end() ? fileSize_ : *nextStart;
+  // Capped at the file's end: a later entry's offset may lie far beyond it.
+  const uint64_t streamEnd =
+      nextStart == streamStarts_.end() ? fileSize_ : std::min<uint64_t>(*nextStart, fileSize_);
   const size_t wanted = fileOffset < streamEnd ? static_cast<size_t>(streamEnd - fileOffset) : 0;
   stream_.resize(wanted);
   const size_t got = std::fread(stream_.data(), 1, wanted, dataFile_.get());

@@ -100,10 +100,11 @@ TEST_F(ViewerProgram, SdlHostOpensAndInterruptEndsWithTheCredits) {
   EXPECT_NE(run.out.find("Программирование: Kelvaro"), std::string::npos) << run.out << run.err;
 }
 
-#if DOVREL_SDL_MODULE
+#if DOVREL_MODULES
 // The dynamic loader lists every library it loads (LD_DEBUG); a run without
-// a window must not pull in SDL2 and the fifty libraries behind it.
-TEST_F(ViewerProgram, HeadlessRunLoadsNoWindowLibrary) {
+// a window or music must not pull in SDL2 and the fifty libraries behind
+// it, nor libopenmpt and its decoders.
+TEST_F(ViewerProgram, HeadlessRunWithoutMusicLoadsNoWindowOrMusicLibrary) {
   ChildOptions options = Headless("");
   options.environment["LD_DEBUG"] = "files";
   const ChildResult run = RunChild(kViewer, options);
@@ -111,6 +112,7 @@ TEST_F(ViewerProgram, HeadlessRunLoadsNoWindowLibrary) {
   EXPECT_NE(run.err.find("libpng"), std::string::npos) << "the loader's list is missing: " << run.err;
   EXPECT_EQ(run.err.find("libSDL2"), std::string::npos);
   EXPECT_EQ(run.err.find("libdovrel-sdl"), std::string::npos);
+  EXPECT_EQ(run.err.find("libopenmpt"), std::string::npos);
 }
 
 // A viewer without its window module says so in one line, and what to do.

@@ -1,0 +1,49 @@
+#pragma once
+// The music's one contact with libopenmpt: a loaded module that renders
+// itself, and a look inside a module. The code behind it lives in its own
+// module (libdovrel-openmpt.so, src/driver/openmpt) that the viewer loads
+// when it first needs music, or, built without modules, is linked in.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace dovrel::driver {
+
+class ModulePlayer {
+ public:
+  virtual ~ModulePlayer() = default;
+  // Renders up to `frames` frames at `rate` Hz, interleaved when `channels`
+  // is 2; returns the frames rendered. Loops for ever.
+  virtual size_t Render(int32_t rate, size_t frames, int channels, int16_t* out) = 0;
+};
+
+// What libopenmpt sees in a module: for checks and tests.
+struct ModuleInfo {
+  int channels = 0;
+  int orders = 0;
+  int patterns = 0;
+  int samples = 0;
+  double durationSeconds = 0;
+  std::string title;
+  std::string type;  // e.g. "s3m"
+};
+
+// The entry points: a player made with `new` (null when the bytes are no
+// module), and the look inside (false when they are none).
+struct MusicLibrary {
+  ModulePlayer* (*open)(const uint8_t* bytes, size_t size) = nullptr;
+  bool (*inspect)(const uint8_t* bytes, size_t size, ModuleInfo* info) = nullptr;
+};
+
+// The library, loaded on the first call; on failure both entries are null
+// and `reason` says why in one line.
+MusicLibrary LoadMusicLibrary(std::string& reason);
+
+}  // namespace dovrel::driver
+
+extern "C" {
+dovrel::driver::ModulePlayer* DovrelOpenModulePlayer(const uint8_t* bytes, size_t size);
+bool DovrelInspectModule(const uint8_t* bytes, size_t size, dovrel::driver::ModuleInfo* info);
+}
