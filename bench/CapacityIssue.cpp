@@ -14,17 +14,17 @@ namespace {
 codec::BuiltIssue Build() {
   codec::IssueContent content;
   codec::BuildOptions options;
-  content.pictures.resize(store::kPictureCapacity);
-  content.galleries.resize(store::kGalleryCapacity);
-  content.texts.resize(store::kTextCapacity);
+  content.pictures.resize(format::kPictureCapacity);
+  content.galleries.resize(format::kGalleryCapacity);
+  content.texts.resize(format::kTextCapacity);
   constexpr PictureKind kKinds[] = {PictureKind::kCartoon, PictureKind::kGradient, PictureKind::kPhoto};
-  for (int n = 1; n <= store::kPictureCapacity; ++n) {
+  for (int n = 1; n <= format::kPictureCapacity; ++n) {
     options.exploded[codec::PictureEntry(n)] = MakePicture(kKinds[n % 3], static_cast<uint32_t>(n));
   }
-  for (int n = 1; n <= store::kGalleryCapacity; ++n) {
+  for (int n = 1; n <= format::kGalleryCapacity; ++n) {
     options.exploded[codec::GalleryEntry(n)] = MakeGallery(static_cast<uint32_t>(n));
   }
-  for (int n = 1; n <= store::kTextCapacity; ++n) {
+  for (int n = 1; n <= format::kTextCapacity; ++n) {
     options.exploded[codec::TextEntryId(n)] = MakeTextEntry(static_cast<uint32_t>(n));
   }
   return codec::BuildIssue(content, options);

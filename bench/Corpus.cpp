@@ -258,7 +258,7 @@ std::vector<uint8_t> MakeGallery(uint32_t seed) {
   RussianText text(random);
   std::vector<uint8_t> gallery(kSize, 0);
   const uint32_t pageCount = 12 + random.Below(kPages - 12 + 1);
-  codec::WriteU16(gallery, 0, static_cast<uint16_t>(pageCount));
+  format::WriteU16(gallery, 0, static_cast<uint16_t>(pageCount));
   for (uint32_t page = 1; page <= pageCount; ++page) {
     const uint32_t lineCount = 6 + random.Below(kLines - 6 + 1);
     gallery[1 + page] = static_cast<uint8_t>(lineCount);
@@ -278,10 +278,10 @@ std::vector<uint8_t> MakeTextEntry(uint32_t seed, size_t blockCount) {
   blockCount = std::min<size_t>(blockCount, 4000);  // keeps the size in range of the 32-bit tags
   std::vector<uint8_t> entry(kHeader + kBlock * (blockCount + 1), 0);
   const uint32_t pageCount = static_cast<uint32_t>(std::min<size_t>(4, 1 + blockCount / 10));
-  codec::WriteU16(entry, 0, static_cast<uint16_t>(pageCount));
+  format::WriteU16(entry, 0, static_cast<uint16_t>(pageCount));
   auto tagOf = [](size_t block) { return static_cast<uint32_t>(0x1000 + 17 * block); };
   for (uint32_t page = 0; page < pageCount; ++page) {
-    codec::WriteU32(entry, 2 + 4 * page, tagOf(page * blockCount / pageCount));
+    format::WriteU32(entry, 2 + 4 * page, tagOf(page * blockCount / pageCount));
   }
   for (size_t b = 0; b < blockCount; ++b) {
     const size_t at = kHeader + kBlock * b;
@@ -290,11 +290,11 @@ std::vector<uint8_t> MakeTextEntry(uint32_t seed, size_t blockCount) {
     for (uint32_t s = 2; s < 2 + lines; ++s) {
       PutSlot(entry, at + kSlot * s, kSlot, text.Line(50 + random.Below(31)));
       if (random.Below(4) == 0) {
-        codec::WriteU16(entry, at + 972 + 2 * (s - 1), static_cast<uint16_t>(1 + random.Below(100)));
+        format::WriteU16(entry, at + 972 + 2 * (s - 1), static_cast<uint16_t>(1 + random.Below(100)));
       }
     }
-    codec::WriteU16(entry, at + 972 + 2, static_cast<uint16_t>(1 + random.Below(100)));
-    codec::WriteU32(entry, at + 994, tagOf(b + 1));
+    format::WriteU16(entry, at + 972 + 2, static_cast<uint16_t>(1 + random.Below(100)));
+    format::WriteU32(entry, at + 994, tagOf(b + 1));
   }
   return entry;
 }

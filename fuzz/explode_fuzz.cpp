@@ -30,7 +30,8 @@
 namespace {
 
 using dovrel::store::ExplodeStatus;
-namespace implode = dovrel::codec::implode;
+namespace format = dovrel::format;
+namespace implode = dovrel::format::implode;
 
 [[noreturn]] void Broken(const char* what) {
   std::fprintf(stderr, "broken promise: %s\n", what);

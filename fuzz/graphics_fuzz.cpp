@@ -43,17 +43,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   .sourceMemory = stream,
                   .destMemory = {}});
 
-  store::SpriteIndex sprites;
-  sprites.spriteWidth[0] = codec::ReadU16(input, 0);
-  sprites.lastRow[0] = codec::ReadU16(input, 2);
-  sprites.packedSize[0] = codec::ReadU16(input, 8);
+  format::SpriteIndex sprites;
+  sprites.spriteWidth[0] = format::ReadU16(input, 0);
+  sprites.lastRow[0] = format::ReadU16(input, 2);
+  sprites.packedSize[0] = format::ReadU16(input, 8);
   graphics::PaletteControl palette(host);
   graphics::PictureCopy pictures(host, memory, storeHandle, sprites, palette);
-  pictures.SetSpritePosition(codec::ReadU16(input, 4), codec::ReadU16(input, 6));
+  pictures.SetSpritePosition(format::ReadU16(input, 4), format::ReadU16(input, 6));
 
   pictures.DrawPageFrame(1);
   // A band frame starts at row 390 and only ever moves on: nothing above.
-  const auto above = host.Frame().Pixels().first(graphics::kBandTopRow * 640U);
+  const auto above = host.Frame().Pixels().first(format::kBandTopRow * 640U);
   if (std::any_of(above.begin(), above.end(), [](uint8_t p) { return p != 0; })) {
     std::abort();
   }
@@ -70,6 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> font(graphics::kRawFontBytes, 0xA5);
   text.BuildFont(graphics::RawFont(font.data(), graphics::kRawFontBytes));
   const std::string_view characters(reinterpret_cast<const char*>(stream.data()), stream.size());
-  text.DrawText(characters, codec::ReadU16(input, 4), codec::ReadU16(input, 6), 194, 193);
+  text.DrawText(characters, format::ReadU16(input, 4), format::ReadU16(input, 6), 194, 193);
   return 0;
 }

@@ -21,6 +21,7 @@
 
 namespace {
 
+namespace format = dovrel::format;
 namespace store = dovrel::store;
 
 [[noreturn]] void Broken(const char* what) {
@@ -50,11 +51,11 @@ void CheckLoaded(const store::LoadedIssue& issue, const store::DataLoader& loade
   if (memory.BlockSize(issue.storeHandle) < end) {
     Broken("more was exploded than the store holds");
   }
-  const store::DataDirectory& d = issue.directory;
+  const format::DataDirectory& d = issue.directory;
   if (d.spriteBank.offset != 0) {
     Broken("the sprite bank is not at store offset 0");
   }
-  const auto inside = [end](const store::DirectoryEntry& entry) { return entry.offset <= end; };
+  const auto inside = [end](const format::DirectoryEntry& entry) { return entry.offset <= end; };
   for (int n = 1; n <= d.pictureCount; ++n) {
     if (!inside(d.Picture(n))) {
       Broken("a picture's store offset lies past the exploded bytes");
@@ -92,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Broken("a block left allocated after a message");
     }
   } catch (const dovrel::host::RuntimeError& error) {
-    if (error.code != dovrel::host::kExitDiskRead || size >= store::kHeadSize) {
+    if (error.code != dovrel::host::kExitDiskRead || size >= format::kHeadSize) {
       Broken("a run-time error other than a short file's disk-read error");
     }
     if (memory.LiveBlocks() != 0) {

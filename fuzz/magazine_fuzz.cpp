@@ -23,6 +23,7 @@
 namespace {
 
 using dovrel::codec::EntryId;
+namespace format = dovrel::format;
 namespace codec = dovrel::codec;
 namespace fuzz = dovrel::fuzz;
 namespace variants = dovrel::testing;
@@ -57,16 +58,16 @@ void EditSpriteIndex(FuzzedDataProvider& input, variants::IssueEdits& edits) {
   const size_t sprite = input.ConsumeIntegralInRange<size_t>(0, 19);
   switch (input.ConsumeIntegralInRange<int>(0, 3)) {
     case 0:
-      codec::WriteU32(bank, 2 + 4 * sprite, input.ConsumeIntegral<uint32_t>());
+      format::WriteU32(bank, 2 + 4 * sprite, input.ConsumeIntegral<uint32_t>());
       break;
     case 1:
-      codec::WriteU16(bank, 82 + 2 * sprite, input.ConsumeIntegral<uint16_t>());
+      format::WriteU16(bank, 82 + 2 * sprite, input.ConsumeIntegral<uint16_t>());
       break;
     case 2:
-      codec::WriteU16(bank, 122 + 2 * sprite, input.ConsumeIntegral<uint16_t>());
+      format::WriteU16(bank, 122 + 2 * sprite, input.ConsumeIntegral<uint16_t>());
       break;
     default:
-      codec::WriteU16(bank, 162 + 2 * sprite, input.ConsumeIntegral<uint16_t>());
+      format::WriteU16(bank, 162 + 2 * sprite, input.ConsumeIntegral<uint16_t>());
       break;
   }
 }
@@ -76,7 +77,7 @@ void EditDirectory(FuzzedDataProvider& input, variants::IssueEdits& edits) {
   const uint32_t value = input.ConsumeIntegral<uint32_t>();
   const size_t index = input.ConsumeIntegralInRange<size_t>(0, 2);
   const auto previous = edits.patchDirectory;
-  edits.patchDirectory = [=](dovrel::store::DataDirectory& d) {
+  edits.patchDirectory = [=](dovrel::format::DataDirectory& d) {
     if (previous) {
       previous(d);
     }

@@ -20,6 +20,7 @@
 
 namespace {
 
+namespace format = dovrel::format;
 namespace codec = dovrel::codec;
 namespace fuzz = dovrel::fuzz;
 namespace variants = dovrel::testing;
@@ -87,7 +88,7 @@ void ExplodeSeeds(Seeds& seeds) {
 void LoaderSeeds(Seeds& seeds) {
   seeds.Write("loader_fuzz", "small-issue", variants::SmallBuilt().file);
   variants::IssueEdits onlyBank;
-  onlyBank.patchDirectory = [](dovrel::store::DataDirectory& d) {
+  onlyBank.patchDirectory = [](dovrel::format::DataDirectory& d) {
     d.pictureCount = 0;
     d.galleryCount = 1;
     d.textCount = 1;
@@ -179,18 +180,18 @@ void ScriptSeeds(Seeds& seeds) {
 void GraphicsSeeds(Seeds& seeds) {
   // Head: width, lastRow, x, y, packedSize; then the sprite's data.
   const Bytes& bank = variants::SmallExploded(codec::kSpriteBankEntry);
-  const dovrel::store::SpriteIndex index = dovrel::store::ParseSpriteIndex(
-      std::span<const uint8_t>(bank).first<dovrel::store::kSpriteIndexSize>());
+  const dovrel::format::SpriteIndex index = dovrel::format::ParseSpriteIndex(
+      std::span<const uint8_t>(bank).first<dovrel::format::kSpriteIndexSize>());
   for (const int s : {1, 13, 18}) {
     const size_t i = static_cast<size_t>(s - 1);
     Bytes head(10, 0);
-    codec::WriteU16(head, 0, index.spriteWidth[i]);
-    codec::WriteU16(head, 2, index.lastRow[i]);
-    codec::WriteU16(head, 4, s == 18 ? 230 : 213);
-    codec::WriteU16(head, 6, s == 18 ? 445 : 118);
-    codec::WriteU16(head, 8, index.packedSize[i]);
+    format::WriteU16(head, 0, index.spriteWidth[i]);
+    format::WriteU16(head, 2, index.lastRow[i]);
+    format::WriteU16(head, 4, s == 18 ? 230 : 213);
+    format::WriteU16(head, 6, s == 18 ? 445 : 118);
+    format::WriteU16(head, 8, index.packedSize[i]);
     const auto from =
-        bank.begin() + static_cast<std::ptrdiff_t>(dovrel::store::kSpriteIndexSize + index.spriteOffset[i]);
+        bank.begin() + static_cast<std::ptrdiff_t>(dovrel::format::kSpriteIndexSize + index.spriteOffset[i]);
     const Bytes data(from, from + std::min<std::ptrdiff_t>(index.packedSize[i], bank.end() - from));
     seeds.Write("graphics_fuzz", "sprite-" + std::to_string(s), Cat({head, data}));
   }

@@ -21,6 +21,7 @@
 #include "driver/Music.h"
 #include "driver/SoundOptions.h"
 #include "host/headless/HeadlessHost.h"
+#include "support/ExampleSong.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ namespace driver = dovrel::driver;
 }
 
 const std::vector<uint8_t>& ExampleModule() {
-  static const std::vector<uint8_t> module = dovrel::codec::s3m::WriteS3m(dovrel::codec::s3m::ExampleSong());
+  static const std::vector<uint8_t> module = dovrel::codec::s3m::WriteS3m(dovrel::testing::ExampleSong());
   return module;
 }
 

@@ -24,6 +24,7 @@
 
 namespace {
 
+namespace format = dovrel::format;
 namespace screens = dovrel::screens;
 
 [[noreturn]] void Broken(const char* what) {
@@ -32,9 +33,9 @@ namespace screens = dovrel::screens;
 }
 
 void CheckChain(const screens::TextEntryStore& texts, uint64_t roomBlocks) {
-  std::set<const screens::TextBlock*> chain;
-  const screens::TextBlock* last = nullptr;
-  for (const screens::TextBlock* b = texts.FirstBlock(); b != nullptr; b = texts.Next(b)) {
+  std::set<const format::TextBlock*> chain;
+  const format::TextBlock* last = nullptr;
+  for (const format::TextBlock* b = texts.FirstBlock(); b != nullptr; b = texts.Next(b)) {
     if (last != nullptr && last->SlotEmpty(0)) {
       Broken("the chain goes on after a terminator");
     }
@@ -52,7 +53,7 @@ void CheckChain(const screens::TextEntryStore& texts, uint64_t roomBlocks) {
     Broken("a page count outside 1..4");
   }
   for (int p = 0; p <= 5; ++p) {
-    const screens::TextBlock* start = texts.PageStart(p);
+    const format::TextBlock* start = texts.PageStart(p);
     if (p >= 1 && p <= pages && start == nullptr) {
       Broken("a page without its first block");
     }
@@ -63,7 +64,7 @@ void CheckChain(const screens::TextEntryStore& texts, uint64_t roomBlocks) {
     bool first = true;
     for (const screens::TextEntryStore::PageRow& row : texts.LayOutPage(p)) {
       // 16-bit coordinates: a column that starts near 65535 wraps to the top.
-      if (!first && static_cast<uint16_t>(row.y - previousY) != screens::kTextLinePitch) {
+      if (!first && static_cast<uint16_t>(row.y - previousY) != format::kTextLinePitch) {
         Broken("laid-out rows are not 17 pixels apart");
       }
       if (row.block != nullptr &&
@@ -88,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int n = 1; n <= 3; ++n) {
     s.texts.LoadTextEntry(n);
     const uint32_t start = s.directory.Text(n).offset;
-    const uint64_t room = start < s.dataEnd ? (s.dataEnd - start) / screens::kTextBlockSize : 0;
+    const uint64_t room = start < s.dataEnd ? (s.dataEnd - start) / format::kTextBlockSize : 0;
     CheckChain(s.texts, room);
 
     // Pointer rows: every text row of the page, or the rows byte 0 picks.
@@ -103,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
     s.contents.DrawContentsList(1);
-    if (s.contents.ListCount() > screens::kContentsMaxTitles) {
+    if (s.contents.ListCount() > format::kContentsRows) {
       Broken("more titles listed than fit");
     }
     for (int16_t y = 100; y < 400; y = static_cast<int16_t>(y + 3 + (header->screen >> 4))) {

@@ -15,8 +15,8 @@ host::HostSettings Headless() {
   return settings;
 }
 
-store::DataDirectory DirectoryOf(const StoreHeader& h) {
-  store::DataDirectory d;
+format::DataDirectory DirectoryOf(const StoreHeader& h) {
+  format::DataDirectory d;
   d.pictureCount = 1;
   d.pictures[0].offset = h.picture1;
   d.galleryCount = h.galleryCount;
@@ -56,16 +56,16 @@ std::optional<StoreHeader> ReadStoreHeader(std::span<const uint8_t> input) {
   h.fromMenu = input[2];
   h.textCount = input[3];
   h.galleryCount = input[4];
-  h.dataEnd = codec::ReadU32(input, 6);
+  h.dataEnd = format::ReadU32(input, 6);
   for (size_t n = 0; n < 3; ++n) {
-    h.texts[n] = codec::ReadU32(input, 10 + 4 * n);
-    h.textLeft[n] = codec::ReadU16(input, 22 + 2 * n);
-    h.textTop[n] = codec::ReadU16(input, 28 + 2 * n);
+    h.texts[n] = format::ReadU32(input, 10 + 4 * n);
+    h.textLeft[n] = format::ReadU16(input, 22 + 2 * n);
+    h.textTop[n] = format::ReadU16(input, 28 + 2 * n);
   }
   for (size_t g = 0; g < h.galleries.size(); ++g) {
-    h.galleries[g] = codec::ReadU32(input, 34 + 4 * g);
+    h.galleries[g] = format::ReadU32(input, 34 + 4 * g);
   }
-  h.picture1 = codec::ReadU32(input, 82);
+  h.picture1 = format::ReadU32(input, 82);
   return h;
 }
 
@@ -76,16 +76,16 @@ std::vector<uint8_t> WriteStoreHeader(const StoreHeader& h) {
   bytes[2] = h.fromMenu;
   bytes[3] = h.textCount;
   bytes[4] = h.galleryCount;
-  codec::WriteU32(bytes, 6, h.dataEnd);
+  format::WriteU32(bytes, 6, h.dataEnd);
   for (size_t n = 0; n < 3; ++n) {
-    codec::WriteU32(bytes, 10 + 4 * n, h.texts[n]);
-    codec::WriteU16(bytes, 22 + 2 * n, h.textLeft[n]);
-    codec::WriteU16(bytes, 28 + 2 * n, h.textTop[n]);
+    format::WriteU32(bytes, 10 + 4 * n, h.texts[n]);
+    format::WriteU16(bytes, 22 + 2 * n, h.textLeft[n]);
+    format::WriteU16(bytes, 28 + 2 * n, h.textTop[n]);
   }
   for (size_t g = 0; g < h.galleries.size(); ++g) {
-    codec::WriteU32(bytes, 34 + 4 * g, h.galleries[g]);
+    format::WriteU32(bytes, 34 + 4 * g, h.galleries[g]);
   }
-  codec::WriteU32(bytes, 82, h.picture1);
+  format::WriteU32(bytes, 82, h.picture1);
   return bytes;
 }
 

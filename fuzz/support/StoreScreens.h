@@ -71,8 +71,8 @@ class StoreScreens {
   // In this order: the store and what names it come before what draws from it.
   host::headless::HeadlessHost host;
   store::ExtendedMemory memory{65535};
-  store::DataDirectory directory;
-  store::SpriteIndex sprites;  // all zero: every sprite empty
+  format::DataDirectory directory;
+  format::SpriteIndex sprites;  // all zero: every sprite empty
   uint16_t storeHandle;
   uint32_t dataEnd;
   graphics::PaletteControl palette{host};

@@ -14,6 +14,7 @@
 #include "driver/Magazine.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/headless/ScriptParser.h"
+#include "support/ExampleSong.h"
 
 namespace dovrel::fuzz {
 
@@ -55,7 +56,7 @@ const std::filesystem::path& RunFolder() {
 }
 
 const std::vector<uint8_t>& ExampleModule() {
-  static const std::vector<uint8_t> module = codec::s3m::WriteS3m(codec::s3m::ExampleSong());
+  static const std::vector<uint8_t> module = codec::s3m::WriteS3m(testing::ExampleSong());
   return module;
 }
 

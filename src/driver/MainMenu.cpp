@@ -1,6 +1,6 @@
 #include "driver/MainMenu.h"
 
-#include "driver/Keyboard.h"
+#include "input/Keyboard.h"
 
 namespace dovrel::driver {
 
@@ -8,7 +8,6 @@ namespace {
 
 constexpr uint8_t kSectionEntryItem2 = 2;
 constexpr uint8_t kSectionEntryItem3 = 3;
-constexpr uint8_t kMenuGallery = 12;
 
 void Call(const std::function<void()>& screen) {
   if (screen) {
@@ -45,8 +44,8 @@ bool MainMenu::Pass() {
   mouse.ReadMouse();
 
   bool inZone = false;
-  for (const MenuZone& zone : MenuZones) {
-    if (!mouse.PointerIn(zone.x1, zone.y1, zone.x2, zone.y2)) {
+  for (const format::MenuZone& zone : format::MenuZones) {
+    if (!mouse.PointerIn(zone.zone)) {
       continue;
     }
     inZone = true;
@@ -71,7 +70,7 @@ bool MainMenu::Pass() {
 
   // EscapePressed first, so that a waiting key is read in every pass.
   // mouse.state.right is as read above, unless a screen cleared it.
-  return !EscapePressed(context_.host) && !state_.QuitRequested && mouse.state.right == 0;
+  return !input::EscapePressed(context_.host) && !state_.QuitRequested && mouse.state.right == 0;
 }
 
 void MainMenu::RestoreHighlightStrip() {
@@ -84,7 +83,7 @@ void MainMenu::RestoreHighlightStrip() {
   ReleaseStrip();
 }
 
-void MainMenu::SaveStripAndHighlight(const MenuZone& zone) {
+void MainMenu::SaveStripAndHighlight(const format::MenuZone& zone) {
   input::Cursor& cursor = context_.cursor;
   cursor.HideCursor();
   state_.StripTop = zone.spriteTop;
@@ -116,7 +115,7 @@ void MainMenu::OpenItem() {
       Call(screens_.SectionContents);
       break;
     case 4:
-      shared_.SelectedEntry = kMenuGallery;
+      shared_.SelectedEntry = format::kMenuGallery;
       palette.FadeOut();
       shared_.ViewerFromMenu = 1;
       Call(screens_.PageTurningViewer);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <utility>
 
+#include "format/ScreenLayout.h"
 #include "screens/ScreenContext.h"
 
 namespace dovrel::driver {
@@ -26,26 +27,6 @@ inline constexpr int16_t kMenuPointerY = 200;
 // The mouse ranges keep the whole 16 × 16 cursor block on the screen.
 inline constexpr int16_t kPointerMaxX = 640 - 16;
 inline constexpr int16_t kPointerMaxY = 480 - 16;
-
-struct MenuZone {
-  uint8_t item;  // 1..5
-  int16_t x1;    // hot zone: x1 < x < x2 and y1 < y < y2, borders outside
-  int16_t y1;
-  int16_t x2;
-  int16_t y2;
-  uint8_t sprite;       // highlight sprite, 13..17
-  uint16_t spriteLeft;  // the highlight's top-left pixel
-  uint16_t spriteTop;   // also the first row of the strip saved under it
-};
-
-// Tested in this order every pass; they do not overlap.
-inline constexpr std::array<MenuZone, 5> MenuZones = {{
-    {1, 212, 118, 360, 158, 13, 213, 118},  // LinkedTextReader
-    {2, 232, 159, 390, 200, 14, 232, 159},  // SectionContents, entry 2
-    {3, 242, 202, 390, 240, 15, 243, 202},  // SectionContents, entry 3
-    {4, 259, 249, 400, 290, 16, 260, 249},  // PageTurningViewer, gallery 12
-    {5, 291, 291, 440, 340, 17, 293, 292},  // leaves the magazine
-}};
 
 // The screens items 1 to 4 open, supplied by the driver. Each is called with
 // SelectedEntry and ViewerFromMenu already set, and returns with the cursor
@@ -86,7 +67,7 @@ class MainMenu {
   bool Pass();
   // Puts the held strip back (during the retrace) and releases it.
   void RestoreHighlightStrip();
-  void SaveStripAndHighlight(const MenuZone& zone);
+  void SaveStripAndHighlight(const format::MenuZone& zone);
   void OpenItem();
   // After a screen: the menu picture again, the pointer at its start, the
   // strip released without restoring (the picture was just redrawn).

@@ -1,7 +1,10 @@
 #pragma once
-// Every text the program prints in text mode, converted to code page 866 from
-// the UTF-8 sources in Messages.cpp, byte for byte as the magazine printed
-// them. Line ends are "\r\n".
+// The driver's fixed texts (start-up, usage, credits), converted to code
+// page 866 from the UTF-8 sources in Messages.cpp, byte for byte as the
+// magazine printed them. Line ends are "\r\n". The other texts are printed
+// where they arise, so that no subsystem reaches up to the driver: the
+// loader's in store/DataLoader.cpp, the music's ("MIDAS Error: ...") in
+// driver/Music.cpp, the run-time error line in driver/Magazine.cpp.
 
 #include <string>
 

@@ -5,7 +5,7 @@
 namespace dovrel::driver {
 
 void TitleScreen(screens::ScreenContext& context) {
-  context.pictures.SetPictureRows(graphics::kFullPictureRows);
+  context.pictures.SetPictureRows(format::kFullPictureRows);
   context.pictures.ShowPicture(context.directory.Picture(kTitlePicture).offset);
   context.palette.FadeIn();
 

@@ -15,7 +15,7 @@
 #include <span>
 #include <vector>
 
-namespace dovrel::store {
+namespace dovrel::format {
 
 inline constexpr uint32_t kMagicSize = 3;
 inline constexpr uint32_t kDirectorySize = 1750;
@@ -53,10 +53,29 @@ struct DataDirectory {
   [[nodiscard]] const DirectoryEntry& Text(int n) const { return texts.at(static_cast<size_t>(n - 1)); }
 };
 
+// Byte offsets of the fields above, for the readers and writers of the file.
+namespace layout {
+// DataDirectory fields.
+inline constexpr size_t kPictureCountAt = 0;
+inline constexpr size_t kGalleryCountAt = 2;
+inline constexpr size_t kTextCountAt = 4;
+inline constexpr size_t kSpriteBankAt = 6;
+inline constexpr size_t kTotalSizeAt = 18;
+inline constexpr size_t kPicturesAt = 22;
+inline constexpr size_t kGalleriesAt = 502;
+inline constexpr size_t kTextsAt = 1702;
+inline constexpr size_t kTextLeftAt = 1738;
+inline constexpr size_t kTextTopAt = 1744;
+// DirectoryEntry fields.
+inline constexpr size_t kEntrySize = 12;
+inline constexpr size_t kEntryOffsetAt = 8;
+
+}  // namespace layout
+
 DataDirectory ParseDirectory(std::span<const uint8_t, kDirectorySize> bytes);
 std::array<uint8_t, kDirectorySize> SerializeDirectory(const DataDirectory& directory);
 // The offsets of the entries a load reads, in loading order: the sprite
 // bank, then the counted pictures, galleries and texts.
 std::vector<uint32_t> LoadedEntryOffsets(const DataDirectory& directory);
 
-}  // namespace dovrel::store
+}  // namespace dovrel::format

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace dovrel::codec::implode {
+namespace dovrel::format::implode {
 
 inline constexpr uint32_t kMinLength = 2;
 inline constexpr uint32_t kMaxLength = 518;         // the longest real match
@@ -121,4 +121,4 @@ inline constexpr uint32_t DictionarySize(uint32_t dictionaryBits) {
   return 64u << dictionaryBits;
 }
 
-}  // namespace dovrel::codec::implode
+}  // namespace dovrel::format::implode

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-namespace dovrel::codec {
+namespace dovrel::format {
 
 inline uint16_t ReadU16(std::span<const uint8_t> bytes, size_t at) {
   return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
@@ -23,4 +23,4 @@ inline void WriteU32(std::span<uint8_t> bytes, size_t at, uint32_t value) {
   }
 }
 
-}  // namespace dovrel::codec
+}  // namespace dovrel::format

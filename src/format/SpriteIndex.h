@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-namespace dovrel::store {
+namespace dovrel::format {
 
 inline constexpr int kSpriteCount = 20;
 inline constexpr uint32_t kSpriteIndexSize = 202;
@@ -21,7 +21,18 @@ struct SpriteIndex {
   std::array<uint16_t, kSpriteCount> lastRow{};      // 162: the sprite has lastRow + 1 rows
 };
 
+// Byte offsets of the fields above.
+namespace layout {
+// SpriteIndex fields.
+inline constexpr size_t kUnnamedAt = 0;
+inline constexpr size_t kSpriteOffsetAt = 2;
+inline constexpr size_t kPackedSizeAt = 82;
+inline constexpr size_t kSpriteWidthAt = 122;
+inline constexpr size_t kLastRowAt = 162;
+
+}  // namespace layout
+
 SpriteIndex ParseSpriteIndex(std::span<const uint8_t, kSpriteIndexSize> bytes);
 std::array<uint8_t, kSpriteIndexSize> SerializeSpriteIndex(const SpriteIndex& index);
 
-}  // namespace dovrel::store
+}  // namespace dovrel::format

@@ -21,16 +21,23 @@
 
 #include "format/LittleEndian.h"
 
-namespace dovrel::screens {
+namespace dovrel::format {
 
 inline constexpr uint32_t kPageHeaderSize = 18;
+inline constexpr uint32_t kPageCountAt = 0;
+inline constexpr uint32_t kPageMarksAt = 2;
 inline constexpr uint32_t kTextBlockSize = 998;
 inline constexpr uint32_t kLineSlots = 12;
 inline constexpr uint32_t kLineSlotSize = 81;
+inline constexpr uint32_t kTextLineLength = kLineSlotSize - 1;  // characters a slot holds
 inline constexpr uint32_t kLinkWords = 11;
 inline constexpr uint32_t kLinksOffset = 972;
 inline constexpr uint32_t kNextOffset = 994;
 inline constexpr int kMaxTextPages = 4;
+static_assert(kPageMarksAt + 4 * kMaxTextPages == kPageHeaderSize);
+static_assert(kLineSlotSize * kLineSlots == kLinksOffset);
+static_assert(kLinksOffset + 2 * kLinkWords == kNextOffset);
+static_assert(kNextOffset + 4 == kTextBlockSize);
 
 struct PageHeader {
   uint16_t pageCount = 0;                           // 0
@@ -38,9 +45,9 @@ struct PageHeader {
 
   static PageHeader Parse(std::span<const uint8_t, kPageHeaderSize> bytes) {
     PageHeader header;
-    header.pageCount = codec::ReadU16(bytes, 0);
+    header.pageCount = ReadU16(bytes, kPageCountAt);
     for (size_t k = 0; k < header.pageMarks.size(); ++k) {
-      header.pageMarks[k] = codec::ReadU32(bytes, 2 + 4 * k);
+      header.pageMarks[k] = ReadU32(bytes, kPageMarksAt + 4 * k);
     }
     return header;
   }
@@ -52,12 +59,12 @@ struct TextBlock {
   // Slot s's characters (length clamped to the slot's 80).
   [[nodiscard]] std::string_view Line(uint32_t slot) const {
     const uint32_t at = kLineSlotSize * slot;
-    const uint32_t length = bytes[at] < kLineSlotSize ? bytes[at] : kLineSlotSize - 1;
+    const uint32_t length = bytes[at] < kLineSlotSize ? bytes[at] : kTextLineLength;
     return {reinterpret_cast<const char*>(bytes.data() + at + 1), length};
   }
   [[nodiscard]] bool SlotEmpty(uint32_t slot) const { return bytes[kLineSlotSize * slot] == 0; }
-  [[nodiscard]] uint16_t Link(uint32_t word) const { return codec::ReadU16(bytes, kLinksOffset + 2 * word); }
-  [[nodiscard]] uint32_t StoredNext() const { return codec::ReadU32(bytes, kNextOffset); }
+  [[nodiscard]] uint16_t Link(uint32_t word) const { return ReadU16(bytes, kLinksOffset + 2 * word); }
+  [[nodiscard]] uint32_t StoredNext() const { return ReadU32(bytes, kNextOffset); }
 };
 
-}  // namespace dovrel::screens
+}  // namespace dovrel::format

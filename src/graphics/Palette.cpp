@@ -24,8 +24,8 @@ void ForTextColourBytes(Fn fn) {
       fn(index * 3 + component);
     }
   };
-  entry(kTextInk);
-  for (uint32_t index = kTextCompanionFirst; index <= kTextCompanionLast; ++index) {
+  entry(format::kTextInk);
+  for (uint32_t index = format::kTextCompanionFirst; index <= format::kTextCompanionLast; ++index) {
     entry(index);
   }
 }

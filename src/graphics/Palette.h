@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 
+#include "format/ScreenLayout.h"
 #include "host/Host.h"
 
 namespace dovrel::graphics {
@@ -19,13 +20,10 @@ namespace dovrel::graphics {
 // 256 × (red, green, blue), 6-bit intensities; entry i at bytes 3i..3i+2.
 using Palette = std::array<uint8_t, 768>;
 
-// The text ink (194) and its sixteen companions (208..223): the only entries
-// the text-colour effects touch.
-inline constexpr uint8_t kTextInk = 194;
-inline constexpr uint8_t kTextCompanionFirst = 208;
-inline constexpr uint8_t kTextCompanionLast = 223;
+// The text ink (194) and its sixteen companions (208..223).
 [[nodiscard]] constexpr bool InTextColourGroup(uint32_t index) {
-  return index == kTextInk || (index >= kTextCompanionFirst && index <= kTextCompanionLast);
+  return index == format::kTextInk ||
+         (index >= format::kTextCompanionFirst && index <= format::kTextCompanionLast);
 }
 
 class PaletteControl {
@@ -40,6 +38,8 @@ class PaletteControl {
   // text-colour effects; ScaleColour and ScaleTextColours compute from it.
   [[nodiscard]] Palette& ReferencePalette() { return referencePalette_; }
   [[nodiscard]] const Palette& ReferencePalette() const { return referencePalette_; }
+  // ReferencePalette = ScreenPalette: what a series of effects starts from.
+  void TakeReferencePalette() { referencePalette_ = screenPalette_; }
 
   // Loads DAC registers 0..255 from ScreenPalette.
   void UploadPalette();

@@ -10,14 +10,14 @@ namespace dovrel::graphics {
 namespace {
 
 constexpr uint32_t kPaletteBytes = 768;
-constexpr uint32_t kPageFrameStart = LinearAddress(0, kBandTopRow);  // 249600
+constexpr uint32_t kPageFrameStart = LinearAddress(0, format::kBandTopRow);  // 249600
 constexpr uint8_t kRunMark = 0xC0;
 constexpr uint8_t kRunLengthMask = 0x3F;
 
 }  // namespace
 
 PictureCopy::PictureCopy(host::Host& host, store::ExtendedMemory& memory, uint16_t storeHandle,
-                         const store::SpriteIndex& sprites, PaletteControl& palette)
+                         const format::SpriteIndex& sprites, PaletteControl& palette)
     : host_(host),
       memory_(memory),
       storeHandle_(storeHandle),
@@ -102,7 +102,7 @@ uint32_t PictureCopy::FetchSprite(uint32_t spriteOffset, uint32_t count) {
 }
 
 void PictureCopy::DrawPageFrame(uint8_t sprite) {
-  if (sprite < 1 || sprite > store::kSpriteCount) {
+  if (sprite < 1 || sprite > format::kSpriteCount) {
     return;
   }
   const size_t index = sprite - 1U;
@@ -113,7 +113,7 @@ void PictureCopy::DrawPageFrame(uint8_t sprite) {
 }
 
 void PictureCopy::DrawSprite(uint8_t sprite) {
-  if (sprite < 1 || sprite > store::kSpriteCount) {
+  if (sprite < 1 || sprite > format::kSpriteCount) {
     return;
   }
   const size_t index = sprite - 1U;

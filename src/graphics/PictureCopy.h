@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "format/ScreenLayout.h"
 #include "format/SpriteIndex.h"
 #include "graphics/Palette.h"
 #include "host/Host.h"
@@ -23,8 +24,6 @@
 
 namespace dovrel::graphics {
 
-inline constexpr uint16_t kFullPictureRows = 480;
-inline constexpr uint16_t kBandTopRow = 390;         // first row of the bottom band
 inline constexpr uint32_t kPageFrameBuffer = 15768;  // work buffer of DrawPageFrame
 inline constexpr uint32_t kSpriteBuffer = 10768;     // work buffer of DrawSprite
 inline constexpr uint32_t kWarningToneHz = 3000;
@@ -45,7 +44,7 @@ class PictureCopy {
   // store offsets (both must outlive this object). ShowPicture writes the
   // picture's palette into palette.ScreenPalette().
   PictureCopy(host::Host& host, store::ExtendedMemory& memory, uint16_t storeHandle,
-              const store::SpriteIndex& sprites, PaletteControl& palette);
+              const format::SpriteIndex& sprites, PaletteControl& palette);
 
   // Rows ShowPicture copies: 480 (the default), or 390 to keep the band.
   [[nodiscard]] uint16_t PictureRows() const { return pictureRows_; }
@@ -61,6 +60,13 @@ class PictureCopy {
   // The picture at storeOffset: its 768-byte palette into ScreenPalette (not
   // uploaded), its first PictureRows rows onto screen rows 0..PictureRows−1.
   void ShowPicture(uint32_t storeOffset);
+  // ShowPicture over rows 0..389 only, the band left as it is; PictureRows
+  // ends at 480.
+  void ShowPictureAboveBand(uint32_t storeOffset) {
+    SetPictureRows(format::kBandTopRow);
+    ShowPicture(storeOffset);
+    SetPictureRows(format::kFullPictureRows);
+  }
   // Allocates StripKb(first, end) KB and copies screen rows first..end−1
   // into it; returns the handle (the caller releases it). A failed
   // allocation gives a handle that names no block: restoring it does nothing.
@@ -98,9 +104,9 @@ class PictureCopy {
   host::Host& host_;
   store::ExtendedMemory& memory_;
   uint16_t storeHandle_;
-  const store::SpriteIndex& sprites_;
+  const format::SpriteIndex& sprites_;
   PaletteControl& palette_;
-  uint16_t pictureRows_ = kFullPictureRows;
+  uint16_t pictureRows_ = format::kFullPictureRows;
   uint16_t spriteX_ = 0;
   uint16_t spriteY_ = 0;
   std::vector<uint8_t> scratch_;  // whole rows on their way to or from the screen

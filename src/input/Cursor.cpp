@@ -116,7 +116,7 @@ void Cursor::ThawCursor() {
   // The image's own colours are not background: keep what was saved there.
   WalkBlock(state_.cursorAddress, [this](uint32_t address, size_t index) {
     const uint8_t pixel = frame_.Get(address);
-    if (pixel != kCursorFill && pixel != kCursorOutline) {
+    if (pixel != format::kCursorFill && pixel != format::kCursorOutline) {
       state_.SaveUnder[index] = pixel;
     }
   });

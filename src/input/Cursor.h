@@ -12,15 +12,15 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 
+#include "format/ScreenLayout.h"
 #include "host/Host.h"
 
 namespace dovrel::input {
 
 inline constexpr int kCursorSize = 16;
 inline constexpr uint32_t kCursorBytes = 256;
-inline constexpr uint8_t kCursorOutline = 241;  // F1h
-inline constexpr uint8_t kCursorFill = 255;     // FFh
 
 // Row by row, one colour a byte; 0 leaves the screen pixel unchanged. The hot
 // spot is the top-left pixel, the arrow's tip.
@@ -35,7 +35,9 @@ inline constexpr std::array<uint8_t, kCursorBytes> CursorBitmap = [] {
   for (size_t row = 0; row < kCursorSize; ++row) {
     for (size_t column = 0; column < kCursorSize; ++column) {
       const char c = kRows[row][column];
-      bitmap[row * kCursorSize + column] = c == 'O' ? kCursorOutline : c == '#' ? kCursorFill : 0;
+      bitmap[row * kCursorSize + column] = c == 'O'   ? format::kCursorOutline
+                                           : c == '#' ? format::kCursorFill
+                                                      : 0;
     }
   }
   return bitmap;
@@ -85,6 +87,29 @@ class Cursor {
   host::Host& host_;
   host::FrameBuffer& frame_;
   CursorState state_;
+};
+
+// FreezeCursor for the length of a scope: one short animation step draws
+// inside it. The scope thaws on its way out, except while a fatal error
+// unwinds it (ProgramEnd), which leaves the screen to text mode untouched.
+class FrozenCursor {
+ public:
+  explicit FrozenCursor(Cursor& cursor) : cursor_(cursor), unwinding_(std::uncaught_exceptions()) {
+    cursor_.FreezeCursor();
+  }
+  // Thawing talks to the host, which may end the program (ProgramEnd) as any
+  // host call may; that end passes through.
+  ~FrozenCursor() noexcept(false) {
+    if (std::uncaught_exceptions() == unwinding_) {
+      cursor_.ThawCursor();
+    }
+  }
+  FrozenCursor(const FrozenCursor&) = delete;
+  FrozenCursor& operator=(const FrozenCursor&) = delete;
+
+ private:
+  Cursor& cursor_;
+  int unwinding_;
 };
 
 }  // namespace dovrel::input

@@ -1,8 +1,8 @@
 #pragma once
 // The mouse driver's calls and the polled state. `state` is written only by
 // ReadMouse, on the main thread; the cursor's event handler never touches it.
-// The screens clear state.left and state.right themselves after acting on a
-// click, so that one press is not acted on twice.
+// The screens consume a press (ConsumeLeft, ConsumeRight) once they have
+// acted on it, so that one press is not acted on twice.
 
 #include <cstdint>
 
@@ -42,6 +42,19 @@ class Mouse {
   }
   [[nodiscard]] bool ClickedIn(uint8_t flag, int16_t x1, int16_t y1, int16_t x2, int16_t y2) const {
     return input::ClickedIn(state, flag, x1, y1, x2, y2);
+  }
+  [[nodiscard]] bool PointerIn(const format::Zone& zone) const { return input::PointerIn(state, zone); }
+  [[nodiscard]] bool ClickedIn(uint8_t flag, const format::Zone& zone) const {
+    return input::ClickedIn(state, flag, zone);
+  }
+
+  // A screen that has acted on a press consumes it, so that the next pass
+  // does not act on the same press again.
+  void ConsumeLeft() { state.left = 0; }
+  void ConsumeRight() { state.right = 0; }
+  void ConsumeButtons() {
+    ConsumeLeft();
+    ConsumeRight();
   }
 
  private:

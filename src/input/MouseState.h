@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "format/ScreenLayout.h"
+
 namespace dovrel::input {
 
 struct MouseState {
@@ -26,6 +28,13 @@ struct MouseState {
 [[nodiscard]] constexpr bool ClickedIn(const MouseState& mouse, uint8_t flag, int16_t x1, int16_t y1,
                                        int16_t x2, int16_t y2) {
   return flag != 0 && PointerIn(mouse, x1, y1, x2, y2);
+}
+
+[[nodiscard]] constexpr bool PointerIn(const MouseState& mouse, const format::Zone& zone) {
+  return PointerIn(mouse, zone.x1, zone.y1, zone.x2, zone.y2);
+}
+[[nodiscard]] constexpr bool ClickedIn(const MouseState& mouse, uint8_t flag, const format::Zone& zone) {
+  return ClickedIn(mouse, flag, zone.x1, zone.y1, zone.x2, zone.y2);
 }
 
 }  // namespace dovrel::input

@@ -1,28 +1,29 @@
 #include "screens/LinkedTextReader.h"
 
+#include "input/Keyboard.h"
 #include "screens/FrameDelay.h"
 #include "screens/ViewerVisit.h"
 
 namespace dovrel::screens {
 
 namespace {
-constexpr uint32_t kViewerStepMs = 6;
+constexpr uint32_t kViewerStepMs = 6;  // the contents raises its ink in 8 ms steps
 constexpr int16_t kReaderStartX = 320;
 constexpr int16_t kReaderStartY = 220;
 }  // namespace
 
 std::string LinkedTextReader::BarText(std::string_view line) {
-  return screens::BarText(line, kReaderBarCharacters);
+  return screens::BarText(line, format::kReaderBarCharacters);
 }
 
 int32_t LinkedTextReader::TextRow(int16_t y) const {
   // Truncated toward zero, as the original's signed division.
-  return (int32_t{y} - int32_t{texts_.Origin().y}) / kTextLinePitch + 1;
+  return (int32_t{y} - int32_t{texts_.Origin().y}) / format::kTextLinePitch + 1;
 }
 
 bool LinkedTextReader::ReaderRowChanged() {
   const int16_t x = context_.mouse.state.x;
-  const uint8_t column = x > 10 && x < 300 ? 1 : 2;
+  const uint8_t column = x > 10 && x < format::kReaderRightColumn ? 1 : 2;
   const int32_t row = TextRow(context_.mouse.state.y);
   const bool changed = row != shared_.LastPointerRow || column != lastPointerColumn_;
   shared_.LastPointerRow = static_cast<int8_t>(row & 0xFF);
@@ -46,9 +47,10 @@ void LinkedTextReader::TrackReaderPointer(int p, int16_t y) {
 
   if (link == nullptr) {
     if (highlight_.shown) {
-      cursor.FreezeCursor();
-      pictures.RestoreStrip(highlight_.row, highlight_.row + kBarRows, highlight_.handle);
-      cursor.ThawCursor();
+      {
+        const input::FrozenCursor frozen(cursor);
+        pictures.RestoreStrip(highlight_.row, highlight_.row + format::kBarRows, highlight_.handle);
+      }
       context_.memory.XmsRelease(highlight_.handle);
     }
     highlight_.row = 0;
@@ -58,17 +60,17 @@ void LinkedTextReader::TrackReaderPointer(int p, int16_t y) {
 
   const uint32_t slot = static_cast<uint32_t>(link->slot);
   linkGallery_ = link->block->Link(slot - 1);
-  const uint16_t barRow = static_cast<uint16_t>(texts_.Origin().y + kTextLinePitch * (row - 1));
+  const uint16_t barRow = static_cast<uint16_t>(texts_.Origin().y + format::kTextLinePitch * (row - 1));
   const std::string bar = BarText(link->block->Line(slot));
 
   cursor.HideCursor();
   if (highlight_.row != 0) {
-    pictures.RestoreStrip(highlight_.row, highlight_.row + kBarRows, highlight_.handle);
+    pictures.RestoreStrip(highlight_.row, highlight_.row + format::kBarRows, highlight_.handle);
     context_.memory.XmsRelease(highlight_.handle);
   }
   highlight_.row = barRow;
-  highlight_.handle = pictures.SaveStrip(barRow, barRow + kBarRows);
-  context_.text.DrawText(bar, texts_.Origin().x, barRow, kBarInk, kBarPaper);
+  highlight_.handle = pictures.SaveStrip(barRow, barRow + format::kBarRows);
+  context_.text.DrawText(bar, texts_.Origin().x, barRow, format::kBarInk, format::kBarPaper);
   cursor.ShowCursor();
   highlight_.shown = true;
 
@@ -84,7 +86,7 @@ void LinkedTextReader::OpenGallery() {
   context_.palette.ScreenPalette() = save_.SavedScreenPalette;
   context_.mouse.state = save_.SavedMouse;
   context_.mouse.SetMousePosition(save_.SavedMouse.x, save_.SavedMouse.y);
-  context_.pictures.RestoreStrip(0, graphics::kBandTopRow, save_.ScreenSaveHandle);
+  context_.pictures.RestoreStrip(0, format::kBandTopRow, save_.ScreenSaveHandle);
   context_.cursor.ShowCursor();
   RaiseInkAfterVisit(context_, kViewerStepMs);
   context_.memory.XmsRelease(save_.ScreenSaveHandle);
@@ -95,6 +97,7 @@ void LinkedTextReader::Run() {
   graphics::PaletteControl& palette = context_.palette;
   graphics::PictureCopy& pictures = context_.pictures;
   input::Mouse& mouse = context_.mouse;
+  const format::PageZones& zones = format::kPageZones;
 
   cursor.HideCursor();
   highlight_ = {};
@@ -109,7 +112,7 @@ void LinkedTextReader::Run() {
   pictures.DrawPageFrame(1);
   frameDelay_ = CalibrateFrameDelay(context_.host, [this, &palette] {
     texts_.DrawTextPage(1);
-    palette.ReferencePalette() = palette.ScreenPalette();
+    palette.TakeReferencePalette();
   });
   texts_.DrawPageCounter(currentPage_, texts_.TextPageCount());
   context_.host.TraceEvent("reader page 1 of " + std::to_string(texts_.TextPageCount()));
@@ -120,6 +123,7 @@ void LinkedTextReader::Run() {
     previousMouse_ = mouse.state;
     mouse.ReadMouse();
     const input::MouseState& now = mouse.state;
+    // Unlike the viewer and the contents, a held button counts as news in every pass.
     if (now.x == previousMouse_.x && now.y == previousMouse_.y && now.left == 0 && now.right == 0 &&
         !context_.host.KeyWaiting()) {
       continue;
@@ -133,39 +137,41 @@ void LinkedTextReader::Run() {
     if (ReaderRowChanged() || mouse.state.left != 0) {
       TrackReaderPointer(currentPage_, mouse.state.y);
     }
-    if ((mouse.state.x < 10 || mouse.ClickedIn(mouse.state.left, 254, 395, 304, 434)) && currentPage_ > 1 &&
-        movedRight_) {
+    // At most one turn a pass, backward first (the viewer tests both).
+    if ((mouse.state.x < zones.backwardEdge || mouse.ClickedIn(mouse.state.left, zones.backward)) &&
+        currentPage_ > 1 && movedRight_) {
       BackwardTurn();
-    } else if ((mouse.state.x > 620 || mouse.ClickedIn(mouse.state.left, 386, 431, 441, 464)) &&
+    } else if ((mouse.state.x > zones.forwardEdge || mouse.ClickedIn(mouse.state.left, zones.forward)) &&
                currentPage_ < texts_.TextPageCount() && movedLeft_) {
       ForwardTurn();
     }
-    if (mouse.state.right != 0 || EscapePressed(context_.host) ||
-        mouse.ClickedIn(mouse.state.left, 540, 410, 600, 470)) {
+    if (mouse.state.right != 0 || input::EscapePressed(context_.host) ||
+        mouse.ClickedIn(mouse.state.left, zones.exit)) {
       break;
     }
   }
 
   if (highlight_.shown) {
-    cursor.FreezeCursor();
-    pictures.RestoreStrip(highlight_.row, highlight_.row + kBarRows, highlight_.handle);
-    cursor.ThawCursor();
+    {
+      const input::FrozenCursor frozen(cursor);
+      pictures.RestoreStrip(highlight_.row, highlight_.row + format::kBarRows, highlight_.handle);
+    }
     context_.memory.XmsRelease(highlight_.handle);
     highlight_ = {};
   }
   texts_.FreeTextEntry();
   palette.FadeOut();
-  mouse.state.right = 0;
+  // Only the right button, as the contents; the viewer consumes both.
+  mouse.ConsumeRight();
   cursor.HideCursor();
 }
 
 void LinkedTextReader::RemoveBarForTurn() {
-  context_.cursor.FreezeCursor();
+  const input::FrozenCursor frozen(context_.cursor);
   if (highlight_.shown) {
     // The bar goes; its block stays allocated until the turn ends.
-    context_.pictures.RestoreStrip(highlight_.row, highlight_.row + kBarRows, highlight_.handle);
+    context_.pictures.RestoreStrip(highlight_.row, highlight_.row + format::kBarRows, highlight_.handle);
   }
-  context_.cursor.ThawCursor();
 }
 
 void LinkedTextReader::FinishTurn() {
@@ -185,36 +191,37 @@ void LinkedTextReader::ForwardTurn() {
   graphics::PictureCopy& pictures = context_.pictures;
 
   ++currentPage_;
-  palette.ReferencePalette() = palette.ScreenPalette();
+  palette.TakeReferencePalette();
   RemoveBarForTurn();
   for (uint8_t k = 1; k <= 5; ++k) {
     context_.host.Delay(frameDelay_);
-    cursor.FreezeCursor();
+    const input::FrozenCursor frozen(cursor);
     palette.DimTextColours(k, 11);
     pictures.DrawPageFrame(k);
-    cursor.ThawCursor();
   }
-  cursor.FreezeCursor();
-  pictures.SetPictureRows(graphics::kBandTopRow);
-  pictures.ShowPicture(context_.directory.Picture(1).offset);
-  pictures.SetPictureRows(graphics::kFullPictureRows);
-  cursor.ThawCursor();
-  cursor.FreezeCursor();
-  texts_.DrawTextPage(currentPage_);
-  context_.host.TraceEvent("reader page " + std::to_string(currentPage_));
-  pictures.DrawPageFrame(6);
-  texts_.DrawPageCounter(currentPage_, texts_.TextPageCount());
-  cursor.ThawCursor();
+  {
+    const input::FrozenCursor frozen(cursor);
+    pictures.ShowPictureAboveBand(context_.directory.Picture(1).offset);
+  }
+  {
+    const input::FrozenCursor frozen(cursor);
+    texts_.DrawTextPage(currentPage_);
+    context_.host.TraceEvent("reader page " + std::to_string(currentPage_));
+    pictures.DrawPageFrame(6);
+    texts_.DrawPageCounter(currentPage_, texts_.TextPageCount());
+  }
   for (uint8_t k = 7; k <= 12; ++k) {
-    cursor.FreezeCursor();
-    palette.ScaleTextColours(k, 12);
-    pictures.DrawPageFrame(k);
-    cursor.ThawCursor();
+    {
+      const input::FrozenCursor frozen(cursor);
+      palette.ScaleTextColours(k, 12);
+      pictures.DrawPageFrame(k);
+    }
     context_.host.Delay(frameDelay_);
   }
-  cursor.FreezeCursor();
-  pictures.DrawPageFrame(1);
-  cursor.ThawCursor();
+  {
+    const input::FrozenCursor frozen(cursor);
+    pictures.DrawPageFrame(1);
+  }
   FinishTurn();
 }
 
@@ -224,32 +231,32 @@ void LinkedTextReader::BackwardTurn() {
   graphics::PictureCopy& pictures = context_.pictures;
 
   --currentPage_;
-  palette.ReferencePalette() = palette.ScreenPalette();
+  palette.TakeReferencePalette();
   RemoveBarForTurn();
-  palette.ReferencePalette() = palette.ScreenPalette();
   for (uint8_t k = 1; k <= 5; ++k) {
     context_.host.Delay(frameDelay_);
-    cursor.FreezeCursor();
+    const input::FrozenCursor frozen(cursor);
     palette.DimTextColours(k, 11);
     pictures.DrawPageFrame(static_cast<uint8_t>(12 - k));
-    cursor.ThawCursor();
   }
-  cursor.FreezeCursor();
-  texts_.DrawPageCounter(currentPage_, texts_.TextPageCount());
-  pictures.SetPictureRows(graphics::kBandTopRow);
-  pictures.ShowPicture(context_.directory.Picture(1).offset);
-  pictures.SetPictureRows(graphics::kFullPictureRows);
-  cursor.ThawCursor();
-  cursor.FreezeCursor();
-  texts_.DrawTextPage(currentPage_);
-  context_.host.TraceEvent("reader page " + std::to_string(currentPage_));
-  pictures.DrawPageFrame(6);
-  cursor.ThawCursor();
+  {
+    const input::FrozenCursor frozen(cursor);
+    texts_.DrawPageCounter(currentPage_, texts_.TextPageCount());
+    pictures.ShowPictureAboveBand(context_.directory.Picture(1).offset);
+  }
+  {
+    const input::FrozenCursor frozen(cursor);
+    texts_.DrawTextPage(currentPage_);
+    context_.host.TraceEvent("reader page " + std::to_string(currentPage_));
+    pictures.DrawPageFrame(6);
+  }
   for (uint8_t k = 1; k <= 5; ++k) {
-    cursor.FreezeCursor();
-    palette.ScaleColour(194, static_cast<uint8_t>(k + 7), 12);
-    pictures.DrawPageFrame(static_cast<uint8_t>(6 - k));
-    cursor.ThawCursor();
+    {
+      const input::FrozenCursor frozen(cursor);
+      // The ink alone rises here; the forward turn scales the whole text colour group.
+      palette.ScaleColour(format::kTextInk, static_cast<uint8_t>(k + 7), 12);
+      pictures.DrawPageFrame(static_cast<uint8_t>(6 - k));
+    }
     context_.host.Delay(frameDelay_);
   }
   FinishTurn();

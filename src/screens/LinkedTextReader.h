@@ -8,14 +8,13 @@
 #include <string>
 
 #include "input/MouseState.h"
+#include "screens/HighlightBar.h"
 #include "screens/ScreenContext.h"
 #include "screens/ScreenSave.h"
 #include "screens/TextEntry.h"
 #include "screens/Viewer.h"
 
 namespace dovrel::screens {
-
-inline constexpr uint32_t kReaderBarCharacters = 35;
 
 class LinkedTextReader {
  public:

@@ -19,7 +19,7 @@ namespace dovrel::screens {
 struct ScreenContext {
   host::Host& host;
   store::ExtendedMemory& memory;
-  const store::DataDirectory& directory;  // store offsets of the loaded entries
+  const format::DataDirectory& directory;  // store offsets of the loaded entries
   uint16_t storeHandle;
   uint32_t storeDataEnd;  // one past the last exploded byte in the store
   graphics::PaletteControl& palette;
@@ -39,9 +39,5 @@ struct SharedScreenState {
   bool viewerMovedLeft = false;   // the viewer's own pair: pointer moved left
   bool viewerMovedRight = false;  // ... or right since its last page turn
 };
-
-// Key test shared by every polling loop: reads one waiting key code, if
-// any, and says whether it was Escape.
-bool EscapePressed(host::Host& host);
 
 }  // namespace dovrel::screens

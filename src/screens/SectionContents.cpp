@@ -1,37 +1,37 @@
 #include "screens/SectionContents.h"
 
+#include "input/Keyboard.h"
 #include "screens/ViewerVisit.h"
 
 namespace dovrel::screens {
 
 namespace {
-constexpr uint16_t kListLeft = 10;
-constexpr uint16_t kListTop = 150;
-constexpr uint32_t kRiseStepMs = 8;
+constexpr uint32_t kRiseStepMs = 8;  // the reader raises its ink in 6 ms steps
 constexpr int16_t kContentsStartX = 320;
 constexpr int16_t kContentsStartY = 220;
 }  // namespace
 
 std::string SectionContents::BarText(std::string_view title) {
-  return screens::BarText(title, kContentsBarCharacters);
+  return screens::BarText(title, format::kContentsBarCharacters);
 }
 
 int32_t SectionContents::ListRow(int16_t y) {
-  return (int32_t{y} - kListTop) / kTextLinePitch + 1;
+  return (int32_t{y} - format::kContentsTop) / format::kTextLinePitch + 1;
 }
 
 void SectionContents::DrawContentsList(int page) {
   listCount_ = 0;
-  const TextBlock* b = texts_.PageStart(page);
-  uint32_t y = kListTop;
+  const format::TextBlock* b = texts_.PageStart(page);
+  uint32_t y = format::kContentsTop;
   while (b != nullptr) {
     if (!b->SlotEmpty(0)) {
-      context_.text.DrawText(b->Line(0), kListLeft, static_cast<uint16_t>(y), graphics::kTextInk, 0);
+      context_.text.DrawText(b->Line(0), format::kContentsLeft, static_cast<uint16_t>(y), format::kTextInk,
+                             0);
     }
-    y += kTextLinePitch;
+    y += format::kTextLinePitch;
     b = texts_.Next(b);
     ++listCount_;
-    if (b == nullptr || b->SlotEmpty(0) || y > kTextBottomRow) {
+    if (b == nullptr || b->SlotEmpty(0) || y > format::kTextBottomRow) {
       break;
     }
   }
@@ -53,7 +53,8 @@ void SectionContents::TrackContentsPointer(int page, int16_t y) {
   // gallery as the walk passes it.
   int32_t k = 0;
   std::string_view title;
-  for (const TextBlock* b = texts_.PageStart(page); b != nullptr && !b->SlotEmpty(0); b = texts_.Next(b)) {
+  for (const format::TextBlock* b = texts_.PageStart(page); b != nullptr && !b->SlotEmpty(0);
+       b = texts_.Next(b)) {
     ++k;
     title = b->Line(0);
     linkGallery_ = b->Link(1);
@@ -64,19 +65,19 @@ void SectionContents::TrackContentsPointer(int page, int16_t y) {
   const bool onEntry = target >= 1 && k == target && target <= listCount_;
 
   if (onEntry) {
-    const uint16_t row = static_cast<uint16_t>(kListTop + kTextLinePitch * (k - 1));
+    const uint16_t row = static_cast<uint16_t>(format::kContentsTop + format::kTextLinePitch * (k - 1));
     cursor.HideCursor();
     if (highlight_.shown) {
-      pictures.RestoreStrip(highlight_.row, highlight_.row + kBarRows, highlight_.handle);
+      pictures.RestoreStrip(highlight_.row, highlight_.row + format::kBarRows, highlight_.handle);
       context_.memory.XmsRelease(highlight_.handle);
     }
-    const uint16_t handle = pictures.SaveStrip(row, row + kBarRows);
-    context_.text.DrawText(BarText(title), kListLeft, row, kBarInk, kBarPaper);
+    const uint16_t handle = pictures.SaveStrip(row, row + format::kBarRows);
+    context_.text.DrawText(BarText(title), format::kContentsLeft, row, format::kBarInk, format::kBarPaper);
     cursor.ShowCursor();
     highlight_ = {true, row, handle};
   } else if (highlight_.shown) {
     cursor.HideCursor();
-    pictures.RestoreStrip(highlight_.row, highlight_.row + kBarRows, highlight_.handle);
+    pictures.RestoreStrip(highlight_.row, highlight_.row + format::kBarRows, highlight_.handle);
     context_.memory.XmsRelease(highlight_.handle);
     cursor.ShowCursor();
     highlight_.shown = false;
@@ -89,11 +90,13 @@ void SectionContents::TrackContentsPointer(int page, int16_t y) {
 
 void SectionContents::OpenGallery() {
   VisitViewer(context_, shared_, viewer_, save_, linkGallery_);
-  context_.mouse.state.left = 0;
+  // The contents consumes the left press; the reader puts the whole saved mouse back instead.
+  context_.mouse.ConsumeLeft();
   DimTextForVisit(context_);
   context_.palette.ScreenPalette() = save_.SavedScreenPalette;
   context_.mouse.SetMousePosition(save_.SavedMouse.x, save_.SavedMouse.y);
-  context_.pictures.RestoreStrip(0, graphics::kBandTopRow, save_.ScreenSaveHandle);
+  context_.pictures.RestoreStrip(0, format::kBandTopRow, save_.ScreenSaveHandle);
+  // After the strip, where the reader draws its counter before the palette goes back.
   texts_.DrawPageCounter(1, 1);
   context_.cursor.ShowCursor();
   RaiseInkAfterVisit(context_, kRiseStepMs);
@@ -130,8 +133,8 @@ void SectionContents::Run() {
     if (now.x > 10 && now.x < 600 && (ContentsRowChanged() || now.left != 0)) {
       TrackContentsPointer(1, now.y);
     }
-    if (mouse.state.right != 0 || EscapePressed(context_.host) ||
-        mouse.ClickedIn(mouse.state.left, 555, 420, 590, 440)) {
+    if (mouse.state.right != 0 || input::EscapePressed(context_.host) ||
+        mouse.ClickedIn(mouse.state.left, format::kContentsExitZone)) {
       break;
     }
   }
@@ -142,7 +145,7 @@ void SectionContents::Run() {
   }
   texts_.FreeTextEntry();
   palette.FadeOut();
-  mouse.state.right = 0;
+  mouse.ConsumeRight();
   cursor.HideCursor();
 }
 

@@ -7,15 +7,13 @@
 #include <string>
 
 #include "input/MouseState.h"
+#include "screens/HighlightBar.h"
 #include "screens/ScreenContext.h"
 #include "screens/ScreenSave.h"
 #include "screens/TextEntry.h"
 #include "screens/Viewer.h"
 
 namespace dovrel::screens {
-
-inline constexpr uint32_t kContentsBarCharacters = 76;
-inline constexpr int kContentsMaxTitles = 13;
 
 class SectionContents {
  public:

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "format/ScreenLayout.h"
 #include "format/TextBlock.h"
 #include "screens/ScreenContext.h"
 
@@ -23,10 +24,6 @@ struct TextOrigin {
   uint16_t x = 0;
   uint16_t y = 0;
 };
-
-// Line pitch and the lowest row a page fills.
-inline constexpr uint16_t kTextLinePitch = 17;
-inline constexpr uint16_t kTextBottomRow = 370;
 
 class TextEntryStore {
  public:
@@ -45,31 +42,31 @@ class TextEntryStore {
   // A row of a laid-out page: the block and slot drawn there, or a blank
   // row between paragraphs (slot < 0).
   struct PageRow {
-    const TextBlock* block = nullptr;
+    const format::TextBlock* block = nullptr;
     int slot = -1;
     uint16_t y = 0;
   };
   // Page p laid out exactly as DrawTextPage draws it, one entry a row.
   [[nodiscard]] std::vector<PageRow> LayOutPage(int p) const;
 
-  [[nodiscard]] const TextBlock* FirstBlock() const {
+  [[nodiscard]] const format::TextBlock* FirstBlock() const {
     return chain_.empty() ? nullptr : chain_.front().get();
   }
   // The first block of page p (1..4); null where no page starts.
-  [[nodiscard]] const TextBlock* PageStart(int p) const;
+  [[nodiscard]] const format::TextBlock* PageStart(int p) const;
   // The block after b in the chain; null after the terminator.
-  [[nodiscard]] const TextBlock* Next(const TextBlock* b) const;
+  [[nodiscard]] const format::TextBlock* Next(const format::TextBlock* b) const;
   [[nodiscard]] uint8_t TextPageCount() const { return textPageCount_; }
   [[nodiscard]] TextOrigin Origin() const { return origin_; }
   [[nodiscard]] size_t BlocksLoaded() const { return chain_.size(); }
 
  private:
   ScreenContext& context_;
-  std::vector<std::unique_ptr<TextBlock>> chain_;  // reading order; the last is the terminator
+  std::vector<std::unique_ptr<format::TextBlock>> chain_;  // reading order; the last is the terminator
   // Each block's place in the chain, so that walking a long (damaged) list
   // block by block stays linear.
-  std::unordered_map<const TextBlock*, size_t> chainIndex_;
-  std::array<size_t, kMaxTextPages> pageStarts_{};  // chain indices
+  std::unordered_map<const format::TextBlock*, size_t> chainIndex_;
+  std::array<size_t, format::kMaxTextPages> pageStarts_{};  // chain indices
   size_t pagesFound_ = 0;
   uint8_t textPageCount_ = 0;
   TextOrigin origin_;

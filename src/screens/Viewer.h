@@ -45,7 +45,7 @@ class PageTurningViewer {
   ScreenContext& context_;
   SharedScreenState& shared_;
   TextEntryStore& texts_;  // for the page counter
-  Gallery gallery_;
+  format::Gallery gallery_;
   uint16_t pageCount_ = 1;
   uint16_t currentPage_ = 1;
   uint16_t frameDelay_ = 5;

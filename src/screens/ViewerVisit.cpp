@@ -15,7 +15,7 @@ void DimTextForVisit(ScreenContext& context) {
 
 void RaiseInkAfterVisit(ScreenContext& context, uint32_t stepMs) {
   for (uint8_t k = 1; k <= 5; ++k) {
-    context.palette.ScaleColour(graphics::kTextInk, static_cast<uint8_t>(k + 7), 12);
+    context.palette.ScaleColour(format::kTextInk, static_cast<uint8_t>(k + 7), 12);
     context.host.Delay(stepMs);
   }
 }
@@ -24,7 +24,7 @@ void VisitViewer(ScreenContext& context, SharedScreenState& shared, PageTurningV
                  ScreenSave& save, uint16_t gallery) {
   save.SavedScreenPalette = context.palette.ScreenPalette();
   context.cursor.HideCursor();
-  save.ScreenSaveHandle = context.pictures.SaveStrip(0, graphics::kFullPictureRows);
+  save.ScreenSaveHandle = context.pictures.SaveStrip(0, format::kFullPictureRows);
   save.SavedMouse = context.mouse.state;
   shared.SelectedEntry = static_cast<uint8_t>(gallery & 0xFF);
   DimTextForVisit(context);

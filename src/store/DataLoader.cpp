@@ -14,15 +14,15 @@ namespace dovrel::store {
 namespace {
 
 constexpr const char* kLineEnd = "\r\n";
-constexpr std::array<char, kMagicSize> kMagic = {'D', 'V', '3'};
+constexpr std::array<char, format::kMagicSize> kMagic = {'D', 'V', '3'};
 // The memory check asks for this much beyond the entries: the 2 KB of slack
 // in the store block and room for the strip blocks the screens save later.
 constexpr uint32_t kReserveKb = 627;
 constexpr uint32_t kSlackKb = 2;
 
-bool CountsFit(const DataDirectory& d) {
-  return d.pictureCount <= kPictureCapacity && d.galleryCount <= kGalleryCapacity &&
-         d.textCount <= kTextCapacity;
+bool CountsFit(const format::DataDirectory& d) {
+  return d.pictureCount <= format::kPictureCapacity && d.galleryCount <= format::kGalleryCapacity &&
+         d.textCount <= format::kTextCapacity;
 }
 
 }  // namespace
@@ -62,14 +62,14 @@ void DataLoader::ReadHead(const std::string& fileName) {
     const long end = std::ftell(file);
     fileSize_ = end < 0 ? 0 : static_cast<uint64_t>(end);
   }
-  if (fileSize_ < kHeadSize) {
+  if (fileSize_ < format::kHeadSize) {
     throw host::RuntimeError{host::kExitDiskRead,
                              "cannot read the head of the data file " + fileName + ": it has " +
                                  std::to_string(fileSize_) + " bytes, fewer than the " +
-                                 std::to_string(kHeadSize) +
+                                 std::to_string(format::kHeadSize) +
                                  " of magic, directory and font (the file is incomplete; copy it again)"};
   }
-  std::array<uint8_t, kDirectorySize> directory{};
+  std::array<uint8_t, format::kDirectorySize> directory{};
   const bool read =
       std::fseek(file, 0, SEEK_SET) == 0 &&
       std::fread(magic_.data(), 1, magic_.size(), file) == magic_.size() &&
@@ -78,7 +78,7 @@ void DataLoader::ReadHead(const std::string& fileName) {
   if (!read) {
     EndReadError(fileName);
   }
-  issue_.directory = ParseDirectory(directory);
+  issue_.directory = format::ParseDirectory(directory);
 }
 
 LoadedIssue DataLoader::LoadDataFile(const std::string& fileName) {
@@ -115,14 +115,14 @@ LoadedIssue DataLoader::LoadDataFile(const std::string& fileName) {
     EndShortOfMemory(needKb);
   }
 
-  move_ = MoveRecord{};
+  move_ = format::MoveRecord{};
   move_.sourceHandle = 0;
   move_.destHandle = issue_.storeHandle;
   nextStoreOffset_ = 0;
   dataDamaged_ = false;
 
   try {
-    DataDirectory& d = issue_.directory;
+    format::DataDirectory& d = issue_.directory;
     NoteStreamStarts();
     LoadEntry(d.spriteBank);
     LoadSpriteIndex();
@@ -154,11 +154,11 @@ LoadedIssue DataLoader::LoadDataFile(const std::string& fileName) {
 }
 
 void DataLoader::NoteStreamStarts() {
-  streamStarts_ = LoadedEntryOffsets(issue_.directory);
+  streamStarts_ = format::LoadedEntryOffsets(issue_.directory);
   std::sort(streamStarts_.begin(), streamStarts_.end());
 }
 
-void DataLoader::LoadEntry(DirectoryEntry& entry) {
+void DataLoader::LoadEntry(format::DirectoryEntry& entry) {
   const uint32_t fileOffset = entry.offset;
   if (std::fseek(dataFile_.get(), static_cast<long>(fileOffset), SEEK_SET) != 0) {
     readFailed_ = true;
@@ -257,18 +257,18 @@ void DataLoader::StoreExplodedBytes(std::span<const uint8_t> piece) {
 }
 
 void DataLoader::LoadSpriteIndex() {
-  std::array<uint8_t, kSpriteIndexSize> bytes{};
-  MoveRecord copy;
-  copy.length = kSpriteIndexSize;
+  std::array<uint8_t, format::kSpriteIndexSize> bytes{};
+  format::MoveRecord copy;
+  copy.length = format::kSpriteIndexSize;
   copy.sourceHandle = issue_.storeHandle;
   copy.sourceOffset = issue_.directory.spriteBank.offset;
   copy.destHandle = 0;
   copy.destOffset = 0;
   copy.destMemory = bytes;
   memory_.XmsMove(copy);
-  issue_.sprites = ParseSpriteIndex(bytes);
+  issue_.sprites = format::ParseSpriteIndex(bytes);
   for (uint32_t& offset : issue_.sprites.spriteOffset) {
-    offset += issue_.directory.spriteBank.offset + kSpriteIndexSize;
+    offset += issue_.directory.spriteBank.offset + format::kSpriteIndexSize;
   }
 }
 

@@ -44,10 +44,10 @@ inline constexpr const char* kDataFileName = "dovrel4.dat";
 // What a successful load leaves behind. The store block belongs to the
 // caller from here on (shutdown releases it).
 struct LoadedIssue {
-  DataDirectory directory;  // loaded records hold store offsets
-  SpriteIndex sprites;      // spriteOffset holds store offsets
+  format::DataDirectory directory;  // loaded records hold store offsets
+  format::SpriteIndex sprites;      // spriteOffset holds store offsets
   uint16_t storeHandle = 0;
-  std::array<uint8_t, kRawFontSize> rawFont{};
+  std::array<uint8_t, format::kRawFontSize> rawFont{};
 };
 
 class DataLoader {
@@ -76,7 +76,7 @@ class DataLoader {
   [[noreturn]] void EndShortOfMemory(uint32_t needKb);
   [[noreturn]] void EndReadError(const std::string& fileName);
   void NoteStreamStarts();
-  void LoadEntry(DirectoryEntry& entry);
+  void LoadEntry(format::DirectoryEntry& entry);
   bool ExplodeInPlace(uint32_t fileOffset);
   void ExplodeEntry(uint32_t fileOffset);
   uint16_t ReadPackedBytes(std::span<uint8_t> buffer);
@@ -94,12 +94,12 @@ class DataLoader {
   uint64_t nextStoreOffset_ = 0;
   uint64_t storeSize_ = 0;
   bool dataDamaged_ = false;
-  MoveRecord move_;
+  format::MoveRecord move_;
   std::vector<uint32_t> streamStarts_;  // file offsets of the entries to load, sorted
   std::vector<uint8_t> stream_;         // one entry's packed bytes
   std::unique_ptr<std::array<uint8_t, kExplodeWorkAreaSize>> workArea_;
   LoadedIssue issue_;
-  std::array<char, kMagicSize> magic_{};
+  std::array<char, format::kMagicSize> magic_{};
 };
 
 }  // namespace dovrel::store

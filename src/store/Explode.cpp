@@ -10,7 +10,7 @@
 namespace dovrel::store {
 namespace {
 
-using namespace codec::implode;
+using namespace format::implode;
 
 // The work area, carved into byte arrays (so no object lifetime or alignment
 // questions arise):

@@ -75,7 +75,7 @@ std::span<uint8_t> ExtendedMemory::BlockBytes(uint16_t handle) {
   return found == blocks_.end() ? std::span<uint8_t>() : found->second.Bytes();
 }
 
-void ExtendedMemory::XmsMove(const MoveRecord& move) {
+void ExtendedMemory::XmsMove(const format::MoveRecord& move) {
   if (move.length == 0) {
     return;
   }

@@ -26,7 +26,7 @@ class ExtendedMemory {
   [[nodiscard]] uint16_t XmsTotalFreeKb() const;
   uint16_t XmsAllocate(uint16_t kb);
   void XmsRelease(uint16_t handle);
-  void XmsMove(const MoveRecord& move);
+  void XmsMove(const format::MoveRecord& move);
 
   // Size in bytes of a live block, 0 for an unknown handle.
   [[nodiscard]] uint32_t BlockSize(uint16_t handle) const;

@@ -1,12 +1,16 @@
 #pragma once
 // Inputs and helpers shared by the encoder, decoder and cross-check tests.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "authoring/Implode.h"
 #include "store/Explode.h"
 
 namespace dovrel::testing {
@@ -81,6 +85,13 @@ inline std::vector<Input> SampleInputs() {
     add("repeat after " + std::to_string(period), b);
   }
   return inputs;
+}
+
+// "Binary1024", "Ascii4096": a case of every literal coding and dictionary size.
+inline std::string SettingsName(
+    const ::testing::TestParamInfo<std::tuple<codec::LiteralCoding, uint32_t>>& test) {
+  const auto [coding, dictionary] = test.param;
+  return (coding == codec::LiteralCoding::kAscii ? "Ascii" : "Binary") + std::to_string(dictionary);
 }
 
 }  // namespace dovrel::testing

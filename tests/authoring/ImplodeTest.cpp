@@ -18,7 +18,7 @@
 namespace dovrel::codec {
 namespace {
 
-using namespace implode;
+using namespace format::implode;
 using testing::Bytes;
 using testing::ExplodeBytes;
 using testing::SampleInputs;

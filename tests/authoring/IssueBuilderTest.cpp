@@ -48,8 +48,8 @@ TEST(IssueBuilder, TheFileIsHeadThenEveryStreamBackToBack) {
 
   ASSERT_GE(file.size(), 5849U);
   EXPECT_EQ(std::string(file.begin(), file.begin() + 3), "DV3");
-  const store::DataDirectory d = store::ParseDirectory(std::span<const uint8_t>(file).subspan<3, 1750>());
-  EXPECT_EQ(store::SerializeDirectory(d), store::SerializeDirectory(built.directory));
+  const format::DataDirectory d = format::ParseDirectory(std::span<const uint8_t>(file).subspan<3, 1750>());
+  EXPECT_EQ(format::SerializeDirectory(d), format::SerializeDirectory(built.directory));
   EXPECT_TRUE(std::equal(content.font.begin(), content.font.end(), file.begin() + 1753));
   EXPECT_EQ(d.pictureCount, 3);
   EXPECT_EQ(d.galleryCount, 12);
@@ -136,7 +136,7 @@ TEST(IssueBuilder, HooksBuildFilesTheContentCannotExpress) {
   options.streams[GalleryEntry(2)] = {{0x00, 0x06, 0x55}, 777};
   options.magic = {'X', 'Y', 'Z'};
   uint32_t seenGallery3 = 0;
-  options.patchDirectory = [&](store::DataDirectory& d) {
+  options.patchDirectory = [&](format::DataDirectory& d) {
     seenGallery3 = d.GalleryEntry(3).offset;  // the finished offsets are there
     d.galleryCount = 99;
   };
@@ -171,7 +171,7 @@ TEST(IssueBuilder, GalleryRecordLayout) {
   gallery.pages[1].lineCount = 20;
   const Bytes bytes = GalleryBytes(gallery);
   ASSERT_EQ(bytes.size(), 41312U);
-  EXPECT_EQ(ReadU16(bytes, 0), 30);
+  EXPECT_EQ(format::ReadU16(bytes, 0), 30);
   EXPECT_EQ(bytes[2], 3);    // page 1's count at 1 + 1
   EXPECT_EQ(bytes[3], 20);   // page 2's explicit count
   EXPECT_EQ(bytes[31], 16);  // page 30's
@@ -204,21 +204,21 @@ TEST(IssueBuilder, TextEntryTagsAndPageMarks) {
   }
   const Bytes bytes = TextEntryBytes(text);
   ASSERT_EQ(bytes.size(), 18U + 998 * 6);
-  EXPECT_EQ(ReadU16(bytes, 0), 3);
+  EXPECT_EQ(format::ReadU16(bytes, 0), 3);
   // Block b has tag b; mark k is the tag of page k's first block.
-  EXPECT_EQ(ReadU32(bytes, 2), 1U);
-  EXPECT_EQ(ReadU32(bytes, 6), 3U);
-  EXPECT_EQ(ReadU32(bytes, 10), 5U);
-  EXPECT_EQ(ReadU32(bytes, 14), 0U);
+  EXPECT_EQ(format::ReadU32(bytes, 2), 1U);
+  EXPECT_EQ(format::ReadU32(bytes, 6), 3U);
+  EXPECT_EQ(format::ReadU32(bytes, 10), 5U);
+  EXPECT_EQ(format::ReadU32(bytes, 14), 0U);
   for (size_t b = 0; b < 6; ++b) {
     SCOPED_TRACE("block " + std::to_string(b + 1));
     const size_t block = 18 + 998 * b;
-    EXPECT_EQ(ReadU32(bytes, block + 994), b < 5 ? b + 2 : 0);
+    EXPECT_EQ(format::ReadU32(bytes, block + 994), b < 5 ? b + 2 : 0);
     EXPECT_EQ(bytes[block], b < 5 ? 2 : 0);  // the terminator's slot 0 is empty
   }
   EXPECT_EQ(std::string(bytes.begin() + 18 + 81 + 1, bytes.begin() + 18 + 81 + 7), "hidden");
-  EXPECT_EQ(ReadU16(bytes, 18 + 972 + 2), 11);
-  EXPECT_EQ(ReadU16(bytes, 18 + 972 + 20), 0xBEEF);
+  EXPECT_EQ(format::ReadU16(bytes, 18 + 972 + 2), 11);
+  EXPECT_EQ(format::ReadU16(bytes, 18 + 972 + 20), 0xBEEF);
 
   EXPECT_EQ(ParseTextEntry(bytes).paragraphs, text.paragraphs);
 }
@@ -226,8 +226,8 @@ TEST(IssueBuilder, TextEntryTagsAndPageMarks) {
 TEST(IssueBuilder, AnEmptyTextIsOneTerminatorBlockOnOnePage) {
   const Bytes bytes = TextEntryBytes(TextEntry{});
   ASSERT_EQ(bytes.size(), 18U + 998);
-  EXPECT_EQ(ReadU16(bytes, 0), 1);
-  EXPECT_EQ(ReadU32(bytes, 2), 1U);
+  EXPECT_EQ(format::ReadU16(bytes, 0), 1);
+  EXPECT_EQ(format::ReadU32(bytes, 2), 1U);
   EXPECT_TRUE(std::all_of(bytes.begin() + 6, bytes.end(), [](uint8_t b) { return b == 0; }));
   EXPECT_TRUE(ParseTextEntry(bytes).paragraphs.empty());
 }
@@ -241,7 +241,7 @@ TEST(IssueBuilder, SpriteBankIndexAndData) {
   const Bytes band = {0xC6, 5, 1, 2};
   const Bytes transparent = {0xC4, 5, 0xC2, 5, 1, 2};
   ASSERT_EQ(bank.bytes.size(), 202 + band.size() + transparent.size());
-  EXPECT_EQ(ReadU16(bank.bytes, 0), 0xCAFE);
+  EXPECT_EQ(format::ReadU16(bank.bytes, 0), 0xCAFE);
   EXPECT_EQ(bank.index.spriteOffset[0], 0U);
   EXPECT_EQ(bank.index.packedSize[0], 4);
   EXPECT_EQ(bank.index.spriteWidth[0], 4);
@@ -293,11 +293,11 @@ TEST(IssueBuilder, ReadersFindPagesAsTheViewerDoes) {
   }
   Bytes bytes = TextEntryBytes(text);
   // pageCount 2, mark 2 = the tag block 1's next holds: page 2 opens at block 2.
-  WriteU16(bytes, 0, 2);
-  WriteU32(bytes, 6, 2);
+  format::WriteU16(bytes, 0, 2);
+  format::WriteU32(bytes, 6, 2);
   // A next of 0 never opens a page, whatever a mark holds.
-  WriteU32(bytes, 18 + 998 + 994, 0);
-  WriteU32(bytes, 10, 0);
+  format::WriteU32(bytes, 18 + 998 + 994, 0);
+  format::WriteU32(bytes, 10, 0);
   const TextEntry parsed = ParseTextEntry(bytes);
   ASSERT_EQ(parsed.paragraphs.size(), 3U);
   EXPECT_FALSE(parsed.paragraphs[0].newPage);

@@ -8,6 +8,7 @@
 
 #include "authoring/S3mWriter.h"
 #include "format/LittleEndian.h"
+#include "support/ExampleSong.h"
 
 namespace dovrel::codec::s3m {
 namespace {
@@ -26,17 +27,17 @@ struct ReadBack {
 
 ReadBack Read(std::span<const uint8_t> file) {
   ReadBack r;
-  r.orderCount = ReadU16(file, 32);
-  r.sampleCount = ReadU16(file, 34);
-  r.patternCount = ReadU16(file, 36);
+  r.orderCount = format::ReadU16(file, 32);
+  r.sampleCount = format::ReadU16(file, 34);
+  r.patternCount = format::ReadU16(file, 36);
   size_t at = 96;
   r.orders.assign(file.begin() + 96, file.begin() + 96 + r.orderCount);
   at += r.orderCount;
   for (size_t i = 0; i < r.sampleCount; ++i, at += 2) {
-    r.sampleHeaders.push_back(size_t{ReadU16(file, at)} * 16);
+    r.sampleHeaders.push_back(size_t{format::ReadU16(file, at)} * 16);
   }
   for (size_t i = 0; i < r.patternCount; ++i, at += 2) {
-    r.patterns.push_back(size_t{ReadU16(file, at)} * 16);
+    r.patterns.push_back(size_t{format::ReadU16(file, at)} * 16);
   }
   r.pan.assign(file.begin() + static_cast<std::ptrdiff_t>(at),
                file.begin() + static_cast<std::ptrdiff_t>(at + 32));
@@ -46,7 +47,7 @@ ReadBack Read(std::span<const uint8_t> file) {
 // Unpacks the pattern at `offset`; `length` receives its length word.
 Pattern Unpack(std::span<const uint8_t> file, size_t offset, int channels, uint16_t& length) {
   Pattern pattern(channels);
-  length = ReadU16(file, offset);
+  length = format::ReadU16(file, offset);
   size_t at = offset + 2;
   for (int row = 0; row < kRows; ++row) {
     while (true) {
@@ -85,7 +86,7 @@ void ExpectSameCells(const Pattern& actual, const Pattern& expected) {
 }
 
 TEST(S3mWriter, HeaderFields) {
-  Song song = ExampleSong();
+  Song song = testing::ExampleSong();
   song.orders = {0, 1, 0};  // odd: padded to an even count with end markers
   const std::vector<uint8_t> file = WriteS3m(song);
   ASSERT_GE(file.size(), 96U);
@@ -94,8 +95,8 @@ TEST(S3mWriter, HeaderFields) {
   EXPECT_EQ(file[28], 0x1A);
   EXPECT_EQ(file[29], 16);
   EXPECT_EQ(std::string(file.begin() + 44, file.begin() + 48), "SCRM");
-  EXPECT_EQ(ReadU16(file, 40), 0x1320);
-  EXPECT_EQ(ReadU16(file, 42), 2);  // unsigned samples
+  EXPECT_EQ(format::ReadU16(file, 40), 0x1320);
+  EXPECT_EQ(format::ReadU16(file, 42), 2);  // unsigned samples
   EXPECT_EQ(file[49], 3);
   EXPECT_EQ(file[50], 150);
   EXPECT_EQ(file[51], 0x80 | 48);  // stereo
@@ -117,7 +118,7 @@ TEST(S3mWriter, HeaderFields) {
 }
 
 TEST(S3mWriter, SampleHeadersAndData) {
-  Song song = ExampleSong();
+  Song song = testing::ExampleSong();
   Sample probe;
   probe.name = "probe";
   probe.data = {0, 256, -256, 32767, -32768};
@@ -143,21 +144,21 @@ TEST(S3mWriter, SampleHeadersAndData) {
   }
   for (const auto& [index, sixteen] : {std::pair{size_t{4}, true}, std::pair{size_t{5}, false}}) {
     const size_t header = r.sampleHeaders[index];
-    EXPECT_EQ(ReadU32(file, header + 16), 5U);
-    EXPECT_EQ(ReadU32(file, header + 20), 1U);
-    EXPECT_EQ(ReadU32(file, header + 24), 4U);
+    EXPECT_EQ(format::ReadU32(file, header + 16), 5U);
+    EXPECT_EQ(format::ReadU32(file, header + 20), 1U);
+    EXPECT_EQ(format::ReadU32(file, header + 24), 4U);
     EXPECT_EQ(file[header + 28], 40);
     EXPECT_EQ(file[header + 31], sixteen ? 5 : 1);
-    EXPECT_EQ(ReadU32(file, header + 32), 22050U);
+    EXPECT_EQ(format::ReadU32(file, header + 32), 22050U);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file[header + 48])), "probe");
-    const size_t data = ((size_t{file[header + 13]} << 16) | ReadU16(file, header + 14)) * 16;
+    const size_t data = ((size_t{file[header + 13]} << 16) | format::ReadU16(file, header + 14)) * 16;
     ASSERT_LE(data + 10, file.size());
     if (sixteen) {
-      EXPECT_EQ(ReadU16(file, data), 0x8000);
-      EXPECT_EQ(ReadU16(file, data + 2), 0x8100);
-      EXPECT_EQ(ReadU16(file, data + 4), 0x7F00);
-      EXPECT_EQ(ReadU16(file, data + 6), 0xFFFF);
-      EXPECT_EQ(ReadU16(file, data + 8), 0x0000);
+      EXPECT_EQ(format::ReadU16(file, data), 0x8000);
+      EXPECT_EQ(format::ReadU16(file, data + 2), 0x8100);
+      EXPECT_EQ(format::ReadU16(file, data + 4), 0x7F00);
+      EXPECT_EQ(format::ReadU16(file, data + 6), 0xFFFF);
+      EXPECT_EQ(format::ReadU16(file, data + 8), 0x0000);
     } else {
       EXPECT_EQ(std::vector<uint8_t>(file.begin() + static_cast<std::ptrdiff_t>(data),
                                      file.begin() + static_cast<std::ptrdiff_t>(data + 5)),
@@ -167,7 +168,7 @@ TEST(S3mWriter, SampleHeadersAndData) {
 }
 
 TEST(S3mWriter, PatternsUnpackToTheirCells) {
-  Song song = ExampleSong();
+  Song song = testing::ExampleSong();
   Pattern odd(song.channels);
   odd.At(0, 0) = Cell{Note(0, 0), 1, 0, Effect::kNone, 0};  // lowest note, volume 0
   odd.At(1, 1) = Cell{kNoteCut, 0, kNoVolume, Effect::kNone, 0};
@@ -230,7 +231,7 @@ TEST(S3mWriter, RejectsWhatTheFormatCannotHold) {
   };
   for (const auto& [name, change] : cases) {
     SCOPED_TRACE(name);
-    Song song = ExampleSong();
+    Song song = testing::ExampleSong();
     change(song);
     EXPECT_THROW((void)WriteS3m(song), std::invalid_argument);
   }

@@ -103,7 +103,8 @@ TEST_P(StormCrossCheck, OursIsNoLarger) {
 
 INSTANTIATE_TEST_SUITE_P(AllSettings, StormCrossCheck,
                          ::testing::Combine(::testing::Values(LiteralCoding::kBinary, LiteralCoding::kAscii),
-                                            ::testing::Values(1024u, 2048u, 4096u)));
+                                            ::testing::Values(1024u, 2048u, 4096u)),
+                         testing::SettingsName);
 
 }  // namespace
 }  // namespace dovrel::codec

@@ -35,7 +35,7 @@ std::vector<uint8_t> ReadFile(const std::filesystem::path& file) {
 // The demo's texts and galleries, read back from the store as the viewer
 // loads them.
 struct DemoContent {
-  store::DataDirectory directory;
+  format::DataDirectory directory;
   std::vector<codec::TextEntry> texts;
   std::vector<codec::Gallery> galleries;
 };
@@ -59,7 +59,7 @@ DemoContent ReadDemo() {
   starts.push_back(end);
   const auto bytes = [&](size_t i) {
     std::vector<uint8_t> out(starts[i + 1] - starts[i]);
-    store::MoveRecord move;
+    format::MoveRecord move;
     move.length = static_cast<uint32_t>(out.size());
     move.sourceHandle = issue.storeHandle;
     move.sourceOffset = starts[i];

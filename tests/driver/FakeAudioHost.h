@@ -1,5 +1,5 @@
 #pragma once
-// A host that is only an audio output, for the music component's tests. The
+// A null host with an audio output, for the music component's tests. The
 // test pulls the render call-back itself, under the audio lock as a real
 // host's audio thread does, and may make the output refuse to open or hand
 // back a format other than the one asked for.
@@ -16,11 +16,11 @@
 #include <utility>
 #include <vector>
 
-#include "host/Host.h"
+#include "host/NullHost.h"
 
 namespace dovrel::driver::testing {
 
-class FakeAudioHost final : public host::Host {
+class FakeAudioHost final : public host::NullHost {
  public:
   bool audioWorks = true;                     // AudioOpen's answer
   std::optional<host::AudioFormat> obtained;  // the format handed back, if not the one asked for
@@ -46,26 +46,6 @@ class FakeAudioHost final : public host::Host {
     return out;
   }
 
-  void SetTextMode() override {}
-  void SetForeground(uint8_t /*colour*/) override {}
-  void Write(std::string_view /*cp866*/) override {}
-  bool KeyWaiting() override { return false; }
-  uint8_t ReadKey() override { return 0; }
-  host::ClockReading TimeOfDay() override { return {}; }
-  void Delay(uint32_t /*ms*/) override {}
-  bool SetMode(uint16_t mode) override { return mode == 0x101; }
-  host::FrameBuffer& Frame() override { return frame_; }
-  void LoadDac(host::DacPalette /*palette*/) override {}
-  void WaitRetrace() override {}
-  bool MouseReset() override { return true; }
-  void MouseShowPointer() override {}
-  void MouseHidePointer() override {}
-  host::MouseReading MouseRead() override { return {}; }
-  void MouseSetPosition(int16_t /*x*/, int16_t /*y*/) override {}
-  void MouseSetXRange(int16_t /*min*/, int16_t /*max*/) override {}
-  void MouseSetYRange(int16_t /*min*/, int16_t /*max*/) override {}
-  void MouseSetEventHandler(host::MouseEventHandler /*handler*/) override {}
-  void Tone(uint32_t /*hz*/, uint32_t /*ms*/) override {}
   bool AudioOpen(host::AudioFormat& format, host::AudioRender render) override {
     ++opens;
     asked = format;
@@ -89,7 +69,6 @@ class FakeAudioHost final : public host::Host {
   void AudioUnlock() override { mutex_.unlock(); }
 
  private:
-  host::FrameBuffer frame_;
   std::mutex mutex_;
   host::AudioRender render_;
   host::AudioFormat format_;

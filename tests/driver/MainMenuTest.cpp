@@ -28,9 +28,10 @@ bool AllZero(std::span<const uint8_t> bytes) {
 
 // The item whose zone holds the reading, 0 for none.
 int ZoneOf(const Call& read) {
-  for (const MenuZone& zone : MenuZones) {
+  for (const format::MenuZone& item : format::MenuZones) {
+    const format::Zone& zone = item.zone;
     if (zone.x1 < read.x && read.x < zone.x2 && zone.y1 < read.y && read.y < zone.y2) {
-      return zone.item;
+      return item.item;
     }
   }
   return 0;
@@ -51,7 +52,7 @@ std::vector<Call> PassReads(const std::vector<Call>& calls) {
 // A pixel of item's highlight that neither the cursor nor another
 // highlight covers in these tests.
 uint8_t HighlightProbe(const host::FrameBuffer& frame, int item) {
-  const MenuZone& zone = MenuZones[static_cast<size_t>(item - 1)];
+  const format::MenuZone& zone = format::MenuZones[static_cast<size_t>(item - 1)];
   return frame.Get(static_cast<uint32_t>((zone.spriteTop + 45) * 640 + zone.spriteLeft + 110));
 }
 
@@ -179,7 +180,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PointCase{300, 119, 1}, PointCase{320, 200, 0}, PointCase{320, 201, 0},
                       PointCase{320, 202, 0}, PointCase{320, 203, 3}, PointCase{300, 250, 4},
                       PointCase{320, 300, 5}, PointCase{439, 339, 5}, PointCase{440, 300, 0},
-                      PointCase{100, 100, 0}));
+                      PointCase{100, 100, 0}),
+    [](const ::testing::TestParamInfo<PointCase>& test) {
+      return "X" + std::to_string(test.param.x) + "Y" + std::to_string(test.param.y);
+    });
 
 TEST_F(MainMenuTest, HoldingTheLeftButtonWhileMovingIntoAZoneOpensItInTheSamePass) {
   RunMenu(menutest::Steps({"down left", "move 300 130"}));

@@ -23,6 +23,7 @@
 #include "graphics/PictureCopy.h"
 #include "graphics/TextRenderer.h"
 #include "host/HostSettings.h"
+#include "host/NullHost.h"
 #include "host/headless/HeadlessHost.h"
 #include "input/Cursor.h"
 #include "input/Mouse.h"
@@ -31,10 +32,8 @@
 
 namespace dovrel::driver::menutest {
 
-// A script whose steps each get time to be seen: the host runs a step only
-// at a poll that finds nothing new, and the cursor's own reads of the
-// pointer are polls too, so a wait after every step lets the loop's passes
-// see its effect whichever poll ran it.
+// A script whose steps each get time to be seen: a wait after every step
+// lets the loop make passes over its effect before the next one comes.
 inline std::string Steps(std::initializer_list<std::string> steps) {
   std::string script = "wait 20\n";
   for (const std::string& step : steps) {
@@ -68,11 +67,11 @@ struct Call {
 // Forwards everything to the headless host and records the calls of
 // interest. Gives up after a bound of pointer reads, so a loop that never
 // ends fails its test instead of hanging it.
-class RecordingHost final : public host::Host {
+class RecordingHost final : public host::RelayHost {
  public:
   static constexpr int kReadBound = 200000;
 
-  explicit RecordingHost(host::Host& inner) : inner_(inner) {}
+  explicit RecordingHost(host::Host& inner) : RelayHost(inner) {}
 
   std::vector<Call> calls;
   std::function<void()> onMouseRead;  // runs after every MouseRead
@@ -85,39 +84,31 @@ class RecordingHost final : public host::Host {
     return found;
   }
 
-  void SetTextMode() override { inner_.SetTextMode(); }
-  void SetForeground(uint8_t colour) override { inner_.SetForeground(colour); }
-  void Write(std::string_view cp866) override { inner_.Write(cp866); }
   bool KeyWaiting() override {
-    const bool waiting = inner_.KeyWaiting();
+    const bool waiting = Inner().KeyWaiting();
     Record({Call::kKeyWaiting, waiting ? 1 : 0});
     return waiting;
   }
   uint8_t ReadKey() override {
-    const uint8_t code = inner_.ReadKey();
+    const uint8_t code = Inner().ReadKey();
     Record({Call::kReadKey, code});
     return code;
   }
-  host::ClockReading TimeOfDay() override { return inner_.TimeOfDay(); }
-  void Delay(uint32_t ms) override { inner_.Delay(ms); }
-  bool SetMode(uint16_t mode) override { return inner_.SetMode(mode); }
-  host::FrameBuffer& Frame() override { return inner_.Frame(); }
   void LoadDac(host::DacPalette palette) override {
     Record({Call::kDac});
-    inner_.LoadDac(palette);
+    Inner().LoadDac(palette);
   }
   void WaitRetrace() override {
     Record({Call::kRetrace});
-    inner_.WaitRetrace();
+    Inner().WaitRetrace();
   }
-  bool MouseReset() override { return inner_.MouseReset(); }
   void MouseShowPointer() override {
     Record({Call::kShow});
-    inner_.MouseShowPointer();
+    Inner().MouseShowPointer();
   }
   void MouseHidePointer() override {
     Record({Call::kHide});
-    inner_.MouseHidePointer();
+    Inner().MouseHidePointer();
   }
   host::MouseReading MouseRead() override {
     if (++reads_ > kReadBound) {
@@ -126,7 +117,7 @@ class RecordingHost final : public host::Host {
     if (calls.empty() || calls.back().kind != Call::kShow) {
       ++passes_;
     }
-    const host::MouseReading reading = inner_.MouseRead();
+    const host::MouseReading reading = Inner().MouseRead();
     Record({Call::kMouseRead, reading.x, reading.y, reading.buttons});
     if (onMouseRead) {
       onMouseRead();
@@ -135,27 +126,20 @@ class RecordingHost final : public host::Host {
   }
   void MouseSetPosition(int16_t x, int16_t y) override {
     Record({Call::kSetPosition, x, y});
-    inner_.MouseSetPosition(x, y);
+    Inner().MouseSetPosition(x, y);
   }
   void MouseSetXRange(int16_t min, int16_t max) override {
     Record({Call::kXRange, min, max});
-    inner_.MouseSetXRange(min, max);
+    Inner().MouseSetXRange(min, max);
   }
   void MouseSetYRange(int16_t min, int16_t max) override {
     Record({Call::kYRange, min, max});
-    inner_.MouseSetYRange(min, max);
+    Inner().MouseSetYRange(min, max);
   }
   void MouseSetEventHandler(host::MouseEventHandler handler) override {
     Record({Call::kHandler, handler ? 1 : 0});
-    inner_.MouseSetEventHandler(std::move(handler));
+    Inner().MouseSetEventHandler(std::move(handler));
   }
-  void Tone(uint32_t hz, uint32_t ms) override { inner_.Tone(hz, ms); }
-  bool AudioOpen(host::AudioFormat& format, host::AudioRender render) override {
-    return inner_.AudioOpen(format, std::move(render));
-  }
-  void AudioClose() override { inner_.AudioClose(); }
-  void AudioLock() override { inner_.AudioLock(); }
-  void AudioUnlock() override { inner_.AudioUnlock(); }
 
  private:
   void Record(Call call) {
@@ -163,7 +147,6 @@ class RecordingHost final : public host::Host {
     calls.push_back(call);
   }
 
-  host::Host& inner_;
   int passes_ = 0;
   int reads_ = 0;
 };
@@ -303,8 +286,8 @@ struct MenuWorld {
   RecordingHost host;
   store::ExtendedMemory memory{65535};
   uint16_t storeHandle = memory.XmsAllocate(static_cast<uint16_t>(kStoreBytes / 1024 + 1));
-  store::DataDirectory directory;
-  store::SpriteIndex sprites;
+  format::DataDirectory directory;
+  format::SpriteIndex sprites;
   graphics::PaletteControl palette{host};
   graphics::PictureCopy pictures{host, memory, storeHandle, sprites, palette};
   graphics::TextRenderer text{host};

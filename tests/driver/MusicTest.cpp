@@ -10,6 +10,7 @@
 #include "authoring/S3mWriter.h"
 #include "driver/Music.h"
 #include "host/headless/HeadlessHost.h"
+#include "support/ExampleSong.h"
 
 namespace dovrel::driver {
 namespace {
@@ -24,7 +25,7 @@ host::EnvironmentLookup NoEnvironment() {
 }
 
 std::vector<uint8_t> ExampleModule() {
-  return s3m::WriteS3m(s3m::ExampleSong());
+  return s3m::WriteS3m(dovrel::testing::ExampleSong());
 }
 
 // The peak distance from silence of each channel of interleaved audio.

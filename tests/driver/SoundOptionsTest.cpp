@@ -11,6 +11,7 @@
 #include "authoring/S3mWriter.h"
 #include "driver/Music.h"
 #include "driver/SoundOptions.h"
+#include "support/ExampleSong.h"
 
 namespace dovrel::driver {
 namespace {
@@ -187,7 +188,7 @@ class MidasVariable : public ::testing::Test {
     };
   }
   testing::FakeAudioHost host_;
-  testing::TempFile module_{"options.s3m", codec::s3m::WriteS3m(codec::s3m::ExampleSong())};
+  testing::TempFile module_{"options.s3m", codec::s3m::WriteS3m(dovrel::testing::ExampleSong())};
 };
 
 TEST_F(MidasVariable, AppliedBeforeTheCommandLine) {

@@ -76,7 +76,7 @@ Bytes WithEntry(EntryId id, const std::function<void(Bytes&)>& edit) {
   return AssembleSmallIssue(edits);
 }
 
-Bytes WithDirectory(const std::function<void(store::DataDirectory&)>& patch) {
+Bytes WithDirectory(const std::function<void(format::DataDirectory&)>& patch) {
   IssueEdits edits;
   edits.patchDirectory = patch;
   return AssembleSmallIssue(edits);
@@ -95,27 +95,27 @@ Bytes SpriteField(int sprite, size_t field, uint32_t value) {
   return WithEntry(codec::kSpriteBankEntry, [=](Bytes& bank) {
     const size_t s = static_cast<size_t>(sprite - 1);
     if (field == kOffsetAt) {
-      codec::WriteU32(bank, kOffsetAt + 4 * s, value);
+      format::WriteU32(bank, kOffsetAt + 4 * s, value);
     } else {
-      codec::WriteU16(bank, field + 2 * s, static_cast<uint16_t>(value));
+      format::WriteU16(bank, field + 2 * s, static_cast<uint16_t>(value));
     }
   });
 }
 Bytes SpriteDataFilled(int sprite, uint8_t value) {
   return WithEntry(codec::kSpriteBankEntry, [=](Bytes& bank) {
     const size_t s = static_cast<size_t>(sprite - 1);
-    const size_t from = store::kSpriteIndexSize + codec::ReadU32(bank, kOffsetAt + 4 * s);
-    const size_t size = codec::ReadU16(bank, kPackedAt + 2 * s);
+    const size_t from = format::kSpriteIndexSize + format::ReadU32(bank, kOffsetAt + 4 * s);
+    const size_t size = format::ReadU16(bank, kPackedAt + 2 * s);
     std::fill_n(bank.begin() + static_cast<std::ptrdiff_t>(from), size, value);
   });
 }
 
 // Text entry blocks: block b (0-based) starts at 18 + 998 b.
 size_t Block(size_t b) {
-  return codec::kTextHeaderSize + codec::kTextBlockSize * b;
+  return format::kPageHeaderSize + format::kTextBlockSize * b;
 }
 size_t Blocks(const Bytes& text) {
-  return (text.size() - codec::kTextHeaderSize) / codec::kTextBlockSize;
+  return (text.size() - format::kPageHeaderSize) / format::kTextBlockSize;
 }
 // Slot 0 of the terminator filled: the chain runs on to the entry's end.
 Bytes NoTerminator(int n) {
@@ -128,25 +128,25 @@ Bytes NoTerminator(int n) {
 // Every stored next tag and every page mark the same, pageCount 4.
 Bytes MarksMatchEverything() {
   return WithEntry(codec::TextEntryId(1), [](Bytes& text) {
-    codec::WriteU16(text, 0, 4);
+    format::WriteU16(text, 0, 4);
     for (size_t k = 0; k < 4; ++k) {
-      codec::WriteU32(text, 2 + 4 * k, 7);
+      format::WriteU32(text, 2 + 4 * k, 7);
     }
     for (size_t b = 0; b < Blocks(text); ++b) {
-      codec::WriteU32(text, Block(b) + 994, 7);
+      format::WriteU32(text, Block(b) + 994, 7);
     }
   });
 }
 Bytes MarksMatchNothing() {
   return WithEntry(codec::TextEntryId(1), [](Bytes& text) {
-    codec::WriteU16(text, 0, 4);
+    format::WriteU16(text, 0, 4);
     for (size_t k = 0; k < 4; ++k) {
-      codec::WriteU32(text, 2 + 4 * k, 0x7777000 + static_cast<uint32_t>(k));
+      format::WriteU32(text, 2 + 4 * k, 0x7777000 + static_cast<uint32_t>(k));
     }
   });
 }
 Bytes TextPageCount(uint16_t pages) {
-  return WithEntry(codec::TextEntryId(1), [=](Bytes& text) { codec::WriteU16(text, 0, pages); });
+  return WithEntry(codec::TextEntryId(1), [=](Bytes& text) { format::WriteU16(text, 0, pages); });
 }
 // Line slot lengths above the slot's 80 characters.
 Bytes LongTextLines() {
@@ -158,7 +158,7 @@ Bytes LongTextLines() {
 
 // Gallery g's pageCount, or its first page's line count and first line.
 Bytes GalleryPages(int g, uint16_t pages) {
-  return WithEntry(codec::GalleryEntry(g), [=](Bytes& gallery) { codec::WriteU16(gallery, 0, pages); });
+  return WithEntry(codec::GalleryEntry(g), [=](Bytes& gallery) { format::WriteU16(gallery, 0, pages); });
 }
 Bytes LongGalleryLines(int g) {
   return WithEntry(codec::GalleryEntry(g), [](Bytes& gallery) {
@@ -176,7 +176,7 @@ std::vector<DamageCase> Truncations() {
       {"CutInsideDirectory", [] { return Cut(1000); }, Outcome::kShortFile},
       {"CutAfterDirectory", [] { return Cut(1753); }, Outcome::kShortFile},
       {"CutInsideFont", [] { return Cut(5000); }, Outcome::kShortFile},
-      {"CutAfterFont", [] { return Cut(store::kHeadSize); }, Outcome::kDamaged},
+      {"CutAfterFont", [] { return Cut(format::kHeadSize); }, Outcome::kDamaged},
   };
   // Every entry cut at its start, in its middle and before its last byte.
   for (const codec::BuiltEntry& entry : SmallBuilt().entries) {
@@ -293,7 +293,7 @@ std::vector<DamageCase> Texts() {
       {"TextLinesAboveTheirSlot", LongTextLines, Outcome::kRuns},
       {"TextEntryOfHeaderOnly",
        [] {
-         return WithEntry(codec::TextEntryId(2), [](Bytes& text) { text.resize(codec::kTextHeaderSize); });
+         return WithEntry(codec::TextEntryId(2), [](Bytes& text) { text.resize(format::kPageHeaderSize); });
        },
        Outcome::kRuns,
        {},
@@ -322,7 +322,7 @@ std::vector<DamageCase> Galleries() {
          edits.exploded.emplace(codec::GalleryEntry(12),
                                 Bytes(SmallExploded(codec::GalleryEntry(12)).begin(),
                                       SmallExploded(codec::GalleryEntry(12)).begin() + 40));
-         edits.patchDirectory = [](store::DataDirectory& d) { d.textCount = 0; };
+         edits.patchDirectory = [](format::DataDirectory& d) { d.textCount = 0; };
          return AssembleSmallIssue(edits);
        },
        Outcome::kRuns,

@@ -14,14 +14,14 @@
 #include <new>
 #include <optional>
 
-#include "host/Host.h"
+#include "host/NullHost.h"
 #include "host/headless/HeadlessHost.h"
 
 namespace dovrel::testing {
 
-class FaultHost final : public host::Host {
+class FaultHost final : public host::RelayHost {
  public:
-  explicit FaultHost(host::headless::HeadlessHost& inner) : inner_(inner) {}
+  explicit FaultHost(host::headless::HeadlessHost& inner) : RelayHost(inner), inner_(inner) {}
 
   // The n-th service-point call (1-based) throws std::bad_alloc.
   void ThrowBadAllocAtCall(uint64_t n) { throwAt_ = n; }
@@ -38,8 +38,6 @@ class FaultHost final : public host::Host {
   [[nodiscard]] uint64_t ServiceCalls() const { return calls_; }
   [[nodiscard]] uint64_t RendersAfterVanishing() const { return rendersAfterVanishing_; }
 
-  void SetTextMode() override { inner_.SetTextMode(); }
-  void SetForeground(uint8_t colour) override { inner_.SetForeground(colour); }
   void Write(std::string_view cp866) override {
     running_ = true;
     Service();
@@ -61,7 +59,6 @@ class FaultHost final : public host::Host {
     Service();
     inner_.Delay(ms);
   }
-  bool SetMode(uint16_t mode) override { return inner_.SetMode(mode); }
   host::FrameBuffer& Frame() override {
     Service();
     return inner_.Frame();
@@ -74,18 +71,9 @@ class FaultHost final : public host::Host {
     Service();
     inner_.WaitRetrace();
   }
-  bool MouseReset() override { return inner_.MouseReset(); }
-  void MouseShowPointer() override { inner_.MouseShowPointer(); }
-  void MouseHidePointer() override { inner_.MouseHidePointer(); }
   host::MouseReading MouseRead() override {
     Service();
     return inner_.MouseRead();
-  }
-  void MouseSetPosition(int16_t x, int16_t y) override { inner_.MouseSetPosition(x, y); }
-  void MouseSetXRange(int16_t min, int16_t max) override { inner_.MouseSetXRange(min, max); }
-  void MouseSetYRange(int16_t min, int16_t max) override { inner_.MouseSetYRange(min, max); }
-  void MouseSetEventHandler(host::MouseEventHandler handler) override {
-    inner_.MouseSetEventHandler(std::move(handler));
   }
   void Tone(uint32_t hz, uint32_t ms) override {
     Service();
@@ -104,9 +92,6 @@ class FaultHost final : public host::Host {
       render(out);
     });
   }
-  void AudioClose() override { inner_.AudioClose(); }
-  void AudioLock() override { inner_.AudioLock(); }
-  void AudioUnlock() override { inner_.AudioUnlock(); }
   void TraceEvent(std::string_view event) override {
     if (screens_ != nullptr && (event.starts_with("reader page") || event.starts_with("contents entry"))) {
       ++*screens_;

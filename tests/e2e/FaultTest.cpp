@@ -19,6 +19,7 @@
 #include "e2e/FaultHost.h"
 #include "e2e/MagazineRun.h"
 #include "e2e/VisitScript.h"
+#include "support/ExampleSong.h"
 #include "support/IssueFixtures.h"
 #include "support/IssueVariants.h"
 
@@ -70,7 +71,7 @@ void ExpectVisitCompleted(const MagazineRun& run) {
 }
 
 const std::vector<uint8_t>& Module() {
-  static const std::vector<uint8_t> module = codec::s3m::WriteS3m(codec::s3m::ExampleSong());
+  static const std::vector<uint8_t> module = codec::s3m::WriteS3m(testing::ExampleSong());
   return module;
 }
 

@@ -11,7 +11,9 @@
 #include "authoring/S3mWriter.h"
 #include "codec/Cp866.h"
 #include "e2e/MagazineRun.h"
+#include "support/ExampleSong.h"
 #include "support/IssueFixtures.h"
+#include "support/TestNames.h"
 
 namespace dovrel::testing {
 namespace {
@@ -89,7 +91,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, MagazineUsage,
                          ::testing::Values(UsageCase{{"/sound"}, true}, UsageCase{{"/Sound"}, true},
                                            UsageCase{{"/SOUND"}, true}, UsageCase{{"/SoUnD", "x"}, true},
                                            UsageCase{{"x", "/SOUND"}, false}, UsageCase{{"/SOUNDS"}, false},
-                                           UsageCase{{"/SOUND1234X"}, false}, UsageCase{{"-sound"}, false}));
+                                           UsageCase{{"/SOUND1234X"}, false}, UsageCase{{"-sound"}, false}),
+                         [](const ::testing::TestParamInfo<UsageCase>& test) {
+                           std::string name;
+                           for (const std::string& parameter : test.param.parameters) {
+                             name += (name.empty() ? "" : "_") + dovrel::testing::NameOf(parameter);
+                           }
+                           return name;
+                         });
 
 TEST(MagazineStartup, UsageTextIsExact) {
   TempDir dir;
@@ -203,7 +212,7 @@ TEST(MagazineStartup, BadSoundOptionWithModuleEndsThroughFatalError) {
   TempDir dir;
   MagazineSetup setup;
   setup.parameters = {"-s1", "-x"};
-  setup.module = codec::s3m::WriteS3m(codec::s3m::ExampleSong());
+  setup.module = codec::s3m::WriteS3m(testing::ExampleSong());
   const MagazineRun run = RunMagazine(dir.Path(), SmallFile(), kLeaveAtOnce, setup);
   EXPECT_EQ(run.exitCode, 0);
   const std::string tail = Cp866("Unknown option character") + End();
@@ -229,7 +238,7 @@ TEST(MagazineStartup, GarbageModuleEndsWithInvalidModuleFile) {
 TEST(MagazineStartup, ModulePlaysFromTitleToShutdown) {
   TempDir dir;
   MagazineSetup setup;
-  setup.module = codec::s3m::WriteS3m(codec::s3m::ExampleSong());
+  setup.module = codec::s3m::WriteS3m(testing::ExampleSong());
   const MagazineRun run = RunMagazine(dir.Path(), SmallFile(), kLeaveAtOnce, setup);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(run.audioHeardSound);

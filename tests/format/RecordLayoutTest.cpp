@@ -12,7 +12,7 @@
 #include "format/DataDirectory.h"
 #include "format/SpriteIndex.h"
 
-namespace dovrel::store {
+namespace dovrel::format {
 namespace {
 
 // A value whose bytes are all non-zero and all different.
@@ -176,4 +176,4 @@ TEST(SpriteIndexLayout, AFullIndexRoundTrips) {
 }
 
 }  // namespace
-}  // namespace dovrel::store
+}  // namespace dovrel::format

@@ -134,7 +134,7 @@ class GraphicsTest : public ::testing::Test {
   host::headless::HeadlessHost host{HeadlessSettings()};
   store::ExtendedMemory memory{65535};
   uint16_t storeHandle = memory.XmsAllocate(kStoreKb);
-  store::SpriteIndex sprites;
+  format::SpriteIndex sprites;
   Screen screen{host};
   PaletteControl palette{host};
   PictureCopy pictures{host, memory, storeHandle, sprites, palette};

@@ -119,7 +119,7 @@ TEST_P(TextColourEffects, SeriesTouchOnlyTheTextColours) {
     const Palette& now = palette.ScreenPalette();
     ExpectSteps(Events(), {now}, false);
     for (uint32_t i = 0; i < 256; ++i) {
-      const bool changes = c.onlyInk ? i == kTextInk : InTextColourGroup(i);
+      const bool changes = c.onlyInk ? i == format::kTextInk : InTextColourGroup(i);
       for (uint32_t k = 0; k < 3; ++k) {
         const size_t at = i * 3 + k;
         if (!changes) {
@@ -147,11 +147,12 @@ INSTANTIATE_TEST_SUITE_P(
                    [](PaletteControl& p, int s) { p.ScaleTextColours(static_cast<uint8_t>(7 + s), 12); },
                    false,
                    {36, 42, 47, 52, 57, 63}},
-        EffectCase{
-            "ScaleInkAlone",
-            [](PaletteControl& p, int s) { p.ScaleColour(kTextInk, s == 0 ? uint8_t{8} : uint8_t{12}, 12); },
-            true,
-            {42, 63}}),
+        EffectCase{"ScaleInkAlone",
+                   [](PaletteControl& p, int s) {
+                     p.ScaleColour(format::kTextInk, s == 0 ? uint8_t{8} : uint8_t{12}, 12);
+                   },
+                   true,
+                   {42, 63}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(PaletteTest, ScaleTextColoursComputesFromTheReferenceOnly) {

@@ -72,7 +72,10 @@ TEST_P(ShowPictureRows, CopiesPaletteAndTheFirstRowsOnly) {
   EXPECT_TRUE(Events().empty()) << "the palette waits for the caller's upload";
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ShowPictureRows, ::testing::Values(uint16_t{480}, uint16_t{390}));
+INSTANTIATE_TEST_SUITE_P(Rows, ShowPictureRows, ::testing::Values(uint16_t{480}, uint16_t{390}),
+                         [](const ::testing::TestParamInfo<uint16_t>& test) {
+                           return std::to_string(test.param) + "Rows";
+                         });
 
 TEST_F(PictureCopyTest, PictureRowsStartsAtTheWholeScreen) {
   EXPECT_EQ(pictures.PictureRows(), 480);
@@ -110,8 +113,11 @@ TEST_P(StripSizes, AllocateOneKilobyteMoreThanTheRowsFill) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, StripSizes,
                          ::testing::Values(StripSize{0, 480, 301}, StripSize{102, 182, 51},
-                                           StripSize{300, 317, 11}, StripSize{77, 77, 1},
-                                           StripSize{0, 8, 6}));
+                                           StripSize{300, 317, 11}, StripSize{77, 77, 1}, StripSize{0, 8, 6}),
+                         [](const ::testing::TestParamInfo<StripSize>& test) {
+                           return "Rows" + std::to_string(test.param.first) + "To" +
+                                  std::to_string(test.param.end);
+                         });
 
 TEST_F(PictureCopyTest, StripRestoresToOtherRows) {
   NumberRows();
@@ -239,7 +245,7 @@ TEST_F(SpriteTest, RunPassingTheRowEnd) {
   PutSprite(3, kSpriteAt, data, 4, 1);
   FillFrame(kBackground);
   pictures.DrawPageFrame(3);
-  const uint8_t B = kBackground;
+  const uint8_t B = kBackground;  // NOLINT(readability-identifier-naming): one letter keeps the grid square
   const std::vector<std::vector<uint8_t>> frameRows{
       {7, 7, 7, 7, B, B}, {7, 7, 1, 2, B, B}, {B, B, B, B, B, B}};
   for (uint32_t y = 0; y < frameRows.size(); ++y) {

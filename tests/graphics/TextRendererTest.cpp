@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "GraphicsFixture.h"
+#include "support/TestNames.h"
 
 namespace dovrel::graphics::testing {
 namespace {
@@ -146,7 +147,10 @@ INSTANTIATE_TEST_SUITE_P(
                       EscapeCase{"@x015", {194, 194, 194, 194, 194}}, EscapeCase{"AB@", {194, 194, 194}},
                       EscapeCase{"@@X005A", {194, 5}}, EscapeCase{"X@", {194, 194}},
                       // cut short by the end: nothing of it, nothing after it
-                      EscapeCase{"A@X", {194}}, EscapeCase{"A@X01", {194}}, EscapeCase{"@X00", {}}));
+                      EscapeCase{"A@X", {194}}, EscapeCase{"A@X01", {194}}, EscapeCase{"@X00", {}}),
+    [](const ::testing::TestParamInfo<EscapeCase>& test) {
+      return dovrel::testing::NameOf(test.param.text);
+    });
 
 TEST_F(TextTest, EscapeInkLastsOneCall) {
   Build(SolidFont());

@@ -35,22 +35,6 @@ fs::path FreshFolder(const std::string& name) {
   return folder;
 }
 
-TEST(SdlDacColour, SixBitValuesSpreadOverEightBits) {
-  struct Case {
-    uint8_t dac;
-    uint8_t shown;
-  };
-  const Case cases[] = {{0, 0},     {1, 4},    {2, 8},    {31, 125},
-                        {32, 130},  {62, 251}, {63, 255}, {64, 0},  // bits above the sixth are not stored
-                        {127, 255}, {255, 255}};
-  for (const Case& c : cases) {
-    EXPECT_EQ(DacToIntensity(c.dac), c.shown) << "dac " << int{c.dac};
-  }
-  for (int v = 1; v < 64; ++v) {
-    EXPECT_GT(DacToIntensity(static_cast<uint8_t>(v)), DacToIntensity(static_cast<uint8_t>(v - 1)));
-  }
-}
-
 TEST(SdlDacColour, TheFrameShowsThroughItsOwnEntries) {
   std::array<uint8_t, 768> dac{};
   dac[3 * 5 + 0] = 63;
@@ -80,50 +64,6 @@ TEST(SdlDacColour, TheFrameShowsThroughItsOwnEntries) {
   uint32_t last = 0;
   std::memcpy(&last, texture.data() + 479 * 2564 + 639 * 4, 4);
   EXPECT_EQ(last, 0xFF000400U);
-}
-
-TEST(SdlClock, TimeOfDayAdvancesInWholeTicks) {
-  struct Case {
-    uint64_t ms;
-    ClockReading expected;
-  };
-  const Case cases[] = {
-      {0, {0, 0, 0, 0}},
-      {54, {0, 0, 0, 0}},     // still tick 0
-      {55, {0, 0, 0, 5}},     // tick 1 began at 54.9 ms
-      {1000, {0, 0, 0, 98}},  // tick 18 began at 988.8 ms
-      {43200000, {11, 59, 59, 98}},
-      {86399999, {23, 59, 59, 96}},
-  };
-  for (const Case& c : cases) {
-    const ClockReading r = DosClockFromMs(c.ms);
-    EXPECT_EQ(
-        (std::array<int, 4>{r.hours, r.minutes, r.seconds, r.hundredths}),
-        (std::array<int, 4>{c.expected.hours, c.expected.minutes, c.expected.seconds, c.expected.hundredths}))
-        << c.ms << " ms";
-  }
-  // Over one second the reading never runs ahead, lags less than a tick (and
-  // the hundredth cut off), and takes 18 or 19 values.
-  std::set<int> readings;
-  for (uint64_t ms = 60000; ms < 61000; ++ms) {
-    const ClockReading r = DosClockFromMs(ms);
-    const int hundredths = r.minutes * 6000 + r.seconds * 100 + r.hundredths;
-    ASSERT_LE(hundredths, static_cast<int>(ms / 10));
-    ASSERT_GE(hundredths + 6, static_cast<int>(ms / 10));
-    readings.insert(hundredths);
-  }
-  EXPECT_GE(readings.size(), 18U);
-  EXPECT_LE(readings.size(), 19U);
-}
-
-TEST(SdlClock, RetracesFallEverySixtiethOfASecond) {
-  using std::chrono::nanoseconds;
-  EXPECT_EQ(NextRetrace(nanoseconds(0)).count(), 16666667);
-  EXPECT_EQ(NextRetrace(nanoseconds(16666666)).count(), 16666667);
-  // Called on a boundary, the wait is for the next one.
-  EXPECT_EQ(NextRetrace(nanoseconds(16666667)).count(), 33333334);
-  EXPECT_EQ(NextRetrace(nanoseconds(1'000'000'000)).count(), 1'016'666'667);
-  EXPECT_EQ(NextRetrace(nanoseconds(3'600'000'000'000)).count(), 3'600'016'666'667);
 }
 
 std::vector<uint8_t> Samples16(std::initializer_list<int16_t> values) {

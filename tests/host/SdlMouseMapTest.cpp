@@ -1,23 +1,24 @@
 // The SDL host's pointer: where the picture sits in the window for each
-// scaling, window points to frame pixels and back, and the mouse driver's
-// clamping to its ranges.
+// scaling, and window points to frame pixels and back.
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "host/sdl/MouseDriver.h"
 #include "host/sdl/MouseMap.h"
 #include "host/sdl/Viewport.h"
 
-namespace dovrel::host::sdl {
-
 // Found by argument lookup, so failures print the values.
-static std::ostream& operator<<(std::ostream& out, const Rect& r) {
-  return out << "(" << r.x << ", " << r.y << ", " << r.w << " x " << r.h << ")";
-}
+namespace dovrel::host::machine {
 static std::ostream& operator<<(std::ostream& out, const FramePoint& p) {
   return out << "(" << p.x << ", " << p.y << ")";
+}
+}  // namespace dovrel::host::machine
+
+namespace dovrel::host::sdl {
+
+static std::ostream& operator<<(std::ostream& out, const Rect& r) {
+  return out << "(" << r.x << ", " << r.y << ", " << r.w << " x " << r.h << ")";
 }
 
 namespace {
@@ -117,97 +118,6 @@ TEST(SdlMouseMap, WarpTargetsMapBackToTheirPixel) {
       ASSERT_EQ(WindowToFrame(point.x, point.y, c.window, c.output, viewport).y, y) << c.what << " y " << y;
     }
   }
-}
-
-TEST(SdlMouseDriver, PositionsClampToTheRanges) {
-  MouseDriver driver;
-  driver.Reset();
-  driver.SetXRange(0, 624);
-  driver.SetYRange(0, 464);
-  struct Case {
-    FramePoint to;
-    int x;
-    int y;
-  };
-  const Case cases[] = {
-      {{100, 200}, 100, 200}, {{-160, 240}, 0, 240},  {{640, 480}, 624, 464},
-      {{630, -5}, 624, 0},    {{624, 464}, 624, 464}, {{0, 0}, 0, 0},
-  };
-  for (const Case& c : cases) {
-    driver.MoveTo(c.to);
-    const MouseReading at = driver.Read();
-    EXPECT_EQ(at.x, c.x) << c.to;
-    EXPECT_EQ(at.y, c.y) << c.to;
-  }
-}
-
-TEST(SdlMouseDriver, OnlyARealChangeCounts) {
-  MouseDriver driver;
-  driver.Reset();
-  driver.SetXRange(0, 624);
-  EXPECT_TRUE(driver.MoveTo({700, 100}));
-  // Further out in the margin the clamped position stays: no event.
-  EXPECT_FALSE(driver.MoveTo({900, 100}));
-  EXPECT_TRUE(driver.SetButton(MouseButton::kLeft, true));
-  EXPECT_FALSE(driver.SetButton(MouseButton::kLeft, true));
-  EXPECT_TRUE(driver.SetButton(MouseButton::kMiddle, true));
-  EXPECT_EQ(driver.Read().buttons, 5);
-  EXPECT_TRUE(driver.SetButton(MouseButton::kLeft, false));
-  EXPECT_TRUE(driver.SetButton(MouseButton::kRight, true));
-  EXPECT_EQ(driver.Read().buttons, 6);
-}
-
-TEST(SdlMouseDriver, AClickBetweenTwoPollsIsSeenOnce) {
-  MouseDriver driver;
-  driver.Reset();
-  driver.SetButton(MouseButton::kLeft, true);
-  driver.SetButton(MouseButton::kLeft, false);
-  EXPECT_EQ(driver.Read().buttons, 0) << "the state itself is up again";
-  EXPECT_EQ(driver.Poll().buttons, 1);
-  EXPECT_EQ(driver.Poll().buttons, 0);
-  // A held button reads down at every poll, and up once released.
-  driver.SetButton(MouseButton::kRight, true);
-  EXPECT_EQ(driver.Poll().buttons, 2);
-  EXPECT_EQ(driver.Poll().buttons, 2);
-  driver.SetButton(MouseButton::kRight, false);
-  EXPECT_EQ(driver.Poll().buttons, 0);
-}
-
-TEST(SdlMouseDriver, RangesPullThePointerInAndTakeReversedPairs) {
-  MouseDriver driver;
-  driver.Reset();
-  driver.MoveTo({639, 479});
-  driver.SetXRange(624, 0);
-  driver.SetYRange(464, 0);
-  EXPECT_EQ(driver.Read().x, 624);
-  EXPECT_EQ(driver.Read().y, 464);
-  driver.SetPosition(-5, 1000);
-  EXPECT_EQ(driver.Read().x, 0);
-  EXPECT_EQ(driver.Read().y, 464);
-  // A reset gives the whole screen back and centres the pointer.
-  driver.Reset();
-  driver.MoveTo({639, 479});
-  EXPECT_EQ(driver.Read().x, 639);
-  EXPECT_EQ(driver.Read().y, 479);
-  driver.Reset();
-  EXPECT_EQ(driver.Read().x, 320);
-  EXPECT_EQ(driver.Read().y, 240);
-}
-
-TEST(SdlMouseDriver, ThePointerLevelCountsLikeTheDriver) {
-  MouseDriver driver;
-  driver.Reset();
-  EXPECT_FALSE(driver.PointerShown());
-  driver.ShowPointer();
-  EXPECT_TRUE(driver.PointerShown());
-  driver.ShowPointer();  // the level stops at shown
-  driver.HidePointer();
-  EXPECT_FALSE(driver.PointerShown());
-  driver.HidePointer();
-  driver.ShowPointer();
-  EXPECT_FALSE(driver.PointerShown());
-  driver.ShowPointer();
-  EXPECT_TRUE(driver.PointerShown());
 }
 
 }  // namespace

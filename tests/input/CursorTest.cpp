@@ -43,9 +43,9 @@ Image Background() {
 uint8_t NewFramePixel(int x, int y) {
   switch ((x + y) % 3) {
     case 0:
-      return kCursorFill;
+      return format::kCursorFill;
     case 1:
-      return kCursorOutline;
+      return format::kCursorOutline;
     default:
       return static_cast<uint8_t>((x * y) % 200);
   }
@@ -132,7 +132,7 @@ Image FrameThawedFrom(const Image& background, int x, int y) {
   for (int row = y; row < y + kCursorSize; ++row) {
     for (int column = x; column < x + kCursorSize; ++column) {
       const uint8_t pixel = image[At(column, row)];
-      if (pixel == kCursorFill || pixel == kCursorOutline) {
+      if (pixel == format::kCursorFill || pixel == format::kCursorOutline) {
         image[At(column, row)] = background[At(column, row)];
       }
     }
@@ -426,7 +426,7 @@ class Interleaving {
         if (noise) {
           colour = Byte();
         }
-        if (colour == kCursorFill || colour == kCursorOutline) {
+        if (colour == format::kCursorFill || colour == format::kCursorOutline) {
           colour = 7;
         }
         host_->Frame().Put(At(x, y), colour);

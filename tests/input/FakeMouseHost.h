@@ -1,5 +1,5 @@
 #pragma once
-// A host that is only a frame buffer and a mouse driver, for the cursor's
+// A null host with a mouse driver of its own, for the cursor's
 // own tests: the pointer position is set directly, and a test may hook the
 // driver calls (the service points of the real hosts) to deliver events
 // there, the way a host pumps its events.
@@ -8,11 +8,11 @@
 #include <functional>
 #include <utility>
 
-#include "host/Host.h"
+#include "host/NullHost.h"
 
 namespace dovrel::input::testing {
 
-class FakeMouseHost final : public host::Host {
+class FakeMouseHost final : public host::NullHost {
  public:
   host::MouseReading pointer;  // what MouseRead reports
   bool mousePresent = true;
@@ -32,17 +32,6 @@ class FakeMouseHost final : public host::Host {
   }
   [[nodiscard]] bool HasHandler() const { return static_cast<bool>(handler_); }
 
-  void SetTextMode() override {}
-  void SetForeground(uint8_t /*colour*/) override {}
-  void Write(std::string_view /*cp866*/) override {}
-  bool KeyWaiting() override { return false; }
-  uint8_t ReadKey() override { return 0; }
-  host::ClockReading TimeOfDay() override { return {}; }
-  void Delay(uint32_t /*ms*/) override {}
-  bool SetMode(uint16_t mode) override { return mode == 0x101; }
-  host::FrameBuffer& Frame() override { return frame_; }
-  void LoadDac(host::DacPalette /*palette*/) override {}
-  void WaitRetrace() override {}
   bool MouseReset() override {
     Service();
     ++resets;
@@ -65,14 +54,7 @@ class FakeMouseHost final : public host::Host {
     pointer.x = x;
     pointer.y = y;
   }
-  void MouseSetXRange(int16_t /*min*/, int16_t /*max*/) override {}
-  void MouseSetYRange(int16_t /*min*/, int16_t /*max*/) override {}
   void MouseSetEventHandler(host::MouseEventHandler handler) override { handler_ = std::move(handler); }
-  void Tone(uint32_t /*hz*/, uint32_t /*ms*/) override {}
-  bool AudioOpen(host::AudioFormat& /*format*/, host::AudioRender /*render*/) override { return false; }
-  void AudioClose() override {}
-  void AudioLock() override {}
-  void AudioUnlock() override {}
 
  private:
   void Service() {
@@ -81,7 +63,6 @@ class FakeMouseHost final : public host::Host {
     }
   }
 
-  host::FrameBuffer frame_;
   host::MouseEventHandler handler_;
 };
 

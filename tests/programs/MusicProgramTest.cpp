@@ -12,6 +12,7 @@
 #include "authoring/IssueBuilder.h"
 #include "authoring/S3mWriter.h"
 #include "programs/ChildProcess.h"
+#include "support/ExampleSong.h"
 #include "support/IssueFixtures.h"
 
 namespace dovrel::testing {
@@ -60,7 +61,7 @@ class MusicProgram : public ::testing::Test {
  protected:
   void SetUp() override {
     WriteBytes(dir_ / "dovrel4.dat", codec::BuildDataFile(SmallIssue()));
-    WriteBytes(dir_ / "dovrel4.s3m", codec::s3m::WriteS3m(codec::s3m::ExampleSong()));
+    WriteBytes(dir_ / "dovrel4.s3m", codec::s3m::WriteS3m(testing::ExampleSong()));
   }
   TempDir dir_;
 };

@@ -33,7 +33,14 @@ INSTANTIATE_TEST_SUITE_P(
                       // Across midnight: 5 and 20 hundredths, counted over the day's end.
                       DelayCase{{23, 59, 59, 98}, {0, 0, 0, 3}, 15},
                       DelayCase{{23, 59, 59, 90}, {0, 0, 0, 10}, 60},
-                      DelayCase{{23, 59, 59, 99}, {0, 0, 0, 0}, 5}));
+                      DelayCase{{23, 59, 59, 99}, {0, 0, 0, 0}, 5}),
+    [](const ::testing::TestParamInfo<DelayCase>& test) {
+      const auto clock = [](const host::ClockReading& reading) {
+        return std::to_string(reading.hours) + "_" + std::to_string(reading.minutes) + "_" +
+               std::to_string(reading.seconds) + "_" + std::to_string(reading.hundredths);
+      };
+      return "From" + clock(test.param.before) + "To" + clock(test.param.after);
+    });
 
 // CalibrateFrameDelay measures the drawing it wraps on the host's clock:
 // the clock reads in whole ticks of about 55 ms, so a drawing of d ms is
@@ -72,7 +79,11 @@ INSTANTIATE_TEST_SUITE_P(Clock, CalibrateTest,
                                            // 300 ms that pass midnight: about 90 ms a step,
                                            // never a wrapped half-minute wait.
                                            CalibrateCase{kBeforeMidnight, 300, 3 * 22, 3 * 38},
-                                           CalibrateCase{kBeforeMidnight - 50, 1000, 3 * 94, 3 * 106}));
+                                           CalibrateCase{kBeforeMidnight - 50, 1000, 3 * 94, 3 * 106}),
+                         [](const ::testing::TestParamInfo<CalibrateCase>& test) {
+                           return "Start" + std::to_string(test.param.startMs) + "msDraw" +
+                                  std::to_string(test.param.drawMs) + "ms";
+                         });
 
 }  // namespace
 }  // namespace dovrel::screens::test

@@ -191,9 +191,9 @@ struct RawText {
 };
 inline std::vector<uint8_t> RawTextBytes(const RawText& text) {
   std::vector<uint8_t> bytes(18 + 998 * text.blocks.size() + text.extraBytes, 0);
-  codec::WriteU16(bytes, 0, text.pageCount);
+  format::WriteU16(bytes, 0, text.pageCount);
   for (size_t k = 0; k < 4; ++k) {
-    codec::WriteU32(bytes, 2 + 4 * k, text.marks[k]);
+    format::WriteU32(bytes, 2 + 4 * k, text.marks[k]);
   }
   for (size_t b = 0; b < text.blocks.size(); ++b) {
     const size_t at = 18 + 998 * b;
@@ -204,9 +204,9 @@ inline std::vector<uint8_t> RawTextBytes(const RawText& text) {
                 bytes.begin() + static_cast<long>(at + 81 * s + 1));
     }
     for (size_t k = 0; k < 11; ++k) {
-      codec::WriteU16(bytes, at + 972 + 2 * k, block.links[k]);
+      format::WriteU16(bytes, at + 972 + 2 * k, block.links[k]);
     }
-    codec::WriteU32(bytes, at + 994, block.next);
+    format::WriteU32(bytes, at + 994, block.next);
   }
   return bytes;
 }
@@ -218,7 +218,7 @@ inline RawBlock Terminator() {
 // ("R1".."Rn") and the stored line count `count`.
 inline std::vector<uint8_t> RawGalleryBytes(uint16_t pageCount, uint8_t count, int lines) {
   std::vector<uint8_t> bytes(41312, 0);
-  codec::WriteU16(bytes, 0, pageCount);
+  format::WriteU16(bytes, 0, pageCount);
   for (size_t p = 1; p <= 30; ++p) {
     bytes[1 + p] = count;
   }
@@ -353,8 +353,8 @@ inline size_t CountEvent(const std::vector<std::string>& trace, const std::strin
   return count;
 }
 
-// A script whose every step gets time to be seen by the loop (steps run only
-// at polls that find nothing new, and the cursor's reads are polls too).
+// A script whose every step gets time to be seen by the loop: a wait after
+// each lets the loop make passes over it before the next one comes.
 inline std::string Steps(std::initializer_list<std::string> steps) {
   std::string script = "wait 20\n";
   for (const std::string& step : steps) {

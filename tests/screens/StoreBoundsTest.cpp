@@ -52,8 +52,8 @@ struct StoreRig {
   store::ExtendedMemory memory{4096};
   std::vector<uint8_t> store;
   uint16_t handle;
-  store::DataDirectory directory;
-  store::SpriteIndex sprites;
+  format::DataDirectory directory;
+  format::SpriteIndex sprites;
   graphics::PaletteControl palette{host};
   graphics::TextRenderer text{host};
   input::Mouse mouse{host};
@@ -67,7 +67,7 @@ struct StoreRig {
 std::vector<uint8_t> StoreWithTitledBlocks(size_t size, size_t at, size_t blocks) {
   std::vector<uint8_t> bytes(size, 0);
   for (size_t b = 0; b < blocks; ++b) {
-    const size_t block = at + kTextBlockSize * b;
+    const size_t block = at + format::kTextBlockSize * b;
     bytes[block] = 4;
     std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(block + 1), 4, 'X');
   }
@@ -82,7 +82,7 @@ std::vector<uint8_t> StoreWithTitledBlocks(size_t size, size_t at, size_t blocks
 TEST(TextEntryBounds, AnOffsetNearTheTopOfTheRangeDoesNotWrapToTheStoresStart) {
   for (const uint32_t offset : {0xFFFFFFF0U, 0xFFFFFFEEU, 0xFFFFFFFFU}) {
     // Where the blocks would be if the sum wrapped in 32 bits.
-    const uint32_t wrapped = offset + kPageHeaderSize;
+    const uint32_t wrapped = offset + format::kPageHeaderSize;
     StoreRig rig(StoreWithTitledBlocks(5000, wrapped, 2));
     rig.directory.textCount = 3;
     rig.directory.texts[0].offset = offset;

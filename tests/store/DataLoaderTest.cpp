@@ -66,7 +66,7 @@ Outcome Load(ExtendedMemory& memory, const std::filesystem::path& file) {
 
 std::vector<uint8_t> StoreBytes(ExtendedMemory& memory, uint16_t handle, uint32_t offset, size_t length) {
   std::vector<uint8_t> bytes(length);
-  MoveRecord move;
+  format::MoveRecord move;
   move.length = static_cast<uint32_t>(length);
   move.sourceHandle = handle;
   move.sourceOffset = offset;
@@ -118,7 +118,7 @@ TEST_F(DataLoaderTest, EntriesLieBackToBackFromTheSpriteBankAtZero) {
   EXPECT_EQ(outcome.console, "");
   EXPECT_EQ(issue.rawFont, content.font);
 
-  const DataDirectory& d = issue.directory;
+  const format::DataDirectory& d = issue.directory;
   EXPECT_EQ(d.pictureCount, 3);
   EXPECT_EQ(d.galleryCount, 12);
   EXPECT_EQ(d.textCount, 3);
@@ -131,8 +131,8 @@ TEST_F(DataLoaderTest, EntriesLieBackToBackFromTheSpriteBankAtZero) {
 
   // Each entry's store offset is the sum of the exploded sizes before it,
   // and the store holds exactly its exploded bytes there.
-  const std::vector<const DirectoryEntry*> loaded = [&] {
-    std::vector<const DirectoryEntry*> records = {&d.spriteBank};
+  const std::vector<const format::DirectoryEntry*> loaded = [&] {
+    std::vector<const format::DirectoryEntry*> records = {&d.spriteBank};
     for (int n = 1; n <= 3; ++n) {
       records.push_back(&d.Picture(n));
     }
@@ -207,7 +207,7 @@ class MemoryCheck : public DataLoaderTest, public ::testing::WithParamInterface<
 TEST_P(MemoryCheck, NeedPlus627KbMustBeFree) {
   const MemoryRow row = GetParam();
   BuildOptions options;
-  options.patchDirectory = [&](DataDirectory& d) { d.totalSize = row.totalSize; };
+  options.patchDirectory = [&](format::DataDirectory& d) { d.totalSize = row.totalSize; };
   Write(EmptyIssue(), options);
 
   ExtendedMemory memory(row.freeKb);
@@ -230,7 +230,11 @@ INSTANTIATE_TEST_SUITE_P(Table, MemoryCheck,
                                            MemoryRow{1234567, 1860, false, 0},
                                            // Far more than any machine has: the message says so
                                            // instead of wrapping the need to a small number.
-                                           MemoryRow{70000000, 65535, false, 0}));
+                                           MemoryRow{70000000, 65535, false, 0}),
+                         [](const ::testing::TestParamInfo<MemoryRow>& test) {
+                           return "Total" + std::to_string(test.param.totalSize) + "Free" +
+                                  std::to_string(test.param.freeKb) + "Kb";
+                         });
 
 TEST_F(DataLoaderTest, AFailedAllocationGivesTheMemoryMessage) {
   Write(EmptyIssue());
@@ -257,7 +261,7 @@ void WriteIssue(const std::filesystem::path& file, const IssueContent& content,
   testing::WriteBytes(file, codec::BuildDataFile(content, options));
 }
 
-BuildOptions Patched(std::function<void(DataDirectory&)> patch) {
+BuildOptions Patched(std::function<void(format::DataDirectory&)> patch) {
   BuildOptions options;
   options.patchDirectory = std::move(patch);
   return options;
@@ -286,7 +290,7 @@ std::vector<FailureRow> FailureRows() {
                   {}});
   rows.push_back({"PicturesAboveCapacity",
                   [small](const std::filesystem::path& f) {
-                    WriteIssue(f, small, Patched([](DataDirectory& d) { d.pictureCount = 41; }));
+                    WriteIssue(f, small, Patched([](format::DataDirectory& d) { d.pictureCount = 41; }));
                   },
                   1,
                   kDamaged,
@@ -294,7 +298,7 @@ std::vector<FailureRow> FailureRows() {
                   {}});
   rows.push_back({"GalleriesAboveCapacity",
                   [small](const std::filesystem::path& f) {
-                    WriteIssue(f, small, Patched([](DataDirectory& d) { d.galleryCount = 101; }));
+                    WriteIssue(f, small, Patched([](format::DataDirectory& d) { d.galleryCount = 101; }));
                   },
                   1,
                   kDamaged,
@@ -302,7 +306,7 @@ std::vector<FailureRow> FailureRows() {
                   {}});
   rows.push_back({"TextsAboveCapacity",
                   [small](const std::filesystem::path& f) {
-                    WriteIssue(f, small, Patched([](DataDirectory& d) { d.textCount = 4; }));
+                    WriteIssue(f, small, Patched([](format::DataDirectory& d) { d.textCount = 4; }));
                   },
                   1,
                   kDamaged,
@@ -310,7 +314,8 @@ std::vector<FailureRow> FailureRows() {
                   {}});
   rows.push_back({"GalleryOffsetBeyondTheEnd",
                   [small](const std::filesystem::path& f) {
-                    WriteIssue(f, small, Patched([](DataDirectory& d) { d.galleries[4].offset = 50000000; }));
+                    WriteIssue(f, small,
+                               Patched([](format::DataDirectory& d) { d.galleries[4].offset = 50000000; }));
                   },
                   65535,
                   kDamaged,
@@ -338,7 +343,7 @@ std::vector<FailureRow> FailureRows() {
                   {}});
   rows.push_back({"TotalSizeTooSmall",
                   [small](const std::filesystem::path& f) {
-                    WriteIssue(f, small, Patched([](DataDirectory& d) { d.totalSize = 1000; }));
+                    WriteIssue(f, small, Patched([](format::DataDirectory& d) { d.totalSize = 1000; }));
                   },
                   65535,
                   kDamaged,
@@ -385,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LoaderFailure, ::testing::ValuesIn(FailureRows()
 TEST_F(DataLoaderTest, ADamagedEntryIsReportedOnlyAfterEveryOtherWasLoaded) {
   IssueContent content = testing::SmallIssue();
   const codec::BuiltIssue built =
-      Write(content, Patched([](DataDirectory& d) { d.galleries[4].offset = 50000000; }));
+      Write(content, Patched([](format::DataDirectory& d) { d.galleries[4].offset = 50000000; }));
 
   ExtendedMemory memory(65535);
   const Outcome outcome = Load(memory, file_);
@@ -414,7 +419,7 @@ TEST_F(DataLoaderTest, AnEntryOfWhole4096BytePiecesEndsCleanly) {
   ExtendedMemory memory(65535);
   const Outcome outcome = Load(memory, file_);
   ASSERT_TRUE(outcome.issue) << outcome.console;
-  const DataDirectory& d = outcome.issue->directory;
+  const format::DataDirectory& d = outcome.issue->directory;
   EXPECT_EQ(d.GalleryEntry(1).offset, 202U);
   EXPECT_EQ(d.GalleryEntry(2).offset, 202U + 11 * 4096);
   EXPECT_EQ(StoreBytes(memory, outcome.issue->storeHandle, 202, 11 * 4096), Pattern(11 * 4096, 1));
@@ -431,7 +436,7 @@ TEST_F(DataLoaderTest, EntriesMayFillTheBlockToItsLastByteButNotPastIt) {
     content.galleries.resize(1);
     BuildOptions options;
     options.exploded[codec::GalleryEntry(1)] = Pattern(kBlock - 202 + extra, 3);
-    options.patchDirectory = [](DataDirectory& d) { d.totalSize = 40999; };
+    options.patchDirectory = [](format::DataDirectory& d) { d.totalSize = 40999; };
     Write(content, options);
 
     ExtendedMemory memory(65535);
@@ -459,7 +464,7 @@ struct Reference {
 Reference DecodeEachToTheFileEnd(const codec::BuiltIssue& built) {
   Reference reference;
   std::vector<uint8_t> work(kExplodeWorkAreaSize);
-  for (const uint32_t offset : LoadedEntryOffsets(built.directory)) {
+  for (const uint32_t offset : format::LoadedEntryOffsets(built.directory)) {
     size_t at = std::min<size_t>(offset, built.file.size());
     const ExplodeStatus status = Explode(
         [&](std::span<uint8_t> buffer) {
@@ -482,7 +487,7 @@ Reference DecodeEachToTheFileEnd(const codec::BuiltIssue& built) {
 // read up to its own end code, wherever the other entries start.
 struct LayoutRow {
   std::string name;
-  std::function<void(DataDirectory&)> patch;
+  std::function<void(format::DataDirectory&)> patch;
 };
 
 void PrintTo(const LayoutRow& row, std::ostream* out) {
@@ -505,17 +510,21 @@ TEST_P(OddLayout, LoadsAsDecodingEachStreamToTheFileEndDoes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, OddLayout,
-    ::testing::Values(LayoutRow{"ALaterEntryStartsInsideAStream",
-                                [](DataDirectory& d) { d.texts[0].offset = d.galleries[0].offset + 10; }},
-                      LayoutRow{"TwoEntriesShareAStream",
-                                [](DataDirectory& d) { d.galleries[1].offset = d.galleries[0].offset; }},
-                      LayoutRow{"EntriesInReverseFileOrder",
-                                [](DataDirectory& d) {
-                                  std::swap(d.galleries[0].offset, d.texts[d.textCount - 1].offset);
-                                }}),
-    [](const ::testing::TestParamInfo<LayoutRow>& test) { return test.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, OddLayout,
+                         ::testing::Values(LayoutRow{"ALaterEntryStartsInsideAStream",
+                                                     [](format::DataDirectory& d) {
+                                                       d.texts[0].offset = d.galleries[0].offset + 10;
+                                                     }},
+                                           LayoutRow{"TwoEntriesShareAStream",
+                                                     [](format::DataDirectory& d) {
+                                                       d.galleries[1].offset = d.galleries[0].offset;
+                                                     }},
+                                           LayoutRow{"EntriesInReverseFileOrder",
+                                                     [](format::DataDirectory& d) {
+                                                       std::swap(d.galleries[0].offset,
+                                                                 d.texts[d.textCount - 1].offset);
+                                                     }}),
+                         [](const ::testing::TestParamInfo<LayoutRow>& test) { return test.param.name; });
 
 }  // namespace
 }  // namespace dovrel::store

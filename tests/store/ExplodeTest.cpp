@@ -169,7 +169,7 @@ TEST(Explode, HandMadeTokens) {
 // all low bits set) once that much output exists.
 TEST(Explode, DistanceOfTheWholeDictionary) {
   for (uint8_t d = 4; d <= 6; ++d) {
-    const uint32_t size = codec::implode::DictionarySize(d);
+    const uint32_t size = format::implode::DictionarySize(d);
     StreamBuilder builder(0, d);
     Bytes expected;
     for (uint32_t i = 0; i < size; ++i) {
@@ -250,8 +250,8 @@ TEST(Explode, TruncatedAtEveryCut) {
   for (const char c : std::string("the quick brown fox ")) {
     builder.Raw(0, 1);
     const auto byte = static_cast<uint8_t>(c);
-    const uint32_t bits = codec::implode::kAsciiCodeBits[byte];
-    builder.Raw(codec::implode::kAsciiWire[byte], bits);
+    const uint32_t bits = format::implode::kAsciiCodeBits[byte];
+    builder.Raw(format::implode::kAsciiWire[byte], bits);
     expected += c;
   }
   // "the quick brown fox " again: length 20 (code 00010, extra 4) at
@@ -330,14 +330,14 @@ TEST(Explode, WritePieces) {
         --left;
         continue;
       }
-      const auto symbol = codec::implode::kLengthSymbol[length];
+      const auto symbol = format::implode::kLengthSymbol[length];
       builder.Raw(1, 1)
-          .Raw(codec::implode::kLengthWire[symbol], codec::implode::kLengthCodeBits[symbol])
-          .Raw(static_cast<uint32_t>(length - codec::implode::kLengthBase[symbol]),
-               codec::implode::kLengthExtraBits[symbol]);
+          .Raw(format::implode::kLengthWire[symbol], format::implode::kLengthCodeBits[symbol])
+          .Raw(static_cast<uint32_t>(length - format::implode::kLengthBase[symbol]),
+               format::implode::kLengthExtraBits[symbol]);
       const uint32_t lowBits = length == 2 ? 2 : 6;
       const uint32_t high = 250 >> lowBits;
-      builder.Raw(codec::implode::kDistanceWire[high], codec::implode::kDistanceCodeBits[high])
+      builder.Raw(format::implode::kDistanceWire[high], format::implode::kDistanceCodeBits[high])
           .Raw(250 & ((1u << lowBits) - 1), lowBits);
       for (size_t i = 0; i < length; ++i) {
         expected.push_back(expected[expected.size() - 251]);

@@ -9,8 +9,8 @@
 namespace dovrel::store {
 namespace {
 
-MoveRecord ToBlock(uint16_t handle, uint32_t offset, std::span<const uint8_t> from, uint32_t length) {
-  MoveRecord move;
+format::MoveRecord ToBlock(uint16_t handle, uint32_t offset, std::span<const uint8_t> from, uint32_t length) {
+  format::MoveRecord move;
   move.length = length;
   move.sourceMemory = from;
   move.destHandle = handle;
@@ -18,8 +18,8 @@ MoveRecord ToBlock(uint16_t handle, uint32_t offset, std::span<const uint8_t> fr
   return move;
 }
 
-MoveRecord FromBlock(uint16_t handle, uint32_t offset, std::span<uint8_t> to, uint32_t length) {
-  MoveRecord move;
+format::MoveRecord FromBlock(uint16_t handle, uint32_t offset, std::span<uint8_t> to, uint32_t length) {
+  format::MoveRecord move;
   move.length = length;
   move.sourceHandle = handle;
   move.sourceOffset = offset;
@@ -126,14 +126,14 @@ TEST(ExtendedMemory, MoveBetweenBlocksAndWithinOne) {
   const std::array<uint8_t, 5> bytes{9, 8, 7, 6, 5};
   xms.XmsMove(ToBlock(a, 0, bytes, 5));
 
-  MoveRecord blockToBlock;
+  format::MoveRecord blockToBlock;
   blockToBlock.length = 5;
   blockToBlock.sourceHandle = a;
   blockToBlock.destHandle = b;
   blockToBlock.destOffset = 100;
   xms.XmsMove(blockToBlock);
 
-  MoveRecord overlapping = blockToBlock;  // within a: bytes 0..4 to 2..6
+  format::MoveRecord overlapping = blockToBlock;  // within a: bytes 0..4 to 2..6
   overlapping.destHandle = a;
   overlapping.destOffset = 2;
   xms.XmsMove(overlapping);

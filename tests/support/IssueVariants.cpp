@@ -31,7 +31,7 @@ class BitWriter {
 }  // namespace
 
 std::vector<uint8_t> LiteralStream(std::span<const uint8_t> bytes) {
-  using namespace codec::implode;
+  using namespace format::implode;
   BitWriter out;
   out.Put(0, 8);  // binary literals
   out.Put(6, 8);  // 4096-byte dictionary

@@ -31,7 +31,7 @@ const std::vector<uint8_t>& SmallExploded(codec::EntryId id);
 struct IssueEdits {
   std::map<codec::EntryId, std::vector<uint8_t>> exploded;  // replaced entries
   std::map<codec::EntryId, std::vector<uint8_t>> streams;   // replaced compressed streams
-  std::function<void(store::DataDirectory&)> patchDirectory;
+  std::function<void(format::DataDirectory&)> patchDirectory;
   std::optional<size_t> truncateTo;
 };
 

@@ -9,7 +9,7 @@
 #include "authoring/IssueBuilder.h"
 #include "authoring/IssueEntries.h"
 #include "codec/Cp866.h"
-#include "format/RecordLayout.h"
+#include "format/SpriteIndex.h"
 #include "support/IssueFixtures.h"
 
 namespace dovrel::testing {
@@ -42,7 +42,7 @@ Bytes Build(const std::function<void(codec::IssueContent&, codec::BuildOptions&)
   return codec::BuildDataFile(issue, options);
 }
 
-void Patch(codec::BuildOptions& options, std::function<void(store::DataDirectory&)> patch) {
+void Patch(codec::BuildOptions& options, std::function<void(format::DataDirectory&)> patch) {
   options.patchDirectory = std::move(patch);
 }
 
@@ -117,7 +117,7 @@ const std::vector<CheckCase>& Cases() {
          return Build([](auto& i, auto& o) {
            codec::BuiltSpriteBank bank = codec::BuildSpriteBank(i.sprites, i.spriteIndexUnnamed);
            bank.index.packedSize[17] = static_cast<uint16_t>(bank.index.packedSize[17] - 10);
-           const auto index = store::layout::WriteSpriteIndex(bank.index);
+           const auto index = format::SerializeSpriteIndex(bank.index);
            std::copy(index.begin(), index.end(), bank.bytes.begin());
            o.exploded[codec::kSpriteBankEntry] = bank.bytes;
          });

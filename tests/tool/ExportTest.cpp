@@ -402,18 +402,18 @@ TEST(Export, OddEntriesStillExportAndLinkOnlyWhatExists) {
   issue.textLeft[0] = 10;
   codec::BuildOptions options;
   std::vector<uint8_t> text = codec::TextEntryBytes(issue.texts[0]);
-  text.resize(text.size() - codec::kTextBlockSize);  // no terminator
-  codec::WriteU16(text, 0, 0xFFFF);
+  text.resize(text.size() - format::kTextBlockSize);  // no terminator
+  format::WriteU16(text, 0, 0xFFFF);
   for (size_t k = 0; k < 4; ++k) {
-    codec::WriteU32(text, 2 + 4 * k, 2);  // every mark names block 2
+    format::WriteU32(text, 2 + 4 * k, 2);  // every mark names block 2
   }
   options.exploded[codec::TextEntryId(1)] = text;
-  std::vector<uint8_t> empty(codec::kGalleryEntrySize, 0);
+  std::vector<uint8_t> empty(format::kGallerySize, 0);
   std::fill(empty.begin() + 2, empty.begin() + 32, uint8_t{255});
   options.exploded[codec::GalleryEntry(2)] = empty;
-  std::vector<uint8_t> long_ = empty;
-  codec::WriteU16(long_, 0, 40);
-  options.exploded[codec::GalleryEntry(3)] = long_;
+  std::vector<uint8_t> tooLong = empty;
+  format::WriteU16(tooLong, 0, 40);
+  options.exploded[codec::GalleryEntry(3)] = tooLong;
 
   Site site;
   WriteBytes(site.dir / "issue.dat", codec::BuildDataFile(issue, options));

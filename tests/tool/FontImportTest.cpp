@@ -24,13 +24,13 @@ std::array<uint8_t, 16> Glyph(uint8_t g) {
 // Three glyphs: 'A', Cyrillic Zhe, and the smiling face (the glyph of code 01h).
 Bytes Psf2() {
   Bytes font(32, 0);
-  codec::WriteU32(font, 0, 0x864AB572);
-  codec::WriteU32(font, 8, 32);  // header size
-  codec::WriteU32(font, 12, 1);  // a Unicode table
-  codec::WriteU32(font, 16, 3);  // glyphs
-  codec::WriteU32(font, 20, 16);
-  codec::WriteU32(font, 24, 16);
-  codec::WriteU32(font, 28, 8);
+  format::WriteU32(font, 0, 0x864AB572);
+  format::WriteU32(font, 8, 32);  // header size
+  format::WriteU32(font, 12, 1);  // a Unicode table
+  format::WriteU32(font, 16, 3);  // glyphs
+  format::WriteU32(font, 20, 16);
+  format::WriteU32(font, 24, 16);
+  format::WriteU32(font, 28, 8);
   for (uint8_t g = 1; g <= 3; ++g) {
     const auto rows = Glyph(g);
     font.insert(font.end(), rows.begin(), rows.end());

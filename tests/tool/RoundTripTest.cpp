@@ -84,7 +84,7 @@ TEST(RoundTrip, DirectoryDetailsComeBackByteForByte) {
   issue.textTop = {100, 0, 65535};
   issue.spriteIndexUnnamed = 0xFFFF;
   codec::BuildOptions options;
-  options.patchDirectory = [](store::DataDirectory& d) { d.totalSize += 4321; };
+  options.patchDirectory = [](format::DataDirectory& d) { d.totalSize += 4321; };
   const Bytes original = codec::BuildDataFile(issue, options);
   TempDir dir;
   std::string messages;
@@ -99,11 +99,11 @@ Bytes ForeignText(const codec::TextEntry& entry) {
   const size_t blocks = (bytes.size() - 18) / 998;
   auto retag = [](uint32_t tag) { return tag == 0 ? 0U : tag * 1000U + 0x5A000000U; };
   for (size_t k = 0; k < 4; ++k) {
-    codec::WriteU32(bytes, 2 + 4 * k, retag(codec::ReadU32(bytes, 2 + 4 * k)));
+    format::WriteU32(bytes, 2 + 4 * k, retag(format::ReadU32(bytes, 2 + 4 * k)));
   }
   for (size_t b = 0; b < blocks; ++b) {
     const size_t at = 18 + 998 * b;
-    codec::WriteU32(bytes, at + 994, retag(codec::ReadU32(bytes, at + 994)));
+    format::WriteU32(bytes, at + 994, retag(format::ReadU32(bytes, at + 994)));
     bytes[at + 81 * 5 + 70] = 0xEE;  // after slot 5's length: never read
   }
   bytes.insert(bytes.end(), {1, 2, 3});
@@ -114,8 +114,8 @@ Bytes ForeignContentFile() {
   const codec::IssueContent issue = SmallIssue();
   codec::BuildOptions options;
   Bytes gallery = codec::GalleryBytes(issue.galleries[2]);
-  gallery[codec::kGalleryEntrySize - 1] = 0x77;  // line 16 of page 30, beyond the gallery's pages
-  gallery[32 + 40] = 'x';                        // after line 1's length
+  gallery[format::kGallerySize - 1] = 0x77;  // line 16 of page 30, beyond the gallery's pages
+  gallery[32 + 40] = 'x';                    // after line 1's length
   options.exploded[codec::GalleryEntry(3)] = gallery;
   options.exploded[codec::TextEntryId(1)] = ForeignText(issue.texts[0]);
   Bytes picture = codec::PictureBytes(issue.pictures[2]);

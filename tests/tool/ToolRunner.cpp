@@ -7,7 +7,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "format/RecordLayout.h"
+#include "format/DataDirectory.h"
 #include "store/Explode.h"
 #include "support/IssueFixtures.h"
 
@@ -83,11 +83,11 @@ void WriteText(const std::filesystem::path& file, const std::string& text) {
 }
 
 std::vector<ExplodedEntry> ExplodeEntries(const std::vector<uint8_t>& file) {
-  if (file.size() < store::kHeadSize) {
+  if (file.size() < format::kHeadSize) {
     throw std::runtime_error("not a data file");
   }
-  const store::DataDirectory d = store::layout::ReadDirectory(
-      std::span<const uint8_t>{file}.subspan<store::kMagicSize, store::kDirectorySize>());
+  const format::DataDirectory d = format::ParseDirectory(
+      std::span<const uint8_t>{file}.subspan<format::kMagicSize, format::kDirectorySize>());
   std::vector<ExplodedEntry> entries;
   entries.push_back({codec::kSpriteBankEntry, Explode(file, d.spriteBank.offset)});
   for (int n = 1; n <= d.pictureCount; ++n) {

@@ -13,7 +13,7 @@
 namespace dovrel::codec {
 namespace {
 
-using namespace implode;
+using namespace format::implode;
 
 // Collects bits least significant first into whole bytes.
 class BitWriter {

@@ -5,7 +5,8 @@
 
 #include "authoring/Implode.h"
 #include "authoring/IssueEntries.h"
-#include "format/RecordLayout.h"
+#include "format/DataDirectory.h"
+#include "format/SpriteIndex.h"
 
 namespace dovrel::codec {
 
@@ -104,9 +105,9 @@ std::string EntryName(EntryId id) {
 }
 
 BuiltIssue BuildIssue(const IssueContent& content, const BuildOptions& options) {
-  CheckCount(content.pictures.size(), store::kPictureCapacity, "pictures");
-  CheckCount(content.galleries.size(), store::kGalleryCapacity, "galleries");
-  CheckCount(content.texts.size(), store::kTextCapacity, "texts");
+  CheckCount(content.pictures.size(), format::kPictureCapacity, "pictures");
+  CheckCount(content.galleries.size(), format::kGalleryCapacity, "galleries");
+  CheckCount(content.texts.size(), format::kTextCapacity, "texts");
   for (const auto& [id, bytes] : options.exploded) {
     if (!Exists(content, id)) {
       throw std::invalid_argument("exploded bytes are given for " + EntryName(id) +
@@ -123,7 +124,7 @@ BuiltIssue BuildIssue(const IssueContent& content, const BuildOptions& options) 
   BuiltIssue built;
   std::vector<std::vector<uint8_t>> streams;
   uint64_t totalSize = 0;
-  uint64_t fileOffset = store::kHeadSize;
+  uint64_t fileOffset = format::kHeadSize;
   for (const EntryId id : LoadingOrder(content)) {
     BuiltEntry entry;
     entry.id = id;
@@ -143,9 +144,9 @@ BuiltIssue BuildIssue(const IssueContent& content, const BuildOptions& options) 
       stream = Implode(entry.exploded, implode);
       explodedSize = entry.exploded.size();
     }
-    if (id.kind == EntryKind::kSpriteBank && entry.exploded.size() >= store::kSpriteIndexSize) {
-      built.sprites = store::layout::ReadSpriteIndex(
-          std::span<const uint8_t>(entry.exploded).first<store::kSpriteIndexSize>());
+    if (id.kind == EntryKind::kSpriteBank && entry.exploded.size() >= format::kSpriteIndexSize) {
+      built.sprites = format::ParseSpriteIndex(
+          std::span<const uint8_t>(entry.exploded).first<format::kSpriteIndexSize>());
     }
     totalSize += explodedSize;
     if (totalSize > kMaxU32 || fileOffset + stream.size() > kMaxU32) {
@@ -158,7 +159,7 @@ BuiltIssue BuildIssue(const IssueContent& content, const BuildOptions& options) 
     built.entries.push_back(std::move(entry));
   }
 
-  store::DataDirectory& d = built.directory;
+  format::DataDirectory& d = built.directory;
   d.pictureCount = static_cast<uint16_t>(content.pictures.size());
   d.galleryCount = static_cast<uint16_t>(content.galleries.size());
   d.textCount = static_cast<uint16_t>(content.texts.size());
@@ -192,7 +193,7 @@ BuiltIssue BuildIssue(const IssueContent& content, const BuildOptions& options) 
   std::vector<uint8_t>& file = built.file;
   file.reserve(static_cast<size_t>(fileOffset));
   file.insert(file.end(), options.magic.begin(), options.magic.end());
-  const auto directory = store::layout::WriteDirectory(d);
+  const auto directory = format::SerializeDirectory(d);
   file.insert(file.end(), directory.begin(), directory.end());
   file.insert(file.end(), content.font.begin(), content.font.end());
   for (const std::vector<uint8_t>& stream : streams) {

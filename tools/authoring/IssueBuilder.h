@@ -76,9 +76,9 @@ struct BuildOptions {
   std::map<EntryId, std::vector<uint8_t>> exploded;
   // This stream instead of the imploded entry.
   std::map<EntryId, RawStream> streams;
-  std::array<char, store::kMagicSize> magic = {'D', 'V', '3'};
+  std::array<char, format::kMagicSize> magic = {'D', 'V', '3'};
   // Called with the finished directory just before it is written.
-  std::function<void(store::DataDirectory&)> patchDirectory;
+  std::function<void(format::DataDirectory&)> patchDirectory;
   // Cut the file after this many bytes.
   std::optional<size_t> truncateTo;
   // How hard every entry's encoder searches.
@@ -94,8 +94,8 @@ struct BuiltEntry {
 
 struct BuiltIssue {
   std::vector<uint8_t> file;
-  store::DataDirectory directory;  // as written, after patchDirectory
-  store::SpriteIndex sprites;  // the bank's index as written (offsets from byte 202); zero for a raw stream
+  format::DataDirectory directory;  // as written, after patchDirectory
+  format::SpriteIndex sprites;  // the bank's index as written (offsets from byte 202); zero for a raw stream
   std::vector<BuiltEntry> entries;  // in loading order
 };
 

@@ -108,16 +108,16 @@ struct IssueContent {
   std::vector<TextEntry> texts;    // textCount, at most 3
   // Screen x of the text column and y of the first line of text 1..3 (the
   // directory holds them for all three, loaded or not).
-  std::array<uint16_t, store::kTextCapacity> textLeft{};
-  std::array<uint16_t, store::kTextCapacity> textTop{};
+  std::array<uint16_t, format::kTextCapacity> textLeft{};
+  std::array<uint16_t, format::kTextCapacity> textTop{};
 
   // The directory records as the viewer does not read them: every record's
   // 8 reserved bytes, and the file offset that a record beyond its table's
   // count keeps (records within the counts get the offsets of their entries).
-  store::DirectoryEntry spriteBankRecord;
-  std::array<store::DirectoryEntry, store::kPictureCapacity> pictureRecords{};
-  std::array<store::DirectoryEntry, store::kGalleryCapacity> galleryRecords{};
-  std::array<store::DirectoryEntry, store::kTextCapacity> textRecords{};
+  format::DirectoryEntry spriteBankRecord;
+  std::array<format::DirectoryEntry, format::kPictureCapacity> pictureRecords{};
+  std::array<format::DirectoryEntry, format::kGalleryCapacity> galleryRecords{};
+  std::array<format::DirectoryEntry, format::kTextCapacity> textRecords{};
 };
 
 }  // namespace dovrel::codec

@@ -5,33 +5,16 @@
 
 #include "authoring/SpriteRle.h"
 #include "format/LittleEndian.h"
-#include "format/RecordLayout.h"
+#include "format/SpriteIndex.h"
 
 namespace dovrel::codec {
 
 namespace {
 
-constexpr size_t kGalleryLineCountsAt = 2;
-constexpr size_t kGalleryLinesAt = 32;
-constexpr size_t kGallerySlotSize = 86;
-constexpr size_t kGalleryRowStride = kGallerySlotSize * kGalleryPages;  // 2580
-constexpr size_t kTextMarksAt = 2;
-constexpr size_t kTextSlotSize = 81;
-constexpr size_t kTextLinksAt = 972;
-constexpr size_t kTextNextAt = 994;
 constexpr uint32_t kMaxSpriteRows = 65536;
-
-static_assert(kGalleryLinesAt + kGalleryRowStride * kGalleryLines == kGalleryEntrySize);
-static_assert(kTextSlotSize * kTextSlots == kTextLinksAt);
-static_assert(kTextNextAt + 4 == kTextBlockSize);
 
 std::string Number(size_t n) {
   return std::to_string(n);
-}
-
-// Line i (1..16) of page p (1..30).
-size_t GallerySlot(size_t i, size_t p) {
-  return kGalleryLinesAt + kGalleryRowStride * (i - 1) + kGallerySlotSize * (p - 1);
 }
 
 void PutSlot(std::span<uint8_t> bytes, size_t at, const std::string& line) {
@@ -94,18 +77,18 @@ BuiltSpriteBank BuildSpriteBank(const std::array<Sprite, kIssueSprites>& sprites
     bank.index.lastRow[s] = static_cast<uint16_t>(sprite.rows == 0 ? 0 : sprite.rows - 1);
     data.insert(data.end(), coded.begin(), coded.end());
   }
-  const auto index = store::layout::WriteSpriteIndex(bank.index);
+  const auto index = format::SerializeSpriteIndex(bank.index);
   bank.bytes.assign(index.begin(), index.end());
   bank.bytes.insert(bank.bytes.end(), data.begin(), data.end());
   return bank;
 }
 
 ParsedSpriteBank ParseSpriteBank(std::span<const uint8_t> bytes) {
-  if (bytes.size() < store::kSpriteIndexSize) {
+  if (bytes.size() < format::kSpriteIndexSize) {
     throw EntryParseError("the sprite bank has " + Number(bytes.size()) +
                           " bytes, fewer than its 202-byte index");
   }
-  const store::SpriteIndex index = store::layout::ReadSpriteIndex(bytes.first<store::kSpriteIndexSize>());
+  const format::SpriteIndex index = format::ParseSpriteIndex(bytes.first<format::kSpriteIndexSize>());
   ParsedSpriteBank bank;
   bank.unnamed = index.unnamed;
   for (size_t s = 0; s < bank.sprites.size(); ++s) {
@@ -118,7 +101,7 @@ ParsedSpriteBank ParseSpriteBank(std::span<const uint8_t> bytes) {
       sprite.rows = index.lastRow[s] == 0 ? 0 : sprite.rows;
       continue;
     }
-    const uint64_t start = uint64_t{store::kSpriteIndexSize} + index.spriteOffset[s];
+    const uint64_t start = uint64_t{format::kSpriteIndexSize} + index.spriteOffset[s];
     const uint64_t end = start + index.packedSize[s];
     if (end > bytes.size()) {
       throw EntryParseError(name + "'s data (" + Number(index.packedSize[s]) + " bytes from offset " +
@@ -138,49 +121,52 @@ ParsedSpriteBank ParseSpriteBank(std::span<const uint8_t> bytes) {
 }
 
 std::vector<uint8_t> GalleryBytes(const Gallery& gallery) {
-  if (gallery.pages.size() > kGalleryPages) {
+  if (gallery.pages.size() > format::kGalleryPages) {
     throw std::invalid_argument("a gallery has " + Number(gallery.pages.size()) + " pages; at most 30 fit");
   }
-  std::vector<uint8_t> bytes(kGalleryEntrySize, 0);
-  WriteU16(bytes, 0, static_cast<uint16_t>(gallery.pages.size()));
+  std::vector<uint8_t> bytes(format::kGallerySize, 0);
+  format::WriteU16(bytes, 0, static_cast<uint16_t>(gallery.pages.size()));
   for (size_t p = 1; p <= gallery.pages.size(); ++p) {
     const GalleryPage& page = gallery.pages[p - 1];
-    if (page.lines.size() > kGalleryLines) {
+    if (page.lines.size() > format::kGalleryLinesPerPage) {
       throw std::invalid_argument("page " + Number(p) + " of a gallery has " + Number(page.lines.size()) +
                                   " lines; at most 16 fit");
     }
-    bytes[kGalleryLineCountsAt + p - 1] = page.lineCount.value_or(static_cast<uint8_t>(page.lines.size()));
+    bytes[format::kGalleryLineCountsAt + p - 1] =
+        page.lineCount.value_or(static_cast<uint8_t>(page.lines.size()));
     for (size_t i = 1; i <= page.lines.size(); ++i) {
       const std::string& line = page.lines[i - 1];
-      if (line.size() > kGalleryLineLength) {
+      if (line.size() > format::kGalleryLineLength) {
         throw std::invalid_argument("line " + Number(i) + " of page " + Number(p) + " of a gallery has " +
                                     Number(line.size()) + " characters; at most 85 fit");
       }
-      PutSlot(bytes, GallerySlot(i, p), line);
+      PutSlot(bytes, format::GalleryLineAt(static_cast<uint32_t>(i), static_cast<uint32_t>(p)), line);
     }
   }
   return bytes;
 }
 
 Gallery ParseGallery(std::span<const uint8_t> bytes) {
-  if (bytes.size() < kGalleryEntrySize) {
+  if (bytes.size() < format::kGallerySize) {
     throw EntryParseError("a gallery entry has " + Number(bytes.size()) + " bytes, fewer than its 41312");
   }
   Gallery gallery;
-  const size_t pageCount = std::min<size_t>(ReadU16(bytes, 0), kGalleryPages);
+  const size_t pageCount = std::min<size_t>(format::ReadU16(bytes, 0), format::kGalleryPages);
   gallery.pages.resize(pageCount);
   for (size_t p = 1; p <= pageCount; ++p) {
     GalleryPage& page = gallery.pages[p - 1];
     size_t last = 0;
-    for (size_t i = 1; i <= kGalleryLines; ++i) {
-      if (bytes[GallerySlot(i, p)] != 0) {
+    for (size_t i = 1; i <= format::kGalleryLinesPerPage; ++i) {
+      if (bytes[format::GalleryLineAt(static_cast<uint32_t>(i), static_cast<uint32_t>(p))] != 0) {
         last = i;
       }
     }
     for (size_t i = 1; i <= last; ++i) {
-      page.lines.push_back(GetSlot(bytes, GallerySlot(i, p), kGalleryLineLength));
+      page.lines.push_back(GetSlot(bytes,
+                                   format::GalleryLineAt(static_cast<uint32_t>(i), static_cast<uint32_t>(p)),
+                                   format::kGalleryLineLength));
     }
-    const uint8_t stored = bytes[kGalleryLineCountsAt + p - 1];
+    const uint8_t stored = bytes[format::kGalleryLineCountsAt + p - 1];
     if (stored != page.lines.size()) {
       page.lineCount = stored;
     }
@@ -193,7 +179,7 @@ std::vector<uint8_t> TextEntryBytes(const TextEntry& text) {
   if (blocks > std::numeric_limits<uint32_t>::max()) {
     throw std::invalid_argument("a text entry has too many paragraphs for its 32-bit tags");
   }
-  std::vector<uint8_t> bytes(kTextHeaderSize + kTextBlockSize * blocks, 0);
+  std::vector<uint8_t> bytes(format::kPageHeaderSize + format::kTextBlockSize * blocks, 0);
   std::vector<uint32_t> marks = {1};  // page 1 opens with block 1
   for (size_t b = 0; b < text.paragraphs.size(); ++b) {
     const Paragraph& paragraph = text.paragraphs[b];
@@ -201,53 +187,54 @@ std::vector<uint8_t> TextEntryBytes(const TextEntry& text) {
     if (paragraph.lines.empty() || paragraph.lines[0].empty()) {
       throw std::invalid_argument(name + " has an empty first line, which would end the entry");
     }
-    if (paragraph.lines.size() > kTextSlots) {
+    if (paragraph.lines.size() > format::kLineSlots) {
       throw std::invalid_argument(name + " has " + Number(paragraph.lines.size()) + " lines; at most 12 fit");
     }
     if (b > 0 && paragraph.newPage) {
       marks.push_back(static_cast<uint32_t>(b + 1));
     }
-    const size_t block = kTextHeaderSize + kTextBlockSize * b;
+    const size_t block = format::kPageHeaderSize + format::kTextBlockSize * b;
     for (size_t s = 0; s < paragraph.lines.size(); ++s) {
-      if (paragraph.lines[s].size() > kTextLineLength) {
+      if (paragraph.lines[s].size() > format::kTextLineLength) {
         throw std::invalid_argument("line " + Number(s) + " of " + name + " has " +
                                     Number(paragraph.lines[s].size()) + " characters; at most 80 fit");
       }
-      PutSlot(bytes, block + kTextSlotSize * s, paragraph.lines[s]);
+      PutSlot(bytes, block + format::kLineSlotSize * s, paragraph.lines[s]);
     }
-    for (size_t k = 0; k < kTextLinkWords; ++k) {
-      WriteU16(bytes, block + kTextLinksAt + 2 * k, paragraph.links[k]);
+    for (size_t k = 0; k < format::kLinkWords; ++k) {
+      format::WriteU16(bytes, block + format::kLinksOffset + 2 * k, paragraph.links[k]);
     }
   }
-  if (marks.size() > kTextPages) {
+  if (marks.size() > format::kMaxTextPages) {
     throw std::invalid_argument("a text entry has " + Number(marks.size()) + " pages; at most 4 fit");
   }
-  WriteU16(bytes, 0, static_cast<uint16_t>(marks.size()));
+  format::WriteU16(bytes, 0, static_cast<uint16_t>(marks.size()));
   for (size_t k = 0; k < marks.size(); ++k) {
-    WriteU32(bytes, kTextMarksAt + 4 * k, marks[k]);
+    format::WriteU32(bytes, format::kPageMarksAt + 4 * k, marks[k]);
   }
   // Block b has tag b + 1; its next names the following block, the
   // terminator's nothing.
   for (size_t b = 0; b + 1 < blocks; ++b) {
-    WriteU32(bytes, kTextHeaderSize + kTextBlockSize * b + kTextNextAt, static_cast<uint32_t>(b + 2));
+    format::WriteU32(bytes, format::kPageHeaderSize + format::kTextBlockSize * b + format::kNextOffset,
+                     static_cast<uint32_t>(b + 2));
   }
   return bytes;
 }
 
 TextEntry ParseTextEntry(std::span<const uint8_t> bytes) {
-  if (bytes.size() < kTextHeaderSize) {
+  if (bytes.size() < format::kPageHeaderSize) {
     throw EntryParseError("a text entry has " + Number(bytes.size()) +
                           " bytes, fewer than its 18-byte header");
   }
-  const size_t pageCount = std::min<size_t>(ReadU16(bytes, 0), kTextPages);
-  std::array<uint32_t, kTextPages> marks{};
-  for (size_t k = 0; k < kTextPages; ++k) {
-    marks[k] = ReadU32(bytes, kTextMarksAt + 4 * k);
+  const size_t pageCount = std::min<size_t>(format::ReadU16(bytes, 0), format::kMaxTextPages);
+  std::array<uint32_t, format::kMaxTextPages> marks{};
+  for (size_t k = 0; k < format::kMaxTextPages; ++k) {
+    marks[k] = format::ReadU32(bytes, format::kPageMarksAt + 4 * k);
   }
   TextEntry text;
   uint32_t previousNext = 0;
-  for (size_t block = kTextHeaderSize;; block += kTextBlockSize) {
-    if (bytes.size() - block < kTextBlockSize) {
+  for (size_t block = format::kPageHeaderSize;; block += format::kTextBlockSize) {
+    if (bytes.size() - block < format::kTextBlockSize) {
       throw EntryParseError("a text entry ends after " + Number(text.paragraphs.size()) +
                             " blocks, before its terminator block");
     }
@@ -256,21 +243,21 @@ TextEntry ParseTextEntry(std::span<const uint8_t> bytes) {
     }
     Paragraph paragraph;
     size_t last = 0;
-    for (size_t s = 0; s < kTextSlots; ++s) {
-      if (bytes[block + kTextSlotSize * s] != 0) {
+    for (size_t s = 0; s < format::kLineSlots; ++s) {
+      if (bytes[block + format::kLineSlotSize * s] != 0) {
         last = s;
       }
     }
     for (size_t s = 0; s <= last; ++s) {
-      paragraph.lines.push_back(GetSlot(bytes, block + kTextSlotSize * s, kTextLineLength));
+      paragraph.lines.push_back(GetSlot(bytes, block + format::kLineSlotSize * s, format::kTextLineLength));
     }
-    for (size_t k = 0; k < kTextLinkWords; ++k) {
-      paragraph.links[k] = ReadU16(bytes, block + kTextLinksAt + 2 * k);
+    for (size_t k = 0; k < format::kLinkWords; ++k) {
+      paragraph.links[k] = format::ReadU16(bytes, block + format::kLinksOffset + 2 * k);
     }
     paragraph.newPage = !text.paragraphs.empty() && previousNext != 0 &&
                         std::find(marks.begin(), marks.begin() + static_cast<std::ptrdiff_t>(pageCount),
                                   previousNext) != marks.begin() + static_cast<std::ptrdiff_t>(pageCount);
-    previousNext = ReadU32(bytes, block + kTextNextAt);
+    previousNext = format::ReadU32(bytes, block + format::kNextOffset);
     text.paragraphs.push_back(std::move(paragraph));
   }
   return text;

@@ -15,10 +15,9 @@
 //   picture      768-byte palette, 480 rows of 640 pixels: 307968 bytes
 //   sprite bank  the 202-byte SpriteIndex, then the sprites' run-length data
 //                back to back, sprite 1 first
-//   gallery      41312 bytes: pageCount, 30 lineCounts, 16 × 30 slots of 86
-//                bytes (line i of page p at 32 + 2580 (i - 1) + 86 (p - 1))
-//   text         18-byte page header (pageCount, 4 marks), then 998-byte
-//                blocks ending with a terminator block (slot 0 empty)
+//   gallery      format/Gallery.h
+//   text         format/TextBlock.h: the page header, then blocks ending with
+//                a terminator block (slot 0 empty)
 
 #include <array>
 #include <cstdint>
@@ -28,7 +27,9 @@
 #include <vector>
 
 #include "authoring/IssueContent.h"
+#include "format/Gallery.h"
 #include "format/SpriteIndex.h"
+#include "format/TextBlock.h"
 
 namespace dovrel::codec {
 
@@ -37,16 +38,6 @@ struct EntryParseError : std::runtime_error {
 };
 
 inline constexpr size_t kPictureEntrySize = kPaletteBytes + kPicturePixels;  // 307968
-inline constexpr size_t kGalleryEntrySize = 41312;
-inline constexpr size_t kGalleryPages = 30;
-inline constexpr size_t kGalleryLines = 16;
-inline constexpr size_t kGalleryLineLength = 85;
-inline constexpr size_t kTextHeaderSize = 18;
-inline constexpr size_t kTextBlockSize = 998;
-inline constexpr size_t kTextSlots = 12;
-inline constexpr size_t kTextLineLength = 80;
-inline constexpr size_t kTextLinkWords = 11;
-inline constexpr size_t kTextPages = 4;
 
 std::vector<uint8_t> PictureBytes(const Picture& picture);
 // Reads the first 307968 bytes.
@@ -54,7 +45,7 @@ Picture ParsePicture(std::span<const uint8_t> bytes);
 
 struct BuiltSpriteBank {
   std::vector<uint8_t> bytes;  // index and data
-  store::SpriteIndex index;    // as written: offsets from byte 202
+  format::SpriteIndex index;   // as written: offsets from byte 202
 };
 // Run-length codes every sprite (by its `transparent` flag) and lays them
 // out back to back after the index. A sprite whose data would not fit the

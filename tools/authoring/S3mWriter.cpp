@@ -161,7 +161,7 @@ void PackPattern(std::vector<uint8_t>& out, const Pattern& pattern) {
     }
     out.push_back(0);  // end of row
   }
-  WriteU16(out, start, static_cast<uint16_t>(out.size() - start));
+  format::WriteU16(out, start, static_cast<uint16_t>(out.size() - start));
 }
 
 void WriteSampleData(std::vector<uint8_t>& out, const Sample& sample) {
@@ -208,11 +208,11 @@ std::vector<uint8_t> WriteS3m(const Song& song) {
   PutText(out, 0, song.title, kTitleField);
   out[28] = 0x1A;
   out[29] = 16;
-  WriteU16(out, 32, static_cast<uint16_t>(orders.size()));
-  WriteU16(out, 34, static_cast<uint16_t>(sampleCount));
-  WriteU16(out, 36, static_cast<uint16_t>(patternCount));
-  WriteU16(out, 40, kTrackerVersion);
-  WriteU16(out, 42, kUnsignedSamples);
+  format::WriteU16(out, 32, static_cast<uint16_t>(orders.size()));
+  format::WriteU16(out, 34, static_cast<uint16_t>(sampleCount));
+  format::WriteU16(out, 36, static_cast<uint16_t>(patternCount));
+  format::WriteU16(out, 40, kTrackerVersion);
+  format::WriteU16(out, 42, kUnsignedSamples);
   std::copy_n("SCRM", 4, out.begin() + 44);
   out[48] = song.globalVolume;
   out[49] = song.initialSpeed;
@@ -248,18 +248,18 @@ std::vector<uint8_t> WriteS3m(const Song& song) {
     const Sample& sample = song.samples[s];
     const size_t at = out.size();
     sampleHeaders.push_back(at);
-    WriteU16(out, samplePointers + 2 * s, Parapointer(at));
+    format::WriteU16(out, samplePointers + 2 * s, Parapointer(at));
     out.resize(at + kSampleHeaderSize, 0);
     out[at] = sample.data.empty() ? 0 : 1;
     const std::string fileName = "SMP" + std::to_string(s + 1) + ".RAW";
     PutText(out, at + 1, fileName, 13);
-    WriteU32(out, at + 16, static_cast<uint32_t>(sample.data.size()));
-    WriteU32(out, at + 20, sample.looped ? sample.loopBegin : 0);
-    WriteU32(out, at + 24, sample.looped ? sample.loopEnd : 0);
+    format::WriteU32(out, at + 16, static_cast<uint32_t>(sample.data.size()));
+    format::WriteU32(out, at + 20, sample.looped ? sample.loopBegin : 0);
+    format::WriteU32(out, at + 24, sample.looped ? sample.loopEnd : 0);
     out[at + 28] = sample.volume;
     out[at + 31] =
         static_cast<uint8_t>((sample.looped ? kSampleLoop : 0) | (sample.sixteenBit ? kSample16Bit : 0));
-    WriteU32(out, at + 32, sample.c4Rate);
+    format::WriteU32(out, at + 32, sample.c4Rate);
     PutText(out, at + 48, sample.name, kTitleField);
     std::copy_n("SCRS", 4, out.begin() + static_cast<std::ptrdiff_t>(at + 76));
   }
@@ -269,7 +269,7 @@ std::vector<uint8_t> WriteS3m(const Song& song) {
     if (out.size() > kMaxPatternOffset) {
       Invalid("pattern " + std::to_string(p) + " lies past the first megabyte");
     }
-    WriteU16(out, patternPointers + 2 * p, Parapointer(out.size()));
+    format::WriteU16(out, patternPointers + 2 * p, Parapointer(out.size()));
     PackPattern(out, song.patterns[p]);
   }
 
@@ -284,7 +284,7 @@ std::vector<uint8_t> WriteS3m(const Song& song) {
     }
     const size_t pointer = out.size() >> 4;
     out[sampleHeaders[s] + 13] = static_cast<uint8_t>(pointer >> 16);
-    WriteU16(out, sampleHeaders[s] + 14, static_cast<uint16_t>(pointer));
+    format::WriteU16(out, sampleHeaders[s] + 14, static_cast<uint16_t>(pointer));
     WriteSampleData(out, sample);
   }
   Align16(out);
@@ -362,108 +362,6 @@ Sample LoopedWave(std::string name, Wave wave, uint32_t period, int amplitude, b
   sample.loopEnd = static_cast<uint32_t>(sample.data.size());
   sample.c4Rate = c4Rate;
   return sample;
-}
-
-Song ExampleSong() {
-  // One cycle of 64 frames at 16726 Hz puts C-4 at middle C (261 Hz).
-  constexpr uint32_t kRate = 16726;
-  constexpr uint8_t kLead = 1;
-  constexpr uint8_t kBass = 2;
-  constexpr uint8_t kKick = 3;
-  constexpr uint8_t kSnare = 4;
-  Song song;
-  song.title = "dovrel example";
-  song.channels = 4;
-  song.samples.push_back(LoopedWave("lead", Wave::kTriangle, 64, 24000, true, kRate));
-  song.samples.push_back(LoopedWave("bass", Wave::kSquare, 64, 16000, false, kRate));
-  Sample kick;
-  kick.name = "kick";
-  kick.data = Sweep(110, 330, 3000, 30000);
-  kick.c4Rate = kRate;
-  song.samples.push_back(kick);
-  Sample snare;
-  snare.name = "snare";
-  snare.data = Noise(2500, 20000, 7);
-  snare.c4Rate = kRate;
-  song.samples.push_back(snare);
-
-  // Melody notes, one every 4 rows, as (octave, semitone); -1 = rest.
-  constexpr std::array<std::array<int, 2>, 16> kMelody0 = {{{5, 0},
-                                                            {5, 4},
-                                                            {5, 7},
-                                                            {5, 4},
-                                                            {5, 5},
-                                                            {5, 9},
-                                                            {5, 7},
-                                                            {5, 4},
-                                                            {5, 2},
-                                                            {5, 5},
-                                                            {5, 4},
-                                                            {5, 0},
-                                                            {5, 2},
-                                                            {4, 11},
-                                                            {5, 0},
-                                                            {-1, 0}}};
-  constexpr std::array<std::array<int, 2>, 16> kMelody1 = {{{5, 7},
-                                                            {5, 9},
-                                                            {5, 11},
-                                                            {6, 0},
-                                                            {5, 9},
-                                                            {5, 5},
-                                                            {5, 7},
-                                                            {5, 4},
-                                                            {5, 5},
-                                                            {5, 2},
-                                                            {5, 4},
-                                                            {5, 0},
-                                                            {4, 11},
-                                                            {5, 2},
-                                                            {5, 0},
-                                                            {5, 0}}};
-  // Bass, one note every 8 rows.
-  constexpr std::array<int, 8> kBass0 = {0, 0, 5, 5, 7, 7, 0, 0};
-  constexpr std::array<int, 8> kBass1 = {9, 9, 5, 5, 7, 7, 0, 0};
-
-  for (int p = 0; p < 2; ++p) {
-    Pattern pattern(song.channels);
-    const auto& melody = p == 0 ? kMelody0 : kMelody1;
-    const auto& bass = p == 0 ? kBass0 : kBass1;
-    for (int step = 0; step < 16; ++step) {
-      const auto& [octave, semitone] = melody[static_cast<size_t>(step)];
-      if (octave >= 0) {
-        Cell& cell = pattern.At(step * 4, 0);
-        cell.note = Note(octave, semitone);
-        cell.instrument = kLead;
-        cell.volume = 48;
-      }
-    }
-    for (int step = 0; step < 8; ++step) {
-      Cell& cell = pattern.At(step * 8, 1);
-      cell.note = Note(3, bass[static_cast<size_t>(step)]);
-      cell.instrument = kBass;
-    }
-    for (int row = 0; row < kRows; row += 8) {
-      Cell& cell = pattern.At(row, (row / 8) % 2 == 0 ? 2 : 3);
-      cell.note = Note(4, 0);
-      cell.instrument = (row / 8) % 2 == 0 ? kKick : kSnare;
-    }
-    song.patterns.push_back(pattern);
-  }
-  // Speed and tempo, also set by effects on the first row (the snare rests there).
-  song.initialSpeed = 3;
-  song.initialTempo = 150;
-  song.patterns[0].At(0, 3).effect = Effect::kSetSpeed;
-  song.patterns[0].At(0, 3).info = 3;
-  song.patterns[0].At(0, 1).effect = Effect::kSetTempo;
-  song.patterns[0].At(0, 1).info = 150;
-  // The last melody note of pattern 1 fades out.
-  for (int row = 57; row < kRows; ++row) {
-    Cell& cell = song.patterns[1].At(row, 0);
-    cell.effect = Effect::kVolumeSlide;
-    cell.info = 0x04;
-  }
-  song.orders = {0, 1};
-  return song;
 }
 
 }  // namespace dovrel::codec::s3m

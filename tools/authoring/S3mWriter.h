@@ -148,11 +148,4 @@ std::vector<int16_t> Noise(uint32_t frames, int amplitude, uint32_t seed);
 Sample LoopedWave(std::string name, Wave wave, uint32_t period, int amplitude, bool sixteenBit,
                   uint32_t c4Rate);
 
-// About six seconds of melody, bass and drums on 4 channels: patterns 0 and
-// 1 in the orders 0 1, speed 3 and tempo 150 set by effects on the first row
-// (one row = 50 ms, a pattern 3.2 s), a volume slide fading the last notes.
-// Samples: a 16-bit looped triangle lead, an 8-bit looped square bass, a
-// kick and a snare.
-Song ExampleSong();
-
 }  // namespace dovrel::codec::s3m

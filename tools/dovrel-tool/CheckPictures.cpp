@@ -8,15 +8,10 @@
 #include "Checks.h"
 #include "Contrast.h"
 #include "authoring/IssueEntries.h"
+#include "format/ScreenLayout.h"
 
 namespace dovrel::tool {
 namespace {
-
-constexpr uint8_t kTextInk = 194;
-constexpr uint8_t kBarInk = 1;
-constexpr uint8_t kBarPaper = 193;
-constexpr uint8_t kCursorOutline = 241;
-constexpr uint8_t kCursorFill = 255;
 
 std::string ColourList(const std::vector<int>& colours) {
   std::string text;
@@ -34,7 +29,8 @@ void CheckTextColours(std::span<const uint8_t, 768> palette, std::span<const uin
                       Report& report) {
   const Place here = Place::Picture(1);
   // Where the reader, contents and viewer screens put their text: above the band.
-  const ColourHistogram text = HistogramOf(pixels, 10, 102, 630, 390);
+  const ColourHistogram text = HistogramOf(pixels, format::kTextAreaLeft, format::kTextAreaTop,
+                                           format::kTextAreaRight, format::kTextAreaBottom);
   std::vector<int> hidden;
   double worst = 1.0;
   for (int colour = 208; colour <= 223; ++colour) {
@@ -44,7 +40,7 @@ void CheckTextColours(std::span<const uint8_t, 768> palette, std::span<const uin
       worst = std::min(worst, share);
     }
   }
-  if (const double share = VisibleShare(palette, text, kTextInk); share < kMinVisibleShare) {
+  if (const double share = VisibleShare(palette, text, format::kTextInk); share < kMinVisibleShare) {
     report.Warning(here, "the text ink, colour 194, stands out (contrast 2:1 or more) against only " +
                              Percent(share) +
                              " of the text area (rows 102 to 389): the text is hard to read");
@@ -54,7 +50,8 @@ void CheckTextColours(std::span<const uint8_t, 768> palette, std::span<const uin
                              " stand" + (hidden.size() > 1 ? "" : "s") + " out against as little as " +
                              Percent(worst) + " of the text area (rows 102 to 389)");
   }
-  const double bar = ContrastRatio(Luminance(palette, kBarInk), Luminance(palette, kBarPaper));
+  const double bar =
+      ContrastRatio(Luminance(palette, format::kBarInk), Luminance(palette, format::kBarPaper));
   if (bar < kMinContrast) {
     report.Warning(here, "the highlight bar's ink 1 on paper 193 has a contrast of only " +
                              std::to_string(bar).substr(0, 4) + ":1: a highlighted line is hard to read");
@@ -64,8 +61,8 @@ void CheckTextColours(std::span<const uint8_t, 768> palette, std::span<const uin
 void CheckCursorColours(int number, std::span<const uint8_t, 768> palette, std::span<const uint8_t> pixels,
                         Report& report) {
   const ColourHistogram whole = HistogramOf(pixels, 0, 0, 640, 480);
-  const double outline = VisibleShare(palette, whole, kCursorOutline);
-  const double fill = VisibleShare(palette, whole, kCursorFill);
+  const double outline = VisibleShare(palette, whole, format::kCursorOutline);
+  const double fill = VisibleShare(palette, whole, format::kCursorFill);
   if (std::max(outline, fill) < kMinVisibleShare) {
     report.Warning(Place::Picture(number),
                    "the pointer's colours 241 (outline) and 255 (fill) stand out against only " +

@@ -5,7 +5,7 @@
 
 #include "Checks.h"
 #include "authoring/SpriteRle.h"
-#include "format/RecordLayout.h"
+#include "format/SpriteIndex.h"
 #include "graphics/PictureCopy.h"
 
 namespace dovrel::tool {
@@ -18,7 +18,7 @@ struct Spot {
 // Where the screens draw the transparent sprites 13-18.
 constexpr Spot kSpots[] = {{213, 118}, {232, 159}, {243, 202}, {260, 249}, {293, 292}, {230, 445}};
 
-void CheckSprite(int s, const store::SpriteIndex& index, std::span<const uint8_t> bank, Report& report) {
+void CheckSprite(int s, const format::SpriteIndex& index, std::span<const uint8_t> bank, Report& report) {
   const size_t i = static_cast<size_t>(s - 1);
   const bool band = s <= 12;
   const bool drawn = s <= 18;
@@ -62,7 +62,7 @@ void CheckSprite(int s, const store::SpriteIndex& index, std::span<const uint8_t
                            " bytes does not fit the drawer's buffer (at most " + std::to_string(buffer - 1) +
                            " bytes)" + (band ? "" : ": the viewer beeps and draws nothing"));
   }
-  const uint64_t start = uint64_t{store::kSpriteIndexSize} + index.spriteOffset[i];
+  const uint64_t start = uint64_t{format::kSpriteIndexSize} + index.spriteOffset[i];
   if (start + packed > bank.size()) {
     problem("its data (" + std::to_string(packed) + " bytes at offset " +
             std::to_string(index.spriteOffset[i]) + ") reaches past the end of the sprite bank (" +
@@ -99,14 +99,14 @@ void CheckSprites(const DataImage& image, Report& report) {
   if (bank == nullptr || !bank->Ok()) {
     return;
   }
-  if (bank->exploded.size() < store::kSpriteIndexSize) {
+  if (bank->exploded.size() < format::kSpriteIndexSize) {
     report.Error(Place::SpriteBank(), "holds " + std::to_string(bank->exploded.size()) +
                                           " bytes, fewer than the 202 of its sprite index");
     return;
   }
-  const store::SpriteIndex index = store::layout::ReadSpriteIndex(
-      std::span<const uint8_t>{bank->exploded}.first<store::kSpriteIndexSize>());
-  for (int s = 1; s <= store::kSpriteCount; ++s) {
+  const format::SpriteIndex index =
+      format::ParseSpriteIndex(std::span<const uint8_t>{bank->exploded}.first<format::kSpriteIndexSize>());
+  for (int s = 1; s <= format::kSpriteCount; ++s) {
     CheckSprite(s, index, bank->exploded, report);
   }
 }

@@ -9,15 +9,14 @@
 #include <vector>
 
 #include "Checks.h"
-#include "EntryLayouts.h"
 #include "codec/Cp866.h"
+#include "format/Gallery.h"
 #include "format/LittleEndian.h"
+#include "format/ScreenLayout.h"
+#include "format/TextBlock.h"
 
 namespace dovrel::tool {
 namespace {
-
-constexpr int kMenuGallery = 12;
-constexpr int kBarCharacters = 35;  // the linked text's highlight bar
 
 // A line slot's characters as DrawText gets them: the length byte's count,
 // read on past the slot if it says more (never past the entry).
@@ -32,33 +31,34 @@ std::string_view SlotText(std::span<const uint8_t> bytes, size_t at) {
 // A text entry as LoadTextEntry chains it.
 struct LoadedText {
   unsigned pageCount = 0;
-  std::array<uint32_t, kTextPages> marks{};
+  std::array<uint32_t, format::kMaxTextPages> marks{};
   std::vector<size_t> blocks;  // offsets of the blocks read, the terminator included when found
   bool terminated = false;
   std::vector<size_t> pageStarts;  // indices into blocks; every matching mark adds one
 
   [[nodiscard]] size_t Slot(size_t block, int slot) const {
-    return blocks[block] + kTextSlotSize * static_cast<size_t>(slot);
+    return blocks[block] + format::kLineSlotSize * static_cast<size_t>(slot);
   }
 };
 
 LoadedText LoadText(std::span<const uint8_t> bytes) {
   LoadedText text;
-  if (bytes.size() < kPageHeaderSize) {
+  if (bytes.size() < format::kPageHeaderSize) {
     return text;
   }
-  text.pageCount = codec::ReadU16(bytes, 0);
-  for (size_t k = 0; k < kTextPages; ++k) {
-    text.marks[k] = codec::ReadU32(bytes, 2 + 4 * k);
+  text.pageCount = format::ReadU16(bytes, 0);
+  for (size_t k = 0; k < format::kMaxTextPages; ++k) {
+    text.marks[k] = format::ReadU32(bytes, 2 + 4 * k);
   }
-  for (size_t at = kPageHeaderSize; at + kTextBlockSize <= bytes.size(); at += kTextBlockSize) {
+  for (size_t at = format::kPageHeaderSize; at + format::kTextBlockSize <= bytes.size();
+       at += format::kTextBlockSize) {
     const size_t index = text.blocks.size();
     text.blocks.push_back(at);
     if (index == 0) {
       text.pageStarts.push_back(0);
     } else {
-      const uint32_t previousTag = codec::ReadU32(bytes, text.blocks[index - 1] + kTextNextAt);
-      for (unsigned k = 0; k < std::min<unsigned>(text.pageCount, kTextPages); ++k) {
+      const uint32_t previousTag = format::ReadU32(bytes, text.blocks[index - 1] + format::kNextOffset);
+      for (unsigned k = 0; k < std::min<unsigned>(text.pageCount, format::kMaxTextPages); ++k) {
         if (previousTag != 0 && previousTag == text.marks[k]) {
           text.pageStarts.push_back(index);
         }
@@ -93,22 +93,22 @@ std::vector<DrawnSlot> LayOutPage(const LoadedText& text, std::span<const uint8_
       break;
     }
     drawn.push_back({b, 0, x, y});
-    y += kTextPitch;
-    for (int s = 2; s < kTextSlots; ++s) {
+    y += format::kTextLinePitch;
+    for (int s = 2; s < static_cast<int>(format::kLineSlots); ++s) {
       if (bytes[text.Slot(b, s)] == 0) {
         break;
       }
-      if (y > kTextBottom && x == 300) {
+      if (y > format::kTextBottomRow && x == format::kReaderRightColumn) {
         break;
       }
       drawn.push_back({b, s, x, y});
-      y += kTextPitch;
+      y += format::kTextLinePitch;
     }
     ++b;
-    if (y <= kTextBottom) {
-      y += kTextPitch;
+    if (y <= format::kTextBottomRow) {
+      y += format::kTextLinePitch;
     }
-    if (b >= text.blocks.size() || y > kTextBottom || b == end) {
+    if (b >= text.blocks.size() || y > format::kTextBottomRow || b == end) {
       break;
     }
   }
@@ -126,16 +126,17 @@ std::string Quoted(std::string_view cp866) {
 // A drawn line's width on the screen, and an escape that hides the rest.
 void CheckDrawnLine(std::string_view line, int x, int y, const Place& place, Report& report) {
   const DrawnLine drawn = Drawn(line);
-  const int right = x + kGlyphWidth * drawn.glyphs;
-  if (right > kScreenWidth) {
+  const int right = x + format::kGlyphWidth * drawn.glyphs;
+  if (right > format::kScreenWidth) {
     report.Error(place, Quoted(line) + ": " + std::to_string(drawn.glyphs) + " characters drawn from x " +
                             std::to_string(x) + " reach x " + std::to_string(right) +
                             ", past the screen's right edge (640; at most " +
-                            std::to_string(std::max(0, (kScreenWidth - x) / kGlyphWidth)) + " fit)");
+                            std::to_string(std::max(0, (format::kScreenWidth - x) / format::kGlyphWidth)) +
+                            " fit)");
   }
-  if (y + kGlyphHeight > kScreenHeight) {
+  if (y + format::kGlyphHeight > format::kScreenHeight) {
     report.Error(place, Quoted(line) + ": drawn at row " + std::to_string(y) + ", past the screen's bottom");
-  } else if (y + kGlyphHeight > kBandTop) {
+  } else if (y + format::kGlyphHeight > format::kBandTopRow) {
     report.Warning(place, Quoted(line) + ": drawn at row " + std::to_string(y) + ", over the bottom band");
   }
   if (drawn.inkZero) {
@@ -166,10 +167,10 @@ struct TextUse {
   std::set<uint8_t> codes;  // characters drawn
 };
 
-void CheckText(const EntryImage& entry, const store::DataDirectory& d, TextUse& use, Report& report) {
+void CheckText(const EntryImage& entry, const format::DataDirectory& d, TextUse& use, Report& report) {
   const int n = entry.id.number;
   const std::span<const uint8_t> bytes = entry.exploded;
-  if (bytes.size() < kPageHeaderSize + kTextBlockSize) {
+  if (bytes.size() < format::kPageHeaderSize + format::kTextBlockSize) {
     report.Error(Place::Text(n),
                  "holds " + std::to_string(bytes.size()) +
                      " bytes; a text entry has an 18-byte page header and at least one 998-byte block");
@@ -181,7 +182,7 @@ void CheckText(const EntryImage& entry, const store::DataDirectory& d, TextUse& 
                                      std::to_string(bytes.size()) +
                                      " bytes: the viewer reads on past its end");
   }
-  if (text.pageCount == 0 || text.pageCount > kTextPages) {
+  if (text.pageCount == 0 || text.pageCount > format::kMaxTextPages) {
     report.Error(Place::Text(n),
                  "pageCount " + std::to_string(text.pageCount) + "; a text entry has 1 to 4 pages");
   }
@@ -205,8 +206,8 @@ void CheckText(const EntryImage& entry, const store::DataDirectory& d, TextUse& 
   // Lengths the slots cannot hold.
   const size_t realBlocks = text.blocks.size() - (text.terminated ? 1 : 0);
   for (size_t b = 0; b < realBlocks; ++b) {
-    for (int s = 0; s < kTextSlots; ++s) {
-      if (bytes[text.Slot(b, s)] > kTextLineChars) {
+    for (int s = 0; s < static_cast<int>(format::kLineSlots); ++s) {
+      if (bytes[text.Slot(b, s)] > format::kTextLineLength) {
         report.Error(slotPlace(b, s), "length byte " + std::to_string(bytes[text.Slot(b, s)]) +
                                           " above 80: the line runs on into the next slot");
       }
@@ -216,13 +217,13 @@ void CheckText(const EntryImage& entry, const store::DataDirectory& d, TextUse& 
   if (n == 1) {
     const int x = d.textLeft[0];
     const int top = d.textTop[0];
-    if (x + kGlyphWidth * kBarCharacters > kScreenWidth) {
+    if (x + format::kGlyphWidth * format::kReaderBarCharacters > format::kScreenWidth) {
       report.Error(Place::Text(1), "textLeft " + std::to_string(x) +
                                        ": the 280-pixel highlight bar of a line " +
                                        "reaches past the screen's right edge (textLeft at most 360)");
     }
     const size_t pages =
-        std::min<size_t>(std::min<size_t>(text.pageCount, kTextPages), text.pageStarts.size());
+        std::min<size_t>(std::min<size_t>(text.pageCount, format::kMaxTextPages), text.pageStarts.size());
     for (size_t p = 0; p < pages; ++p) {
       for (const DrawnSlot& line : LayOutPage(text, bytes, p, x, top)) {
         shown[line.block] = true;
@@ -233,8 +234,8 @@ void CheckText(const EntryImage& entry, const store::DataDirectory& d, TextUse& 
           use.codes.insert(static_cast<uint8_t>(c));
         }
         if (line.slot >= 2) {
-          const unsigned word = codec::ReadU16(
-              bytes, text.blocks[line.block] + kTextLinksAt + 2 * static_cast<size_t>(line.slot - 1));
+          const unsigned word = format::ReadU16(
+              bytes, text.blocks[line.block] + format::kLinksOffset + 2 * static_cast<size_t>(line.slot - 1));
           CheckLink(word, d.galleryCount, place, "the line", use.opened, report);
         }
       }
@@ -248,7 +249,7 @@ void CheckText(const EntryImage& entry, const store::DataDirectory& d, TextUse& 
       }
       // Lines after an empty one are never shown.
       bool ended = false;
-      for (int s = 2; s < kTextSlots; ++s) {
+      for (int s = 2; s < static_cast<int>(format::kLineSlots); ++s) {
         const bool empty = bytes[text.Slot(b, s)] == 0;
         if (empty) {
           ended = true;
@@ -266,16 +267,16 @@ void CheckText(const EntryImage& entry, const store::DataDirectory& d, TextUse& 
     report.Warning(Place::Text(n), "pageCount " + std::to_string(text.pageCount) +
                                        ": a section list is one page; its titles run on from the first");
   }
-  int y = kContentsTop;
+  int y = format::kContentsTop;
   size_t b = 0;
-  for (; b < realBlocks && y <= kTextBottom; ++b, y += kTextPitch) {
+  for (; b < realBlocks && y <= format::kTextBottomRow; ++b, y += format::kTextLinePitch) {
     const std::string_view title = SlotText(bytes, text.Slot(b, 0));
     const Place place = slotPlace(b, 0);
-    CheckDrawnLine(title, kContentsLeft, y, place, report);
+    CheckDrawnLine(title, format::kContentsLeft, y, place, report);
     for (const char c : Drawn(title).codes) {
       use.codes.insert(static_cast<uint8_t>(c));
     }
-    const unsigned word = codec::ReadU16(bytes, text.blocks[b] + kTextLinksAt + 2);
+    const unsigned word = format::ReadU16(bytes, text.blocks[b] + format::kLinksOffset + 2);
     CheckLink(word, d.galleryCount, place, "the entry", use.opened, report);
   }
   if (b < realBlocks) {
@@ -288,32 +289,33 @@ void CheckText(const EntryImage& entry, const store::DataDirectory& d, TextUse& 
 void CheckGallery(const EntryImage& entry, TextUse& use, Report& report) {
   const int n = entry.id.number;
   const std::span<const uint8_t> bytes = entry.exploded;
-  if (bytes.size() < kGallerySize) {
+  if (bytes.size() < format::kGallerySize) {
     report.Error(Place::Gallery(n),
                  "holds " + std::to_string(bytes.size()) +
                      " bytes; the viewer copies 41312, so it would show the bytes that follow");
     return;
   }
-  const unsigned pageCount = codec::ReadU16(bytes, 0);
-  if (pageCount == 0 || pageCount > kGalleryPages) {
+  const unsigned pageCount = format::ReadU16(bytes, 0);
+  if (pageCount == 0 || pageCount > format::kGalleryPages) {
     report.Error(Place::Gallery(n),
                  "pageCount " + std::to_string(pageCount) + "; a gallery has 1 to 30 pages");
   }
-  for (int p = 1; p <= std::min<int>(static_cast<int>(pageCount), kGalleryPages); ++p) {
+  for (int p = 1; p <= std::min<int>(static_cast<int>(pageCount), format::kGalleryPages); ++p) {
     const unsigned count = bytes[static_cast<size_t>(p) + 1];
-    if (count > kGalleryLines) {
+    if (count > format::kGalleryLinesPerPage) {
       report.Warning(Place::Gallery(n, p),
                      "line count " + std::to_string(count) + ": the viewer shows 16 lines");
     }
-    for (int i = 1; i <= std::min<int>(static_cast<int>(count), kGalleryLines); ++i) {
-      const size_t at = GalleryLineAt(p, i);
+    for (int i = 1; i <= std::min<int>(static_cast<int>(count), format::kGalleryLinesPerPage); ++i) {
+      const size_t at = format::GalleryLineAt(static_cast<uint32_t>(i), static_cast<uint32_t>(p));
       const Place place = Place::Gallery(n, p, i);
-      if (bytes[at] > kGalleryLineChars) {
+      if (bytes[at] > format::kGalleryLineLength) {
         report.Error(place, "length byte " + std::to_string(bytes[at]) +
                                 " above 85: the line runs on into the next slot");
       }
       const std::string_view line = SlotText(bytes, at);
-      CheckDrawnLine(line, kGalleryLeft, kGalleryTop + kGalleryPitch * (i - 1), place, report);
+      CheckDrawnLine(line, format::kGalleryLineLeft,
+                     format::kGalleryFirstLineTop + format::kGalleryLinePitch * (i - 1), place, report);
       for (const char c : Drawn(line).codes) {
         use.codes.insert(static_cast<uint8_t>(c));
       }
@@ -325,8 +327,8 @@ TextUse CheckAllTexts(const DataImage& image, Report* report) {
   Report ignored;
   Report& out = report != nullptr ? *report : ignored;
   TextUse use;
-  if (image.directory.galleryCount >= kMenuGallery) {
-    use.opened.insert(kMenuGallery);
+  if (image.directory.galleryCount >= format::kMenuGallery) {
+    use.opened.insert(format::kMenuGallery);
   }
   for (const EntryImage& entry : image.entries) {
     if (entry.id.kind == codec::EntryKind::kText && entry.Ok()) {

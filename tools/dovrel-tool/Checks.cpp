@@ -72,15 +72,15 @@ DrawnLine Drawn(std::string_view line) {
 
 void CheckDirectory(const DataImage& image, Report& report) {
   const Place here = Place::Directory();
-  const store::DataDirectory& d = image.directory;
+  const format::DataDirectory& d = image.directory;
   struct Table {
     const char* name;
     uint16_t count;
     int capacity;
   };
-  for (const Table& table : {Table{"pictureCount", d.pictureCount, store::kPictureCapacity},
-                             Table{"galleryCount", d.galleryCount, store::kGalleryCapacity},
-                             Table{"textCount", d.textCount, store::kTextCapacity}}) {
+  for (const Table& table : {Table{"pictureCount", d.pictureCount, format::kPictureCapacity},
+                             Table{"galleryCount", d.galleryCount, format::kGalleryCapacity},
+                             Table{"textCount", d.textCount, format::kTextCapacity}}) {
     if (table.count > table.capacity) {
       report.Error(here, std::string{table.name} + " " + std::to_string(table.count) +
                              " is above the table's " + std::to_string(table.capacity) +

@@ -72,6 +72,8 @@ int RunUnpack(const std::vector<std::string>& words, Streams streams);
 int RunPack(const std::vector<std::string>& words, Streams streams);
 int RunCheck(const std::vector<std::string>& words, Streams streams);
 int RunFont(const std::vector<std::string>& words, Streams streams);
+// RunExport (export: the static web site or plain text of an issue) is in
+// ExportCommand.h, beside its help text.
 
 // Runs the tool on its arguments (without the program name); returns the
 // exit code. Everything it prints goes to the two streams.

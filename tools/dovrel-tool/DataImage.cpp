@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "format/RecordLayout.h"
+#include "format/DataDirectory.h"
 
 namespace dovrel::tool {
 namespace {
@@ -56,26 +56,26 @@ uint64_t DataImage::ExplodedTotal() const {
 DataImage ReadDataImage(std::span<const uint8_t> file) {
   DataImage image;
   image.fileSize = file.size();
-  std::copy_n(file.begin(), std::min<size_t>(file.size(), store::kMagicSize), image.magic.begin());
-  if (file.size() < store::kHeadSize) {
+  std::copy_n(file.begin(), std::min<size_t>(file.size(), format::kMagicSize), image.magic.begin());
+  if (file.size() < format::kHeadSize) {
     return image;
   }
   image.headComplete = true;
-  image.directory = store::layout::ReadDirectory(file.subspan<store::kMagicSize, store::kDirectorySize>());
-  std::copy_n(file.begin() + store::kMagicSize + store::kDirectorySize, store::kRawFontSize,
+  image.directory = format::ParseDirectory(file.subspan<format::kMagicSize, format::kDirectorySize>());
+  std::copy_n(file.begin() + format::kMagicSize + format::kDirectorySize, format::kRawFontSize,
               image.font.begin());
-  const store::DataDirectory& d = image.directory;
+  const format::DataDirectory& d = image.directory;
   image.entries.push_back(ExplodeAt(file, codec::kSpriteBankEntry, d.spriteBank.offset));
   // A table whose count passes its capacity makes the viewer refuse the
   // file; its records are not read as entries.
   auto count = [](uint16_t value, int capacity) { return value <= capacity ? int{value} : 0; };
-  for (int n = 1; n <= count(d.pictureCount, store::kPictureCapacity); ++n) {
+  for (int n = 1; n <= count(d.pictureCount, format::kPictureCapacity); ++n) {
     image.entries.push_back(ExplodeAt(file, codec::PictureEntry(n), d.Picture(n).offset));
   }
-  for (int n = 1; n <= count(d.galleryCount, store::kGalleryCapacity); ++n) {
+  for (int n = 1; n <= count(d.galleryCount, format::kGalleryCapacity); ++n) {
     image.entries.push_back(ExplodeAt(file, codec::GalleryEntry(n), d.GalleryEntry(n).offset));
   }
-  for (int n = 1; n <= count(d.textCount, store::kTextCapacity); ++n) {
+  for (int n = 1; n <= count(d.textCount, format::kTextCapacity); ++n) {
     image.entries.push_back(ExplodeAt(file, codec::TextEntryId(n), d.Text(n).offset));
   }
   return image;

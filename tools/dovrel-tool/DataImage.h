@@ -38,9 +38,9 @@ struct EntryImage {
 struct DataImage {
   size_t fileSize = 0;
   bool headComplete = false;  // the file holds magic, directory and font
-  std::array<char, store::kMagicSize> magic{};
-  store::DataDirectory directory;  // as in the file (file offsets)
-  std::array<uint8_t, store::kRawFontSize> font{};
+  std::array<char, format::kMagicSize> magic{};
+  format::DataDirectory directory;  // as in the file (file offsets)
+  std::array<uint8_t, format::kRawFontSize> font{};
   std::vector<EntryImage> entries;  // loading order; none of a table whose count passes its capacity
 
   [[nodiscard]] const EntryImage* Find(codec::EntryId id) const;

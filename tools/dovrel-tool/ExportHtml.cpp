@@ -8,28 +8,13 @@
 #include <vector>
 
 #include "Cli.h"
-#include "EntryLayouts.h"
 #include "ExportText.h"
 #include "Images.h"
 #include "codec/Png.h"
+#include "format/ScreenLayout.h"
 
 namespace dovrel::tool {
 namespace {
-
-// Open rectangles of the bottom band's buttons (a point on an edge is outside).
-struct Zone {
-  int x1, y1, x2, y2;
-};
-constexpr Zone kPreviousZone{254, 395, 304, 434};
-constexpr Zone kNextZone{386, 431, 441, 464};
-constexpr Zone kExitZone{540, 410, 600, 470};
-constexpr Zone kContentsExitZone{555, 420, 590, 440};
-// Main menu items 1..5.
-constexpr Zone kMenuZones[5] = {{212, 118, 360, 158},
-                                {232, 159, 390, 200},
-                                {242, 202, 390, 240},
-                                {259, 249, 400, 290},
-                                {291, 291, 440, 340}};
 
 constexpr const char* kTitlePng = "pictures/title.png";
 constexpr const char* kMenuPng = "pictures/menu.png";
@@ -80,7 +65,7 @@ std::string Percent(int value, int whole) {
 }
 
 std::string Position(int x, int y) {
-  return "left:" + Percent(x, kScreenWidth) + ";top:" + Percent(y, kScreenHeight);
+  return "left:" + Percent(x, format::kScreenWidth) + ";top:" + Percent(y, format::kScreenHeight);
 }
 
 std::string Colour(const std::array<uint8_t, 768>& palette, uint8_t index) {
@@ -93,7 +78,8 @@ std::string Colour(const std::array<uint8_t, 768>& palette, uint8_t index) {
 
 std::string Png(const ScreenImage& image) {
   const PngPalette768 palette = PngPaletteOf(image.palette);
-  const codec::PngBytes png = codec::EncodePngIndexed(kScreenWidth, kScreenHeight, image.pixels, palette);
+  const codec::PngBytes png =
+      codec::EncodePngIndexed(format::kScreenWidth, format::kScreenHeight, image.pixels, palette);
   if (!png.error.empty()) {
     throw ToolFailure{"cannot encode a picture: " + png.error};
   }
@@ -118,10 +104,10 @@ std::string LineContent(const ScreenLine& line, const std::array<uint8_t, 768>& 
   return html;
 }
 
-std::string ZoneLink(const Zone& zone, const std::string& href, const std::string& label) {
+std::string ZoneLink(const format::Zone& zone, const std::string& href, const std::string& label) {
   return "<a class=\"zone\" href=\"" + href + "\" style=\"" + Position(zone.x1 + 1, zone.y1 + 1) +
-         ";width:" + Percent(zone.x2 - zone.x1 - 1, kScreenWidth) +
-         ";height:" + Percent(zone.y2 - zone.y1 - 1, kScreenHeight) + "\" title=\"" + label +
+         ";width:" + Percent(zone.x2 - zone.x1 - 1, format::kScreenWidth) +
+         ";height:" + Percent(zone.y2 - zone.y1 - 1, format::kScreenHeight) + "\" title=\"" + label +
          "\" aria-label=\"" + label + "\"></a>\n";
 }
 
@@ -158,16 +144,16 @@ class ScreenBox {
   }
 
   void Counter(int page, int pages) {
-    html_ += "<div class=\"t\" style=\"" + Position(kCounterX, kCounterY) + "\">Страницы:[" +
-             std::to_string(page) + "/" + std::to_string(pages) + "]</div>\n";
+    html_ += "<div class=\"t\" style=\"" + Position(format::kCounterTextX, format::kCounterTextY) +
+             "\">Страницы:[" + std::to_string(page) + "/" + std::to_string(pages) + "]</div>\n";
   }
 
-  void Band(const Navigation& navigation, const Zone& exit) {
+  void Band(const Navigation& navigation, const format::Zone& exit) {
     if (!navigation.previous.empty()) {
-      html_ += ZoneLink(kPreviousZone, navigation.previous, "previous page");
+      html_ += ZoneLink(format::kPageZones.backward, navigation.previous, "previous page");
     }
     if (!navigation.next.empty()) {
-      html_ += ZoneLink(kNextZone, navigation.next, "next page");
+      html_ += ZoneLink(format::kPageZones.forward, navigation.next, "next page");
     }
     html_ += ZoneLink(exit, navigation.up, "exit: " + navigation.upLabel);
   }
@@ -239,13 +225,13 @@ std::string StyleSheet(const ExportedIssue& issue) {
   return "/* dovrel-tool export: the issue's screens as HTML. */\n"
          ":root {\n"
          "  --ink: " +
-         Colour(palette, kTextInk) +
+         Colour(palette, format::kTextInk) +
          ";       /* colour 194 of picture 1: the text */\n"
          "  --bar-ink: " +
-         Colour(palette, kBarInk) +
+         Colour(palette, format::kBarInk) +
          ";   /* colour 1: a pointed line's text */\n"
          "  --bar-paper: " +
-         Colour(palette, kBarPaper) +
+         Colour(palette, format::kBarPaper) +
          "; /* colour 193: its bar */\n"
          "  color-scheme: dark;\n"
          "}\n"
@@ -340,7 +326,7 @@ class SiteBuilder {
       case 3:
         return ContentsPage(item);
       case 4:
-        return issue_.HasGallery(kMenuGallery) ? GalleryPage(kMenuGallery, 1) : "#menu";
+        return issue_.HasGallery(format::kMenuGallery) ? GalleryPage(format::kMenuGallery, 1) : "#menu";
       default:
         return "#cover";
     }
@@ -354,7 +340,7 @@ class SiteBuilder {
       case 3:
         return "Contents " + std::to_string(item - 1);
       case 4:
-        return issue_.HasGallery(kMenuGallery) ? "Gallery 12" : "Gallery 12 (not in the file)";
+        return issue_.HasGallery(format::kMenuGallery) ? "Gallery 12" : "Gallery 12 (not in the file)";
       default:
         return "Exit (back to the cover)";
     }
@@ -370,7 +356,7 @@ class SiteBuilder {
         "<map name=\"menu-zones\">\n";
     for (int item = 1; item <= 5; ++item) {
       // The zone's inside: x1 < x < x2, y1 < y < y2.
-      const Zone& zone = kMenuZones[item - 1];
+      const format::Zone& zone = format::MenuZones[static_cast<size_t>(item - 1)].zone;
       body += "<area shape=\"rect\" coords=\"" + std::to_string(zone.x1 + 1) + "," +
               std::to_string(zone.y1 + 1) + "," + std::to_string(zone.x2) + "," + std::to_string(zone.y2) +
               "\" href=\"" + MenuItemHref(item) + "\" alt=\"" + MenuItemLabel(item) + "\">\n";
@@ -416,7 +402,7 @@ class SiteBuilder {
       ScreenBox box(issue_);
       box.Lines(text.pages[static_cast<size_t>(p - 1)], "bar35");
       box.Counter(p, pages);
-      box.Band(navigation, kExitZone);
+      box.Band(navigation, format::kPageZones.exit);
       const std::string heading = "Linked text" + (pages > 1 ? ", page " + std::to_string(p) : std::string{});
       files_[LinkedPage(p)] = Document(title_, heading, box.Html() + Pager(navigation));
     }
@@ -429,7 +415,7 @@ class SiteBuilder {
     ScreenBox box(issue_);
     box.Lines(list.pages.front(), "bar76");
     box.Counter(1, 1);
-    box.Band(navigation, kContentsExitZone);
+    box.Band(navigation, format::kContentsExitZone);
     files_[ContentsPage(list.number)] =
         Document(title_, "Contents " + std::to_string(list.number - 1), box.Html() + Pager(navigation));
   }
@@ -466,7 +452,7 @@ class SiteBuilder {
       ScreenBox box(issue_);
       box.Lines(gallery.pages[static_cast<size_t>(p - 1)], "");
       box.Counter(p, pages);
-      box.Band(navigation, kExitZone);
+      box.Band(navigation, format::kPageZones.exit);
       std::string heading = "Gallery " + std::to_string(gallery.number);
       if (!label.empty()) {
         heading += ": " + HtmlFromCp866(label);

@@ -5,10 +5,12 @@
 
 #include "Cli.h"
 #include "Diagnostics.h"
-#include "EntryLayouts.h"
 #include "authoring/IssueEntries.h"
 #include "codec/Cp866.h"
+#include "format/Gallery.h"
 #include "format/LittleEndian.h"
+#include "format/ScreenLayout.h"
+#include "format/TextBlock.h"
 #include "graphics/Palette.h"
 #include "graphics/PictureCopy.h"
 #include "graphics/TextRenderer.h"
@@ -54,7 +56,7 @@ class LoadedStore {
   LoadedStore& operator=(const LoadedStore&) = delete;
   ~LoadedStore() { memory_.XmsRelease(issue_.storeHandle); }
 
-  [[nodiscard]] const store::DataDirectory& Directory() const { return issue_.directory; }
+  [[nodiscard]] const format::DataDirectory& Directory() const { return issue_.directory; }
   [[nodiscard]] uint32_t DataEnd() const { return dataEnd_; }
 
   // `length` bytes of the store from `offset`; what lies past the block's
@@ -63,7 +65,7 @@ class LoadedStore {
     std::vector<uint8_t> bytes(length, 0);
     const uint32_t size = memory_.BlockSize(issue_.storeHandle);
     if (offset < size) {
-      store::MoveRecord move;
+      format::MoveRecord move;
       move.length = std::min(length, size - offset);
       move.sourceHandle = issue_.storeHandle;
       move.sourceOffset = offset;
@@ -77,7 +79,7 @@ class LoadedStore {
   // reader's furniture, the bottom band's first frame and the counter box.
   ScreenImage Screen(int n, bool readerFurniture) {
     ScreenImage image;
-    if (n < 1 || n > std::min<int>(issue_.directory.pictureCount, store::kPictureCapacity)) {
+    if (n < 1 || n > std::min<int>(issue_.directory.pictureCount, format::kPictureCapacity)) {
       image.pixels.assign(host::FrameBuffer::kSize, 0);
       return image;
     }
@@ -120,10 +122,10 @@ int LinkedGallery(uint16_t linkWord) {
 // the store's data (where the viewer's chain ends too), and a zero block
 // after them, which stands for a terminator the entry lacks.
 std::vector<uint8_t> TextBytes(LoadedStore& store, int n) {
-  const store::DataDirectory& d = store.Directory();
+  const format::DataDirectory& d = store.Directory();
   const uint32_t start = d.Text(n).offset;
   uint32_t end = store.DataEnd();
-  for (int other = n + 1; other <= std::min<int>(d.textCount, store::kTextCapacity); ++other) {
+  for (int other = n + 1; other <= std::min<int>(d.textCount, format::kTextCapacity); ++other) {
     if (d.Text(other).offset >= start) {
       end = std::min(end, d.Text(other).offset);
       break;
@@ -134,7 +136,8 @@ std::vector<uint8_t> TextBytes(LoadedStore& store, int n) {
   // Room for a header and one zero block past the end, so a chain that
   // runs out reads a terminator.
   const size_t padding =
-      (bytes.size() < kPageHeaderSize ? kPageHeaderSize - bytes.size() : 0) + kTextBlockSize;
+      (bytes.size() < format::kPageHeaderSize ? format::kPageHeaderSize - bytes.size() : 0) +
+      format::kTextBlockSize;
   bytes.insert(bytes.end(), padding, uint8_t{0});
   return bytes;
 }
@@ -148,12 +151,12 @@ std::vector<ScreenPage> LayOutText(const codec::TextEntry& text, unsigned claime
   const std::vector<codec::Paragraph>& paragraphs = text.paragraphs;
   std::vector<size_t> starts = {0};
   for (size_t b = 1; b < paragraphs.size(); ++b) {
-    if (paragraphs[b].newPage && starts.size() < static_cast<size_t>(kTextPages)) {
+    if (paragraphs[b].newPage && starts.size() < static_cast<size_t>(format::kMaxTextPages)) {
       starts.push_back(b);
     }
   }
   const size_t pageCount =
-      std::clamp<size_t>(std::min<size_t>(claimedPages & 0xFFU, starts.size()), 1, kTextPages);
+      std::clamp<size_t>(std::min<size_t>(claimedPages & 0xFFU, starts.size()), 1, format::kMaxTextPages);
   std::vector<ScreenPage> pages(pageCount);
   for (size_t p = 0; p < pageCount; ++p) {
     const size_t stopAt = p + 1 < pageCount ? starts[p + 1] : paragraphs.size();
@@ -161,20 +164,20 @@ std::vector<ScreenPage> LayOutText(const codec::TextEntry& text, unsigned claime
     for (size_t b = starts[p]; b < paragraphs.size();) {
       const codec::Paragraph& paragraph = paragraphs[b];
       pages[p].lines.push_back({x, static_cast<uint16_t>(y), paragraph.lines[0], false, 0});
-      y += kTextPitch;
-      for (size_t s = 2; s < std::min<size_t>(paragraph.lines.size(), kTextSlots); ++s) {
-        if (paragraph.lines[s].empty() || (y > kTextBottom && x == 300)) {
+      y += format::kTextLinePitch;
+      for (size_t s = 2; s < std::min<size_t>(paragraph.lines.size(), format::kLineSlots); ++s) {
+        if (paragraph.lines[s].empty() || (y > format::kTextBottomRow && x == format::kReaderRightColumn)) {
           break;
         }
         pages[p].lines.push_back(
             {x, static_cast<uint16_t>(y), paragraph.lines[s], true, LinkedGallery(paragraph.links[s - 1])});
-        y += kTextPitch;
+        y += format::kTextLinePitch;
       }
       ++b;
-      if (y <= kTextBottom) {
-        y += kTextPitch;
+      if (y <= format::kTextBottomRow) {
+        y += format::kTextLinePitch;
       }
-      if (y > kTextBottom || b == stopAt) {
+      if (y > format::kTextBottomRow || b == stopAt) {
         break;
       }
     }
@@ -186,13 +189,13 @@ std::vector<ScreenPage> LayOutText(const codec::TextEntry& text, unsigned claime
 // row 150, while their tops stay at or above row 370 (13 at most).
 ScreenPage LayOutContents(const codec::TextEntry& text) {
   ScreenPage page;
-  int y = kContentsTop;
+  int y = format::kContentsTop;
   for (const codec::Paragraph& entry : text.paragraphs) {
-    if (y > kTextBottom) {
+    if (y > format::kTextBottomRow) {
       break;
     }
-    page.lines.push_back({kContentsLeft, y, entry.lines[0], true, LinkedGallery(entry.links[1])});
-    y += kTextPitch;
+    page.lines.push_back({format::kContentsLeft, y, entry.lines[0], true, LinkedGallery(entry.links[1])});
+    y += format::kTextLinePitch;
   }
   return page;
 }
@@ -201,8 +204,8 @@ IssueText ReadText(LoadedStore& store, int n, std::vector<std::string>& warnings
   IssueText text;
   text.number = n;
   text.pages.resize(1);
-  const store::DataDirectory& d = store.Directory();
-  if (n > std::min<int>(d.textCount, store::kTextCapacity)) {
+  const format::DataDirectory& d = store.Directory();
+  if (n > std::min<int>(d.textCount, format::kTextCapacity)) {
     warnings.push_back("the file has no text " + std::to_string(n) + "; its screen is exported empty");
     return text;
   }
@@ -218,7 +221,7 @@ IssueText ReadText(LoadedStore& store, int n, std::vector<std::string>& warnings
   }
   if (n == 1) {
     const size_t column = static_cast<size_t>(n - 1);
-    text.pages = LayOutText(entry, codec::ReadU16(bytes, 0), d.textLeft[column], d.textTop[column]);
+    text.pages = LayOutText(entry, format::ReadU16(bytes, 0), d.textLeft[column], d.textTop[column]);
   } else {
     text.pages = {LayOutContents(entry)};
   }
@@ -229,12 +232,14 @@ IssueGallery ReadGallery(LoadedStore& store, int n) {
   IssueGallery gallery;
   gallery.number = n;
   const codec::Gallery parsed =
-      codec::ParseGallery(store.Bytes(store.Directory().GalleryEntry(n).offset, kGallerySize));
+      codec::ParseGallery(store.Bytes(store.Directory().GalleryEntry(n).offset, format::kGallerySize));
   for (const codec::GalleryPage& page : parsed.pages) {
     ScreenPage screen;
-    const size_t shown = std::min<size_t>(page.lineCount.value_or(page.lines.size()), kGalleryLines);
+    const size_t shown =
+        std::min<size_t>(page.lineCount.value_or(page.lines.size()), format::kGalleryLinesPerPage);
     for (size_t i = 0; i < shown; ++i) {
-      screen.lines.push_back({kGalleryLeft, kGalleryTop + kGalleryPitch * static_cast<int>(i),
+      screen.lines.push_back({format::kGalleryLineLeft,
+                              format::kGalleryFirstLineTop + format::kGalleryLinePitch * static_cast<int>(i),
                               i < page.lines.size() ? page.lines[i] : std::string{}, false, 0});
     }
     gallery.pages.push_back(std::move(screen));
@@ -352,7 +357,7 @@ std::vector<ReadingItem> ReadingOrder(const ExportedIssue& issue) {
   for (const IssueText& list : issue.contents) {
     textAndItsGalleries(list);
   }
-  galleryOnce(kMenuGallery);
+  galleryOnce(format::kMenuGallery);
   for (int g = 1; g <= static_cast<int>(issue.galleries.size()); ++g) {
     galleryOnce(g);
   }
@@ -373,11 +378,11 @@ ExportedIssue ReadIssueForExport(const std::string& path) {
       issue.warnings.push_back(std::string{"the file has no "} + names[i] + "; it is exported black");
     }
   }
-  const store::DataDirectory& d = store.Directory();
-  for (int n = 4; n <= std::min<int>(d.pictureCount, store::kPictureCapacity); ++n) {
+  const format::DataDirectory& d = store.Directory();
+  for (int n = 4; n <= std::min<int>(d.pictureCount, format::kPictureCapacity); ++n) {
     issue.otherPictures.push_back(store.Screen(n, false));
   }
-  for (int n = 1; n <= std::min<int>(d.galleryCount, store::kGalleryCapacity); ++n) {
+  for (int n = 1; n <= std::min<int>(d.galleryCount, format::kGalleryCapacity); ++n) {
     issue.galleries.push_back(ReadGallery(store, n));
   }
   issue.linked = ReadText(store, 1, issue.warnings);
@@ -387,8 +392,8 @@ ExportedIssue ReadIssueForExport(const std::string& path) {
   for (const IssueText& list : issue.contents) {
     NoteReferrers(issue, list, Referrer::Kind::kContents);
   }
-  if (issue.HasGallery(kMenuGallery)) {
-    issue.galleries[kMenuGallery - 1].referrers.push_back({Referrer::Kind::kMenu, 0, 0, {}});
+  if (issue.HasGallery(format::kMenuGallery)) {
+    issue.galleries[format::kMenuGallery - 1].referrers.push_back({Referrer::Kind::kMenu, 0, 0, {}});
   } else {
     issue.warnings.push_back("the file has no gallery 12, which menu item 4 opens");
   }

@@ -20,14 +20,6 @@
 namespace dovrel::tool {
 
 // Geometry of the reader screens.
-inline constexpr int kCounterX = 270;  // the page counter's text
-inline constexpr int kCounterY = 460;
-inline constexpr int kMenuGallery = 12;  // main menu item 4 opens this gallery
-inline constexpr uint8_t kTextInk = 194;
-inline constexpr uint8_t kBarInk = 1;  // a highlighted line: ink 1 on paper 193
-inline constexpr uint8_t kBarPaper = 193;
-inline constexpr int kReaderBarChars = 35;
-inline constexpr int kContentsBarChars = 76;
 
 // A full screen as the viewer leaves it: 640 × 480 palette indices and the
 // 6-bit palette they were shown with.

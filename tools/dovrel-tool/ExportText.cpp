@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "EntryLayouts.h"
+#include "format/Gallery.h"
+#include "format/ScreenLayout.h"
 
 namespace dovrel::tool {
 namespace {
@@ -104,11 +105,11 @@ std::string IssuePlainText(const ExportedIssue& issue) {
       const IssueText& text =
           item.number == 1 ? issue.linked : issue.contents[static_cast<size_t>(item.number - 2)];
       out.Heading("# " + TextHeading(text));
-      Pages(issue, text.pages, kTextPitch, out);
+      Pages(issue, text.pages, format::kTextLinePitch, out);
     } else {
       const IssueGallery& gallery = issue.galleries[static_cast<size_t>(item.number - 1)];
       out.Heading("# " + GalleryHeading(gallery));
-      Pages(issue, gallery.pages, kGalleryPitch, out);
+      Pages(issue, gallery.pages, format::kGalleryLinePitch, out);
     }
   }
   return out.Joined();

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "EntryLayouts.h"
 #include "TextLines.h"
+#include "format/Gallery.h"
 
 namespace dovrel::tool {
 namespace {
@@ -58,7 +58,7 @@ GallerySource ReadGalleryText(std::string_view text, const std::string& file, in
       pages.push_back(std::move(page));
       source.headerLines.push_back(line.number);
       source.lineNumbers.emplace_back();
-      if (pages.size() == kGalleryPages + 1) {
+      if (pages.size() == format::kGalleryPages + 1) {
         report.ErrorAt(at, Place::Gallery(gallery), "a 31st page: a gallery holds at most 30 pages");
       }
       continue;
@@ -81,11 +81,11 @@ GallerySource ReadGalleryText(std::string_view text, const std::string& file, in
     if (!cp866) {
       cp866.emplace();
     }
-    if (cp866->size() > kGalleryLineChars) {
+    if (cp866->size() > format::kGalleryLineLength) {
       report.ErrorAt(
           at, place,
           "line of " + std::to_string(cp866->size()) + " characters; a gallery line holds at most 85");
-      cp866->resize(kGalleryLineChars);
+      cp866->resize(format::kGalleryLineLength);
     }
     page.lines.push_back(std::move(*cp866));
     source.lineNumbers.back().push_back(line.number);
@@ -94,17 +94,18 @@ GallerySource ReadGalleryText(std::string_view text, const std::string& file, in
     codec::GalleryPage& page = pages[p];
     std::vector<int>& numbers = source.lineNumbers[p];
     DropTrailingBlanks(page, numbers);
-    if (page.lines.size() > kGalleryLines) {
-      report.ErrorAt({file, numbers[kGalleryLines]}, Place::Gallery(gallery, static_cast<int>(p) + 1),
+    if (page.lines.size() > format::kGalleryLinesPerPage) {
+      report.ErrorAt({file, numbers[format::kGalleryLinesPerPage]},
+                     Place::Gallery(gallery, static_cast<int>(p) + 1),
                      "page of " + std::to_string(page.lines.size()) + " lines; a page holds at most 16");
-      page.lines.resize(kGalleryLines);
-      numbers.resize(kGalleryLines);
+      page.lines.resize(format::kGalleryLinesPerPage);
+      numbers.resize(format::kGalleryLinesPerPage);
     }
   }
-  if (pages.size() > kGalleryPages) {
-    pages.resize(kGalleryPages);
-    source.headerLines.resize(kGalleryPages);
-    source.lineNumbers.resize(kGalleryPages);
+  if (pages.size() > format::kGalleryPages) {
+    pages.resize(format::kGalleryPages);
+    source.headerLines.resize(format::kGalleryPages);
+    source.lineNumbers.resize(format::kGalleryPages);
   }
   if (pages.empty()) {
     report.ErrorAt({file, 0}, Place::Gallery(gallery),

@@ -126,7 +126,8 @@ SourcePosition IssueSource::PositionOf(const Place& place) const {
         const size_t block = static_cast<size_t>(place.block - 1);
         if (place.block > 0 && block < text.lineNumbers.size()) {
           const auto& numbers = text.lineNumbers[block];
-          if (place.slot >= 0 && place.slot < kTextSlots && numbers[static_cast<size_t>(place.slot)] != 0) {
+          if (place.slot >= 0 && place.slot < static_cast<int>(format::kLineSlots) &&
+              numbers[static_cast<size_t>(place.slot)] != 0) {
             return {file, numbers[static_cast<size_t>(place.slot)]};
           }
           return {file, numbers[0]};
@@ -184,18 +185,18 @@ IssueSource ReadIssueSource(const std::filesystem::path& folder, Report& report)
     }
   }
 
-  const size_t pictures = Count(m.pictureCount, store::kPictureCapacity, "pictures", counts, report);
-  const size_t galleries = Count(m.galleryCount, store::kGalleryCapacity, "galleries", counts, report);
-  const size_t texts = Count(m.textCount, store::kTextCapacity, "texts", counts, report);
-  for (size_t n = 0; n < store::kPictureCapacity; ++n) {
+  const size_t pictures = Count(m.pictureCount, format::kPictureCapacity, "pictures", counts, report);
+  const size_t galleries = Count(m.galleryCount, format::kGalleryCapacity, "galleries", counts, report);
+  const size_t texts = Count(m.textCount, format::kTextCapacity, "texts", counts, report);
+  for (size_t n = 0; n < format::kPictureCapacity; ++n) {
     content.pictureRecords[n].reserved = m.pictures[n].reserved;
     content.pictureRecords[n].offset = m.pictures[n].offset.value_or(0);
   }
-  for (size_t n = 0; n < store::kGalleryCapacity; ++n) {
+  for (size_t n = 0; n < format::kGalleryCapacity; ++n) {
     content.galleryRecords[n].reserved = m.galleries[n].reserved;
     content.galleryRecords[n].offset = m.galleries[n].offset.value_or(0);
   }
-  for (size_t n = 0; n < store::kTextCapacity; ++n) {
+  for (size_t n = 0; n < format::kTextCapacity; ++n) {
     content.textRecords[n].reserved = m.texts[n].reserved;
     content.textRecords[n].offset = m.texts[n].offset.value_or(0);
   }

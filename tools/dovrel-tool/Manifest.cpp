@@ -154,6 +154,225 @@ struct Reader {
   }
 };
 
+enum class Kind { kNone, kIssue, kSprites, kSprite, kPicture, kGallery, kText };
+
+// The manifest read line by line: the section being read and what has been
+// seen so far, for the messages about repeats and omissions.
+struct ManifestReader : Reader {
+  ManifestReader(const std::string& fileName, Report& out, Manifest& into) : Reader{fileName, out, into} {}
+
+  Kind kind = Kind::kNone;
+  int number = 0;
+  bool haveIssue = false;
+  bool haveFormat = false;
+  std::map<std::string, int> seenSections;
+  std::map<std::string, int> seenKeys;
+
+  // A "[name]" or "[name N]" line.
+  void Section(int line, std::string_view content) {
+    if (!content.ends_with(']')) {
+      Error(line, "a section line is '[name]' or '[name N]'");
+      kind = Kind::kNone;
+      return;
+    }
+    const std::string_view inside = Trim(content.substr(1, content.size() - 2));
+    const size_t space = inside.find(' ');
+    const std::string_view name = inside.substr(0, space);
+    const std::string_view argument = space == std::string_view::npos ? "" : Trim(inside.substr(space + 1));
+    seenKeys.clear();
+    const std::string sectionKey{inside};
+    if (const auto seen = seenSections.find(sectionKey); seen != seenSections.end()) {
+      Error(line, "section [" + sectionKey + "] again (first at line " + std::to_string(seen->second) + ")");
+    }
+    seenSections[sectionKey] = line;
+    struct Table {
+      std::string_view name;
+      Kind kind;
+      int capacity;
+    };
+    static constexpr Table kTables[] = {{"issue", Kind::kIssue, 0},
+                                        {"sprites", Kind::kSprites, 0},
+                                        {"sprite", Kind::kSprite, codec::kIssueSprites},
+                                        {"picture", Kind::kPicture, format::kPictureCapacity},
+                                        {"gallery", Kind::kGallery, format::kGalleryCapacity},
+                                        {"text", Kind::kText, format::kTextCapacity}};
+    kind = Kind::kNone;
+    bool matched = false;
+    for (const Table& table : kTables) {
+      if (table.name != name) {
+        continue;
+      }
+      matched = true;
+      if (table.capacity == 0) {
+        if (!argument.empty()) {
+          Error(line, "section [" + std::string{name} + "] takes no number");
+          break;
+        }
+        kind = table.kind;
+        break;
+      }
+      const std::optional<unsigned> n = ParseNumber(argument, static_cast<unsigned>(table.capacity));
+      if (!n || *n == 0) {
+        Error(line,
+              "section [" + std::string{name} + " N] needs N from 1 to " + std::to_string(table.capacity));
+        break;
+      }
+      kind = table.kind;
+      number = static_cast<int>(*n);
+      break;
+    }
+    if (!matched) {
+      Error(line, "unknown section [" + sectionKey +
+                      "] (known: issue, sprites, sprite N, picture N, gallery N, text N)");
+    }
+    NoteSectionLine(line);
+  }
+
+  // The line where a record's section starts, for the messages about it.
+  void NoteSectionLine(int line) {
+    const size_t index = static_cast<size_t>(number - 1);
+    switch (kind) {
+      case Kind::kIssue:
+        haveIssue = true;
+        manifest.countsLine = line;
+        break;
+      case Kind::kSprites:
+        manifest.spriteBank.line = line;
+        break;
+      case Kind::kSprite:
+        manifest.sprites[index].line = line;
+        break;
+      case Kind::kPicture:
+        manifest.pictures[index].line = line;
+        break;
+      case Kind::kGallery:
+        manifest.galleries[index].line = line;
+        break;
+      case Kind::kText:
+        manifest.texts[index].line = line;
+        break;
+      case Kind::kNone:
+        break;
+    }
+  }
+
+  // A "key = value" line.
+  void KeyValue(int line, std::string_view content) {
+    const size_t equals = content.find('=');
+    if (equals == std::string_view::npos) {
+      Error(line, "expected 'key = value' or a '[section]' line");
+      return;
+    }
+    const std::string key{Trim(content.substr(0, equals))};
+    const std::string_view value = Trim(content.substr(equals + 1));
+    if (kind == Kind::kNone) {
+      Error(line, "'" + key + "' outside a known section");
+      return;
+    }
+    if (const auto seen = seenKeys.find(key); seen != seenKeys.end()) {
+      Error(line, "'" + key + "' again in this section (first at line " + std::to_string(seen->second) + ")");
+    }
+    seenKeys[key] = line;
+    const size_t index = static_cast<size_t>(number - 1);
+    bool known = true;
+    switch (kind) {
+      case Kind::kIssue:
+        known = IssueKey(line, key, value);
+        break;
+      case Kind::kSprites:
+        known = SpriteBankKey(line, key, value);
+        break;
+      case Kind::kSprite:
+        known = SpriteKey(index, line, key, value);
+        break;
+      case Kind::kPicture:
+        known = RecordKey(manifest.pictures[index], line, key, value);
+        break;
+      case Kind::kGallery:
+        known = RecordKey(manifest.galleries[index], line, key, value);
+        break;
+      case Kind::kText:
+        known = TextKey(index, line, key, value);
+        break;
+      case Kind::kNone:
+        break;
+    }
+    if (!known) {
+      Error(line, "unknown key '" + key + "' in this section (see docs/issue-format.md)");
+    }
+  }
+
+  // Each returns false for a key its section does not know.
+  bool IssueKey(int line, const std::string& key, std::string_view value) {
+    if (key == "format") {
+      haveFormat = true;
+      if (const auto v = Number(line, key, value, 1000); v && *v != kFormatVersion) {
+        Error(line, "format " + std::to_string(*v) + " is not known to this tool (it reads format " +
+                        std::to_string(kFormatVersion) + ")");
+      }
+    } else if (key == "pictures" || key == "galleries" || key == "texts") {
+      if (const auto v = Number(line, key, value, 65535)) {
+        (key == "pictures"    ? manifest.pictureCount
+         : key == "galleries" ? manifest.galleryCount
+                              : manifest.textCount) = *v;
+      }
+    } else if (key == "total-size") {
+      if (value != "auto") {
+        if (const auto v = ParseNumber(value, 0xFFFFFFFFU)) {
+          manifest.totalSize = *v;
+        } else {
+          Error(line, "total-size: expected 'auto' or a number of bytes");
+        }
+      }
+    } else if (key == "font") {
+      manifest.font = value;
+    } else {
+      return false;
+    }
+    return true;
+  }
+  bool SpriteBankKey(int line, const std::string& key, std::string_view value) {
+    if (key == "unnamed") {
+      if (const auto v = Number(line, key, value, 65535)) {
+        manifest.unnamed = static_cast<uint16_t>(*v);
+      }
+    } else {
+      return key != "file" && RecordKey(manifest.spriteBank, line, key, value);
+    }
+    return true;
+  }
+  bool SpriteKey(size_t index, int line, const std::string& key, std::string_view value) {
+    if (key == "file") {
+      manifest.sprites[index].file = value;
+    } else if (key == "width") {
+      if (ParseNumber(value, 0)) {
+        manifest.sprites[index].empty = true;
+      } else {
+        Error(line,
+              "width: only 'width = 0' (a sprite with no pixels) is written here; "
+              "other sizes come from the PNG");
+      }
+    } else if (key == "last-row") {
+      if (const auto v = Number(line, key, value, 65535)) {
+        manifest.sprites[index].emptyRows = *v + 1;
+      }
+    } else {
+      return false;
+    }
+    return true;
+  }
+  bool TextKey(size_t index, int line, const std::string& key, std::string_view value) {
+    if (key == "left" || key == "top") {
+      if (const auto v = Number(line, key, value, 65535)) {
+        (key == "left" ? manifest.textLeft : manifest.textTop)[index] = static_cast<uint16_t>(*v);
+      }
+    } else {
+      return RecordKey(manifest.texts[index], line, key, value);
+    }
+    return true;
+  }
+};
+
 }  // namespace
 
 std::string PictureFile(int n) {
@@ -170,13 +389,13 @@ std::string TextFile(int n) {
 }
 
 Manifest::Manifest() {
-  for (int n = 1; n <= store::kPictureCapacity; ++n) {
+  for (int n = 1; n <= format::kPictureCapacity; ++n) {
     pictures[static_cast<size_t>(n - 1)].file = PictureFile(n);
   }
-  for (int n = 1; n <= store::kGalleryCapacity; ++n) {
+  for (int n = 1; n <= format::kGalleryCapacity; ++n) {
     galleries[static_cast<size_t>(n - 1)].file = GalleryFile(n);
   }
-  for (int n = 1; n <= store::kTextCapacity; ++n) {
+  for (int n = 1; n <= format::kTextCapacity; ++n) {
     texts[static_cast<size_t>(n - 1)].file = TextFile(n);
   }
   for (int n = 1; n <= codec::kIssueSprites; ++n) {
@@ -191,202 +410,21 @@ std::string ImplodeText(const codec::ImplodeOptions& options) {
 
 Manifest ReadManifest(std::string_view text, const std::string& file, Report& report) {
   Manifest manifest;
-  Reader reader{file, report, manifest};
-  enum class Kind { kNone, kIssue, kSprites, kSprite, kPicture, kGallery, kText };
-  Kind kind = Kind::kNone;
-  int number = 0;
-  bool haveIssue = false;
-  bool haveFormat = false;
-  std::map<std::string, int> seenSections;
-  std::map<std::string, int> seenKeys;
+  ManifestReader reader(file, report, manifest);
   for (const TextFileLine& line : SplitTextFile(text)) {
     const std::string_view content = Trim(line.utf8);
     if (content.empty() || content.starts_with('#')) {
       continue;
     }
     if (content.starts_with('[')) {
-      if (!content.ends_with(']')) {
-        reader.Error(line.number, "a section line is '[name]' or '[name N]'");
-        kind = Kind::kNone;
-        continue;
-      }
-      const std::string_view inside = Trim(content.substr(1, content.size() - 2));
-      const size_t space = inside.find(' ');
-      const std::string_view name = inside.substr(0, space);
-      const std::string_view argument = space == std::string_view::npos ? "" : Trim(inside.substr(space + 1));
-      seenKeys.clear();
-      const std::string sectionKey{inside};
-      if (const auto seen = seenSections.find(sectionKey); seen != seenSections.end()) {
-        reader.Error(line.number, "section [" + sectionKey + "] again (first at line " +
-                                      std::to_string(seen->second) + ")");
-      }
-      seenSections[sectionKey] = line.number;
-      struct Table {
-        std::string_view name;
-        Kind kind;
-        int capacity;
-      };
-      static constexpr Table kTables[] = {{"issue", Kind::kIssue, 0},
-                                          {"sprites", Kind::kSprites, 0},
-                                          {"sprite", Kind::kSprite, codec::kIssueSprites},
-                                          {"picture", Kind::kPicture, store::kPictureCapacity},
-                                          {"gallery", Kind::kGallery, store::kGalleryCapacity},
-                                          {"text", Kind::kText, store::kTextCapacity}};
-      kind = Kind::kNone;
-      bool matched = false;
-      for (const Table& table : kTables) {
-        if (table.name != name) {
-          continue;
-        }
-        matched = true;
-        if (table.capacity == 0) {
-          if (!argument.empty()) {
-            reader.Error(line.number, "section [" + std::string{name} + "] takes no number");
-            break;
-          }
-          kind = table.kind;
-          break;
-        }
-        const std::optional<unsigned> n = ParseNumber(argument, static_cast<unsigned>(table.capacity));
-        if (!n || *n == 0) {
-          reader.Error(line.number, "section [" + std::string{name} + " N] needs N from 1 to " +
-                                        std::to_string(table.capacity));
-          break;
-        }
-        kind = table.kind;
-        number = static_cast<int>(*n);
-        break;
-      }
-      if (!matched) {
-        reader.Error(line.number, "unknown section [" + sectionKey +
-                                      "] (known: issue, sprites, sprite N, picture N, gallery N, text N)");
-      }
-      const size_t index = static_cast<size_t>(number - 1);
-      switch (kind) {
-        case Kind::kIssue:
-          haveIssue = true;
-          manifest.countsLine = line.number;
-          break;
-        case Kind::kSprites:
-          manifest.spriteBank.line = line.number;
-          break;
-        case Kind::kSprite:
-          manifest.sprites[index].line = line.number;
-          break;
-        case Kind::kPicture:
-          manifest.pictures[index].line = line.number;
-          break;
-        case Kind::kGallery:
-          manifest.galleries[index].line = line.number;
-          break;
-        case Kind::kText:
-          manifest.texts[index].line = line.number;
-          break;
-        case Kind::kNone:
-          break;
-      }
-      continue;
-    }
-    const size_t equals = content.find('=');
-    if (equals == std::string_view::npos) {
-      reader.Error(line.number, "expected 'key = value' or a '[section]' line");
-      continue;
-    }
-    const std::string key{Trim(content.substr(0, equals))};
-    const std::string_view value = Trim(content.substr(equals + 1));
-    if (kind == Kind::kNone) {
-      reader.Error(line.number, "'" + key + "' outside a known section");
-      continue;
-    }
-    if (const auto seen = seenKeys.find(key); seen != seenKeys.end()) {
-      reader.Error(line.number, "'" + key + "' again in this section (first at line " +
-                                    std::to_string(seen->second) + ")");
-    }
-    seenKeys[key] = line.number;
-    const size_t index = static_cast<size_t>(number - 1);
-    bool known = true;
-    switch (kind) {
-      case Kind::kIssue:
-        if (key == "format") {
-          haveFormat = true;
-          if (const auto v = reader.Number(line.number, key, value, 1000); v && *v != kFormatVersion) {
-            reader.Error(line.number, "format " + std::to_string(*v) +
-                                          " is not known to this tool (it reads format " +
-                                          std::to_string(kFormatVersion) + ")");
-          }
-        } else if (key == "pictures" || key == "galleries" || key == "texts") {
-          if (const auto v = reader.Number(line.number, key, value, 65535)) {
-            (key == "pictures"    ? manifest.pictureCount
-             : key == "galleries" ? manifest.galleryCount
-                                  : manifest.textCount) = *v;
-          }
-        } else if (key == "total-size") {
-          if (value != "auto") {
-            if (const auto v = ParseNumber(value, 0xFFFFFFFFU)) {
-              manifest.totalSize = *v;
-            } else {
-              reader.Error(line.number, "total-size: expected 'auto' or a number of bytes");
-            }
-          }
-        } else if (key == "font") {
-          manifest.font = value;
-        } else {
-          known = false;
-        }
-        break;
-      case Kind::kSprites:
-        if (key == "unnamed") {
-          if (const auto v = reader.Number(line.number, key, value, 65535)) {
-            manifest.unnamed = static_cast<uint16_t>(*v);
-          }
-        } else {
-          known = key != "file" && reader.RecordKey(manifest.spriteBank, line.number, key, value);
-        }
-        break;
-      case Kind::kSprite:
-        if (key == "file") {
-          manifest.sprites[index].file = value;
-        } else if (key == "width") {
-          if (ParseNumber(value, 0)) {
-            manifest.sprites[index].empty = true;
-          } else {
-            reader.Error(line.number,
-                         "width: only 'width = 0' (a sprite with no pixels) is written here; "
-                         "other sizes come from the PNG");
-          }
-        } else if (key == "last-row") {
-          if (const auto v = reader.Number(line.number, key, value, 65535)) {
-            manifest.sprites[index].emptyRows = *v + 1;
-          }
-        } else {
-          known = false;
-        }
-        break;
-      case Kind::kPicture:
-        known = reader.RecordKey(manifest.pictures[index], line.number, key, value);
-        break;
-      case Kind::kGallery:
-        known = reader.RecordKey(manifest.galleries[index], line.number, key, value);
-        break;
-      case Kind::kText:
-        if (key == "left" || key == "top") {
-          if (const auto v = reader.Number(line.number, key, value, 65535)) {
-            (key == "left" ? manifest.textLeft : manifest.textTop)[index] = static_cast<uint16_t>(*v);
-          }
-        } else {
-          known = reader.RecordKey(manifest.texts[index], line.number, key, value);
-        }
-        break;
-      case Kind::kNone:
-        break;
-    }
-    if (!known) {
-      reader.Error(line.number, "unknown key '" + key + "' in this section (see docs/issue-format.md)");
+      reader.Section(line.number, content);
+    } else {
+      reader.KeyValue(line.number, content);
     }
   }
-  if (!haveIssue) {
+  if (!reader.haveIssue) {
     report.ErrorAt({file, 0}, Place{}, "no [issue] section: it gives the counts of the tables");
-  } else if (!haveFormat) {
+  } else if (!reader.haveFormat) {
     report.ErrorAt({file, manifest.countsLine}, Place{}, "[issue] lacks 'format = 1'");
   }
   return manifest;

@@ -49,11 +49,11 @@ struct Manifest {
   uint16_t unnamed = 0;
   RecordSettings spriteBank;
   std::array<SpriteSettings, codec::kIssueSprites> sprites;
-  std::array<RecordSettings, store::kPictureCapacity> pictures;
-  std::array<RecordSettings, store::kGalleryCapacity> galleries;
-  std::array<RecordSettings, store::kTextCapacity> texts;
-  std::array<uint16_t, store::kTextCapacity> textLeft{};
-  std::array<uint16_t, store::kTextCapacity> textTop{};
+  std::array<RecordSettings, format::kPictureCapacity> pictures;
+  std::array<RecordSettings, format::kGalleryCapacity> galleries;
+  std::array<RecordSettings, format::kTextCapacity> texts;
+  std::array<uint16_t, format::kTextCapacity> textLeft{};
+  std::array<uint16_t, format::kTextCapacity> textTop{};
   int countsLine = 0;  // line of "[issue]"
 
   Manifest();  // default file names

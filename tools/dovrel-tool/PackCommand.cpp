@@ -72,7 +72,7 @@ int RunPack(const std::vector<std::string>& words, Streams streams) {
   UseKeepFiles(source, options, report);
   if (source.manifest.totalSize) {
     const uint32_t totalSize = *source.manifest.totalSize;
-    options.patchDirectory = [totalSize](store::DataDirectory& directory) {
+    options.patchDirectory = [totalSize](format::DataDirectory& directory) {
       directory.totalSize = totalSize;
     };
   }

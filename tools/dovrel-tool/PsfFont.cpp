@@ -48,7 +48,7 @@ std::map<char32_t, size_t> ReadUnicodeTable(const std::vector<uint8_t>& bytes, c
       ++at;
     } else {
       while (at + 1 < bytes.size()) {
-        const uint16_t value = codec::ReadU16(bytes, at);
+        const uint16_t value = format::ReadU16(bytes, at);
         at += 2;
         if (value == 0xFFFF) {
           break;
@@ -76,14 +76,14 @@ PsfImport ImportPsf(const std::vector<uint8_t>& bytes) {
     layout.width = 8;
     layout.glyphBytes = layout.height;
     layout.glyphsAt = 4;
-  } else if (bytes.size() >= 32 && codec::ReadU32(bytes, 0) == 0x864AB572U) {
+  } else if (bytes.size() >= 32 && format::ReadU32(bytes, 0) == 0x864AB572U) {
     layout.psf2 = true;
-    layout.glyphsAt = codec::ReadU32(bytes, 8);
-    layout.unicode = (codec::ReadU32(bytes, 12) & 1) != 0;
-    layout.glyphs = codec::ReadU32(bytes, 16);
-    layout.glyphBytes = codec::ReadU32(bytes, 20);
-    layout.height = codec::ReadU32(bytes, 24);
-    layout.width = codec::ReadU32(bytes, 28);
+    layout.glyphsAt = format::ReadU32(bytes, 8);
+    layout.unicode = (format::ReadU32(bytes, 12) & 1) != 0;
+    layout.glyphs = format::ReadU32(bytes, 16);
+    layout.glyphBytes = format::ReadU32(bytes, 20);
+    layout.height = format::ReadU32(bytes, 24);
+    layout.width = format::ReadU32(bytes, 28);
   } else {
     result.error = "not a PSF console font (neither the PSF1 nor the PSF2 magic)";
     return result;

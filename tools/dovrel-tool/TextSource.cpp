@@ -104,11 +104,11 @@ TextSource ReadTextEntryText(std::string_view text, const std::string& file, int
                        "a paragraph's first line cannot be empty (an empty first line ends the text)");
         *cp866 = " ";
       }
-      if (cp866 && cp866->size() > kTextLineChars) {
+      if (cp866 && cp866->size() > format::kTextLineLength) {
         report.ErrorAt(
             at, place,
             "line of " + std::to_string(cp866->size()) + " characters; a text line holds at most 80");
-        cp866->resize(kTextLineChars);
+        cp866->resize(format::kTextLineLength);
       }
       paragraph.lines.push_back(cp866.value_or(std::string{" "}));
       paragraph.newPage = pageBreak && block > 0;
@@ -145,22 +145,22 @@ TextSource ReadTextEntryText(std::string_view text, const std::string& file, int
       continue;
     }
     codec::Paragraph& paragraph = paragraphs.back();
-    std::array<int, kTextSlots>& numbers = source.lineNumbers.back();
+    std::array<int, format::kLineSlots>& numbers = source.lineNumbers.back();
     const Place place = Place::Text(entry, page, block, slot);
     if (slot == 1 && (numbers[1] != 0 || nextSlot > 2)) {
       report.ErrorAt(at, place, "the hidden line '~' comes once, right after the paragraph's first line");
       continue;
     }
-    if (slot >= kTextSlots) {
+    if (slot >= static_cast<int>(format::kLineSlots)) {
       report.ErrorAt(at, here, "an 11th line after the first: a paragraph holds at most 12 lines in all");
       continue;
     }
     std::optional<std::string> cp866 = ContentFromLine(content, at, place, report);
-    if (cp866 && cp866->size() > kTextLineChars) {
+    if (cp866 && cp866->size() > format::kTextLineLength) {
       report.ErrorAt(
           at, place,
           "line of " + std::to_string(cp866->size()) + " characters; a text line holds at most 80");
-      cp866->resize(kTextLineChars);
+      cp866->resize(format::kTextLineLength);
     }
     if (paragraph.lines.size() <= static_cast<size_t>(slot)) {
       paragraph.lines.resize(static_cast<size_t>(slot) + 1);
@@ -178,7 +178,7 @@ TextSource ReadTextEntryText(std::string_view text, const std::string& file, int
   }
   int page = 1;
   for (size_t b = 1; b < paragraphs.size(); ++b) {
-    if (paragraphs[b].newPage && ++page == kTextPages + 1) {
+    if (paragraphs[b].newPage && ++page == format::kMaxTextPages + 1) {
       report.ErrorAt({file, source.lineNumbers[b][0]}, Place::Text(entry, page),
                      "a 5th page: a text entry holds at most 4 pages");
     }
@@ -216,7 +216,7 @@ std::string WriteTextEntryText(const codec::TextEntry& entry, int number) {
       put("~", slot(1));
     }
     size_t last = 1;
-    for (size_t s = 2; s < kTextSlots; ++s) {
+    for (size_t s = 2; s < format::kLineSlots; ++s) {
       if (!slot(s).empty() || paragraph.links[s - 1] != 0) {
         last = s;
       }

@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "Diagnostics.h"
-#include "EntryLayouts.h"
 #include "authoring/IssueContent.h"
+#include "format/TextBlock.h"
 
 namespace dovrel::tool {
 
 struct TextSource {
   codec::TextEntry entry;  // implode options are the manifest's
-  std::vector<std::array<int, kTextSlots>>
+  std::vector<std::array<int, format::kLineSlots>>
       lineNumbers;  // source line of each slot of each paragraph, 0 if none
 };
 

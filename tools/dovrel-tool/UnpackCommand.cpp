@@ -11,7 +11,7 @@
 #include "authoring/IssueEntries.h"
 #include "authoring/SpriteRle.h"
 #include "codec/Crc32.h"
-#include "format/RecordLayout.h"
+#include "format/SpriteIndex.h"
 
 namespace dovrel::tool {
 namespace {
@@ -46,7 +46,7 @@ struct Unpacked {
 
 void UnpackSprites(const EntryImage& bank, Unpacked& out, Report& report) {
   const std::vector<uint8_t>& bytes = bank.exploded;
-  if (bytes.size() < store::kSpriteIndexSize) {
+  if (bytes.size() < format::kSpriteIndexSize) {
     report.Error(Place::SpriteBank(),
                  "holds " + std::to_string(bytes.size()) +
                      " bytes, fewer than its 202-byte index: the sprites are unpacked empty");
@@ -57,11 +57,11 @@ void UnpackSprites(const EntryImage& bank, Unpacked& out, Report& report) {
     }
     return;
   }
-  const store::SpriteIndex index =
-      store::layout::ReadSpriteIndex(std::span<const uint8_t>{bytes}.first<store::kSpriteIndexSize>());
+  const format::SpriteIndex index =
+      format::ParseSpriteIndex(std::span<const uint8_t>{bytes}.first<format::kSpriteIndexSize>());
   out.content.spriteIndexUnnamed = index.unnamed;
   out.manifest.unnamed = index.unnamed;
-  for (size_t s = 0; s < store::kSpriteCount; ++s) {
+  for (size_t s = 0; s < format::kSpriteCount; ++s) {
     codec::Sprite& sprite = out.content.sprites[s];
     const Place here = Place::Sprite(static_cast<int>(s) + 1);
     sprite.width = index.spriteWidth[s];
@@ -80,7 +80,7 @@ void UnpackSprites(const EntryImage& bank, Unpacked& out, Report& report) {
       sprite.pixels.assign(1, 0);
       continue;
     }
-    const uint64_t start = uint64_t{store::kSpriteIndexSize} + index.spriteOffset[s];
+    const uint64_t start = uint64_t{format::kSpriteIndexSize} + index.spriteOffset[s];
     const std::span<const uint8_t> data =
         start >= bytes.size()
             ? std::span<const uint8_t>{}
@@ -103,30 +103,30 @@ Unpacked ToContent(const DataImage& image, Report& report) {
   Unpacked out;
   codec::IssueContent& content = out.content;
   Manifest& manifest = out.manifest;
-  const store::DataDirectory& d = image.directory;
+  const format::DataDirectory& d = image.directory;
   content.font = image.font;
-  manifest.pictureCount = std::min<uint32_t>(d.pictureCount, store::kPictureCapacity);
-  manifest.galleryCount = std::min<uint32_t>(d.galleryCount, store::kGalleryCapacity);
-  manifest.textCount = std::min<uint32_t>(d.textCount, store::kTextCapacity);
+  manifest.pictureCount = std::min<uint32_t>(d.pictureCount, format::kPictureCapacity);
+  manifest.galleryCount = std::min<uint32_t>(d.galleryCount, format::kGalleryCapacity);
+  manifest.textCount = std::min<uint32_t>(d.textCount, format::kTextCapacity);
   if (d.totalSize != image.ExplodedTotal()) {
     manifest.totalSize = d.totalSize;
   }
   manifest.textLeft = d.textLeft;
   manifest.textTop = d.textTop;
   manifest.spriteBank.reserved = d.spriteBank.reserved;
-  for (size_t n = 0; n < store::kPictureCapacity; ++n) {
+  for (size_t n = 0; n < format::kPictureCapacity; ++n) {
     manifest.pictures[n].reserved = d.pictures[n].reserved;
     if (n >= manifest.pictureCount) {
       manifest.pictures[n].offset = d.pictures[n].offset;
     }
   }
-  for (size_t n = 0; n < store::kGalleryCapacity; ++n) {
+  for (size_t n = 0; n < format::kGalleryCapacity; ++n) {
     manifest.galleries[n].reserved = d.galleries[n].reserved;
     if (n >= manifest.galleryCount) {
       manifest.galleries[n].offset = d.galleries[n].offset;
     }
   }
-  for (size_t n = 0; n < store::kTextCapacity; ++n) {
+  for (size_t n = 0; n < format::kTextCapacity; ++n) {
     manifest.texts[n].reserved = d.texts[n].reserved;
     if (n >= manifest.textCount) {
       manifest.texts[n].offset = d.texts[n].offset;
@@ -154,18 +154,18 @@ Unpacked ToContent(const DataImage& image, Report& report) {
         content.pictures.push_back(codec::ParsePicture(bytes));
         break;
       case codec::EntryKind::kGallery:
-        if (bytes.size() < codec::kGalleryEntrySize) {
-          bytes.resize(codec::kGalleryEntrySize, 0);
+        if (bytes.size() < format::kGallerySize) {
+          bytes.resize(format::kGallerySize, 0);
         }
         content.galleries.push_back(codec::ParseGallery(bytes));
         break;
       case codec::EntryKind::kText: {
         // Whole blocks and a terminator after them, so that a chain cut
         // short or without a terminator still reads as far as it goes.
-        const size_t blocks = (std::max(bytes.size(), codec::kTextHeaderSize) - codec::kTextHeaderSize +
-                               codec::kTextBlockSize - 1) /
-                              codec::kTextBlockSize;
-        bytes.resize(codec::kTextHeaderSize + (blocks + 1) * codec::kTextBlockSize, 0);
+        const size_t blocks = (std::max<size_t>(bytes.size(), format::kPageHeaderSize) -
+                               format::kPageHeaderSize + format::kTextBlockSize - 1) /
+                              format::kTextBlockSize;
+        bytes.resize(format::kPageHeaderSize + (blocks + 1) * format::kTextBlockSize, 0);
         try {
           content.texts.push_back(codec::ParseTextEntry(bytes));
         } catch (const codec::EntryParseError& error) {

@@ -6,7 +6,6 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <deque>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -17,42 +16,17 @@
 #include "host/ConsoleWriter.h"
 #include "host/ProgramEnd.h"
 #include "host/headless/ScriptParser.h"
+#include "host/machine/Dac.h"
+#include "host/machine/DosClock.h"
+#include "host/machine/Machine.h"
 
 namespace dovrel::host::headless {
 namespace {
 
-constexpr uint64_t kUsPerMs = 1000;
-constexpr uint64_t kUsPerDay = 86400ULL * 1000 * 1000;
+using machine::kUsPerMs;
 constexpr uint64_t kPollStepUs = 1000;                  // an idle poll lets 1 ms pass
 constexpr uint64_t kQuitGraceUs = 60ULL * 1000 * 1000;  // 60 s after the quit request
-constexpr uint32_t kPatience = 100;                     // polls an ignored effect stays new
-constexpr size_t kKeyBufferCodes = 32;                  // the BIOS buffer's 16 words, as codes
 constexpr uint64_t kAudioChunkFrames = 4096;
-
-// The DOS clock: the BIOS counts ticks of 65536 / 1193182 s from midnight,
-// and DOS reports the start of the current tick in hundredths.
-ClockReading DosClock(uint64_t nowUs) {
-  const uint64_t dayUs = nowUs % kUsPerDay;
-  const uint64_t ticks = dayUs * 1193182ULL / (65536ULL * 1000 * 1000);
-  const uint64_t hundredths = ticks * 6553600ULL / 1193182ULL;
-  ClockReading reading;
-  reading.hours = static_cast<uint8_t>(hundredths / 360000);
-  reading.minutes = static_cast<uint8_t>(hundredths / 6000 % 60);
-  reading.seconds = static_cast<uint8_t>(hundredths / 100 % 60);
-  reading.hundredths = static_cast<uint8_t>(hundredths % 100);
-  return reading;
-}
-
-// The first 1/60 s boundary strictly after nowUs (boundaries fall on
-// fractions of a microsecond; the microsecond at or after one counts).
-uint64_t NextRetrace(uint64_t nowUs) {
-  const uint64_t period = nowUs * 60 / 1000000 + 1;
-  return (period * 1000000 + 59) / 60;
-}
-
-uint8_t SixToEight(uint8_t v) {
-  return static_cast<uint8_t>((v * 255 + 31) / 63);
-}
 
 std::string Hex8(uint32_t value) {
   char text[12];
@@ -73,6 +47,8 @@ std::string ReadScriptFile(const std::string& path) {
 
 }  // namespace
 
+// What only the headless host has: virtual time, the script and the trace.
+// The machine itself is the shared one.
 struct HeadlessHost::State {
   HostSettings settings;
   std::optional<ConsoleWriter> console;
@@ -85,40 +61,11 @@ struct HeadlessHost::State {
   uint64_t nowUs = 0;
   std::optional<uint64_t> limitUs;
 
-  FrameBuffer frame;
-  std::array<uint8_t, 768> dac{};
-
-  // Script.
-  std::vector<ScriptStep> steps;
-  size_t next = 0;
-  bool waiting = false;
-  uint64_t waitEndUs = 0;
-  bool clickUpPending = false;
-  MouseButton clickButton = MouseButton::kLeft;
-
-  // Effects not yet looked at.
-  bool mouseNew = false;
-  bool keysStale = false;
-  uint32_t ignoredPolls = 0;
-  bool inHandler = false;
-
-  // Keyboard.
-  std::deque<uint8_t> keys;
+  machine::Machine machine;
 
   // Quit request and stop.
-  bool quitting = false;
   uint64_t quitStartUs = 0;
   bool stopped = false;
-
-  // Mouse driver.
-  int16_t mouseX = 320;
-  int16_t mouseY = 240;
-  uint8_t buttons = 0;
-  int16_t xMin = 0;
-  int16_t xMax = 639;
-  int16_t yMin = 0;
-  int16_t yMax = 479;
-  MouseEventHandler handler;
 
   // Audio.
   bool audioOpen = false;
@@ -131,11 +78,23 @@ struct HeadlessHost::State {
   int audioLocks = 0;
   std::vector<uint8_t> scratch;
 
+  State() { SetHooks({}); }
+
+  void SetHooks(std::function<void(const machine::Step&)> began) {
+    machine.SetHooks(machine::Machine::Hooks{[this](const std::string& line) { Trace(line); },
+                                             std::move(began),
+                                             [this](const std::string& name) { WriteSnap(name); }});
+  }
+
   ~State() {
     if (traceFile != nullptr) {
       std::fclose(traceFile);
     }
   }
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
+  [[nodiscard]] bool Quitting() const { return machine.Quitting(); }
 
   void Trace(const std::string& event) {
     std::string line = std::to_string(nowUs / kUsPerMs) + " " + event;
@@ -163,13 +122,19 @@ struct HeadlessHost::State {
     if (stopped) {
       return;
     }
-    if (quitting && nowUs - quitStartUs >= kQuitGraceUs) {
+    if (Quitting() && nowUs - quitStartUs >= kQuitGraceUs) {
       Stop("the program did not end within 60 s of virtual time after its script ended");
     }
     if (limitUs && nowUs - settings.startMs * kUsPerMs > *limitUs) {
       Stop("the program ran past its limit of " + std::to_string(*limitUs / kUsPerMs) +
            " ms of virtual time");
     }
+  }
+
+  // The program's own waiting: time passes, and the input loop's run is broken.
+  void ProgramTime(uint64_t us) {
+    machine.ProgramTime();
+    Advance(us);
   }
 
   // --- audio: pulled on virtual time ---
@@ -194,66 +159,11 @@ struct HeadlessHost::State {
     }
   }
 
-  // --- mouse ---
-  int16_t ClampX(int32_t x) const { return static_cast<int16_t>(std::clamp<int32_t>(x, xMin, xMax)); }
-  int16_t ClampY(int32_t y) const { return static_cast<int16_t>(std::clamp<int32_t>(y, yMin, yMax)); }
-
-  void Event() {
-    if (!handler || inHandler) {
-      return;
-    }
-    Trace("mouse event " + std::to_string(mouseX) + " " + std::to_string(mouseY) + " " +
-          std::to_string(buttons));
-    inHandler = true;
-    try {
-      handler(mouseX, mouseY);
-    } catch (...) {
-      inHandler = false;
-      throw;
-    }
-    inHandler = false;
-  }
-
-  void MoveTo(int16_t x, int16_t y) {
-    const int16_t cx = ClampX(x);
-    const int16_t cy = ClampY(y);
-    if (cx == mouseX && cy == mouseY) {
-      return;  // the driver reports no movement that did not happen
-    }
-    mouseX = cx;
-    mouseY = cy;
-    mouseNew = true;
-    Event();
-  }
-
-  void SetButton(MouseButton button, bool down) {
-    const auto bit = static_cast<uint8_t>(button);
-    const auto changed = static_cast<uint8_t>(down ? buttons | bit : buttons & ~bit);
-    if (changed == buttons) {
-      return;
-    }
-    buttons = changed;
-    mouseNew = true;
-    if (button != MouseButton::kMiddle) {  // event mask 31: left and right only
-      Event();
-    }
-  }
-
   // --- script ---
-  void PushKeys(const std::vector<uint8_t>& codes) {
-    if (keys.size() + codes.size() > kKeyBufferCodes) {
-      return;  // a full BIOS buffer drops the key
-    }
-    keys.insert(keys.end(), codes.begin(), codes.end());
-    keysStale = false;
-  }
-
   void WriteSnap(const std::string& name) {
-    std::array<uint8_t, 768> palette{};
-    for (size_t i = 0; i < palette.size(); ++i) {
-      palette[i] = SixToEight(dac[i]);
-    }
-    const auto pixels = frame.Pixels();
+    const DacPalette dac = machine.Dac().Registers();
+    const std::array<uint8_t, 768> palette = machine::DacToRgb(dac);
+    const auto pixels = machine.Frame().Pixels();
     const std::string error =
         codec::WritePngIndexed(name + ".png", FrameBuffer::kWidth, FrameBuffer::kHeight, pixels, palette);
     if (!error.empty()) {
@@ -271,78 +181,24 @@ struct HeadlessHost::State {
     writeRaw(name + ".pal", dac.data(), dac.size());
   }
 
-  void Execute(const ScriptStep& step) {
-    Trace("step " + step.text);
-    switch (step.kind) {
-      case StepKind::kMove:
-        MoveTo(step.x, step.y);
-        break;
-      case StepKind::kDown:
-        SetButton(step.button, true);
-        break;
-      case StepKind::kUp:
-        SetButton(step.button, false);
-        break;
-      case StepKind::kClick:
-        SetButton(step.button, true);
-        clickUpPending = true;
-        clickButton = step.button;
-        break;
-      case StepKind::kKey:
-        PushKeys(step.keyCodes);
-        break;
-      case StepKind::kWait:
-        waiting = true;
-        waitEndUs = nowUs + uint64_t{step.ms} * kUsPerMs;
-        break;
-      case StepKind::kSnap:
-        WriteSnap(step.name);
-        break;
+  // A poll's first half: idle time, then the input if the magazine waits
+  // (machine/WaitRule.h has the rule); the end of the script is the quit
+  // request.
+  void BeginPoll() {
+    if (!machine.BeginPoll()) {
+      return;
+    }
+    Advance(kPollStepUs);
+    if (machine.RunInput(nowUs)) {
+      machine.RequestQuit();
+      quitStartUs = nowUs;
+      Trace("quit");
     }
   }
 
-  [[nodiscard]] bool SomethingNew() const { return mouseNew || (!keys.empty() && !keysStale); }
-
-  // A call of MouseRead, KeyWaiting or ReadKey.
   void Poll() {
-    if (inHandler) {
-      return;  // the driver does not raise events inside its own handler
-    }
-    if (SomethingNew()) {
-      if (++ignoredPolls >= kPatience) {
-        mouseNew = false;
-        keysStale = true;
-        ignoredPolls = 0;
-      }
-      return;
-    }
-    ignoredPolls = 0;
-    Advance(kPollStepUs);
-    if (quitting) {
-      return;
-    }
-    if (waiting) {
-      if (nowUs < waitEndUs) {
-        return;
-      }
-      waiting = false;
-    }
-    if (clickUpPending) {
-      clickUpPending = false;
-      Trace(std::string("click up ") + (clickButton == MouseButton::kLeft    ? "left"
-                                        : clickButton == MouseButton::kRight ? "right"
-                                                                             : "middle"));
-      SetButton(clickButton, false);
-      return;
-    }
-    if (next < steps.size()) {
-      const size_t index = next++;
-      Execute(steps[index]);
-      return;
-    }
-    quitting = true;
-    quitStartUs = nowUs;
-    Trace("quit");
+    BeginPoll();
+    machine.EndPoll();
   }
 };
 
@@ -353,12 +209,15 @@ HeadlessHost::HeadlessHost(const HostSettings& settings, ConsoleSink console)
     : state_(std::make_unique<State>()) {
   State& s = *state_;
   s.settings = settings;
+  s.machine.Configure(!settings.noVesa, !settings.noMouse);
   s.nowUs = uint64_t{settings.startMs} * kUsPerMs;
   if (console.out != nullptr) {
     s.console.emplace(console.out, settings.console, console.terminal);
   }
   if (!settings.script.empty()) {
-    s.steps = ParseScript(ReadScriptFile(settings.script), settings.script);
+    for (ScriptStep& step : ParseScript(ReadScriptFile(settings.script), settings.script)) {
+      s.machine.Queue(std::move(step));
+    }
   }
   if (!settings.trace.empty()) {
     s.traceFile = std::fopen(settings.trace.c_str(), "w");
@@ -376,9 +235,9 @@ HeadlessHost::~HeadlessHost() {
 }
 
 void HeadlessHost::AddScript(const std::string& text) {
-  std::vector<ScriptStep> steps = ParseScript(text, "script");
-  state_->steps.insert(state_->steps.end(), std::make_move_iterator(steps.begin()),
-                       std::make_move_iterator(steps.end()));
+  for (ScriptStep& step : ParseScript(text, "script")) {
+    state_->machine.Queue(std::move(step));
+  }
 }
 
 const std::vector<std::string>& HeadlessHost::TraceLines() const {
@@ -394,7 +253,7 @@ uint64_t HeadlessHost::VirtualMs() const {
   return state_->nowUs / kUsPerMs;
 }
 std::span<const uint8_t, 768> HeadlessHost::Dac() const {
-  return state_->dac;
+  return state_->machine.Dac().Registers();
 }
 const std::string& HeadlessHost::ConsoleBytes() const {
   return state_->consoleBytes;
@@ -406,19 +265,26 @@ bool HeadlessHost::AudioHeardSound() const {
   return state_->audioHeard;
 }
 bool HeadlessHost::QuitRequested() const {
-  return state_->quitting;
+  return state_->Quitting();
 }
 size_t HeadlessHost::StepsLeft() const {
-  return state_->steps.size() - state_->next;
+  return state_->machine.StepsLeft();
 }
 MouseReading HeadlessHost::PeekMouse() const {
-  return MouseReading{state_->mouseX, state_->mouseY, state_->buttons};
+  return state_->machine.Mouse().Read();
 }
 bool HeadlessHost::HasMouseHandler() const {
-  return static_cast<bool>(state_->handler);
+  return state_->machine.Mouse().HasHandler();
 }
 void HeadlessHost::SetVirtualTimeLimit(uint64_t ms) {
   state_->limitUs = ms * kUsPerMs;
+}
+
+void HeadlessHost::ObserveSteps(std::function<void(uint64_t ms, const machine::Step& step)> observer) {
+  State& s = *state_;
+  s.SetHooks([&s, observer = std::move(observer)](const machine::Step& step) {
+    observer(s.nowUs / kUsPerMs - s.settings.startMs, step);
+  });
 }
 
 // --- console ---
@@ -449,28 +315,18 @@ void HeadlessHost::Write(std::string_view cp866) {
 bool HeadlessHost::KeyWaiting() {
   State& s = *state_;
   s.Poll();
-  return s.quitting || !s.keys.empty();
+  return s.machine.Keys().Waiting();
 }
 
 uint8_t HeadlessHost::ReadKey() {
   State& s = *state_;
-  s.Poll();
   // Waiting for a key is polling until one comes; the quit request always
-  // brings one.
-  while (s.keys.empty() && !s.quitting && !s.inHandler) {
+  // brings one. Inside the mouse handler no key can come.
+  s.Poll();
+  while (!s.machine.Keys().Waiting() && !s.machine.InHandler()) {
     s.Poll();
   }
-  uint8_t code = 27;
-  if (!s.keys.empty()) {
-    code = s.keys.front();
-    s.keys.pop_front();
-    s.ignoredPolls = 0;
-    if (s.keys.empty()) {
-      s.keysStale = false;
-    }
-  } else if (!s.quitting) {
-    code = 0;  // only inside the mouse handler, where no key can come
-  }
+  const uint8_t code = s.machine.Keys().Waiting() ? s.machine.ReadKey() : 0;
   s.Trace("key " + std::to_string(code));
   return code;
 }
@@ -478,44 +334,41 @@ uint8_t HeadlessHost::ReadKey() {
 // --- clock ---
 
 ClockReading HeadlessHost::TimeOfDay() {
-  return DosClock(state_->nowUs);
+  return machine::DosClockFromUs(state_->nowUs);
 }
 
 void HeadlessHost::Delay(uint32_t ms) {
   state_->Trace("delay " + std::to_string(ms));
-  state_->Advance(uint64_t{ms} * kUsPerMs);
+  state_->ProgramTime(uint64_t{ms} * kUsPerMs);
 }
 
 // --- video ---
 
 bool HeadlessHost::SetMode(uint16_t mode) {
   char text[32];
-  if (mode != 0x101 || state_->settings.noVesa) {
+  if (!state_->machine.ModeExists(mode)) {
     std::snprintf(text, sizeof text, "mode 0x%x refused", static_cast<unsigned>(mode));
     state_->Trace(text);
     return false;
   }
-  state_->frame.Clear();  // a VESA mode set clears video memory
-  state_->frame.Touch();
+  state_->machine.SetMode();
   state_->Trace("mode 0x101");
   return true;
 }
 
 FrameBuffer& HeadlessHost::Frame() {
-  return state_->frame;
+  return state_->machine.Frame();
 }
 
 void HeadlessHost::LoadDac(DacPalette palette) {
   State& s = *state_;
-  for (size_t i = 0; i < s.dac.size(); ++i) {
-    s.dac[i] = palette[i] & 0x3FU;  // the DAC keeps 6 bits
-  }
-  s.Trace("dac " + Hex8(codec::Crc32(s.dac)));
+  s.machine.LoadDac(palette);
+  s.Trace("dac " + Hex8(codec::Crc32(s.machine.Dac().Registers())));
 }
 
 void HeadlessHost::WaitRetrace() {
   State& s = *state_;
-  s.Advance(NextRetrace(s.nowUs) - s.nowUs);
+  s.ProgramTime(machine::NextRetraceUs(s.nowUs) - s.nowUs);
   s.Trace("retrace");
 }
 
@@ -523,73 +376,62 @@ void HeadlessHost::WaitRetrace() {
 
 bool HeadlessHost::MouseReset() {
   State& s = *state_;
-  if (s.settings.noMouse) {
+  if (!s.machine.ResetMouse()) {
     s.Trace("mouse reset none");
     return false;
   }
-  s.xMin = 0;
-  s.xMax = 639;
-  s.yMin = 0;
-  s.yMax = 479;
-  s.mouseX = 320;
-  s.mouseY = 240;
-  s.handler = {};
   s.Trace("mouse reset");
   return true;
 }
 
 void HeadlessHost::MouseShowPointer() {
+  state_->machine.ShowPointer();
   state_->Trace("mouse show");
 }
 
 void HeadlessHost::MouseHidePointer() {
+  state_->machine.HidePointer();
   state_->Trace("mouse hide");
 }
 
 MouseReading HeadlessHost::MouseRead() {
   State& s = *state_;
-  s.Poll();
-  if (s.mouseNew) {
-    s.mouseNew = false;
-    s.ignoredPolls = 0;
-  }
-  return MouseReading{s.mouseX, s.mouseY, s.buttons};
+  s.BeginPoll();
+  const MouseReading reading = s.machine.ReadMouse();
+  s.machine.EndPoll();
+  return reading;
 }
 
 void HeadlessHost::MouseSetPosition(int16_t x, int16_t y) {
   State& s = *state_;
-  s.mouseX = s.ClampX(x);
-  s.mouseY = s.ClampY(y);
-  s.Trace("mouse setpos " + std::to_string(s.mouseX) + " " + std::to_string(s.mouseY));
+  s.machine.Mouse().SetPosition(x, y);
+  const MouseReading at = s.machine.Mouse().Read();
+  s.Trace("mouse setpos " + std::to_string(at.x) + " " + std::to_string(at.y));
 }
 
 void HeadlessHost::MouseSetXRange(int16_t min, int16_t max) {
   State& s = *state_;
-  s.xMin = std::min(min, max);  // the driver swaps reversed limits
-  s.xMax = std::max(min, max);
-  s.mouseX = s.ClampX(s.mouseX);
-  s.Trace("mouse xrange " + std::to_string(s.xMin) + " " + std::to_string(s.xMax));
+  s.machine.Mouse().SetXRange(min, max);
+  s.Trace("mouse xrange " + std::to_string(std::min(min, max)) + " " + std::to_string(std::max(min, max)));
 }
 
 void HeadlessHost::MouseSetYRange(int16_t min, int16_t max) {
   State& s = *state_;
-  s.yMin = std::min(min, max);
-  s.yMax = std::max(min, max);
-  s.mouseY = s.ClampY(s.mouseY);
-  s.Trace("mouse yrange " + std::to_string(s.yMin) + " " + std::to_string(s.yMax));
+  s.machine.Mouse().SetYRange(min, max);
+  s.Trace("mouse yrange " + std::to_string(std::min(min, max)) + " " + std::to_string(std::max(min, max)));
 }
 
 void HeadlessHost::MouseSetEventHandler(MouseEventHandler handler) {
   State& s = *state_;
-  s.handler = std::move(handler);
-  s.Trace(s.handler ? "mouse handler on" : "mouse handler off");
+  s.machine.Mouse().SetEventHandler(std::move(handler));
+  s.Trace(s.machine.Mouse().HasHandler() ? "mouse handler on" : "mouse handler off");
 }
 
 // --- speaker ---
 
 void HeadlessHost::Tone(uint32_t hz, uint32_t ms) {
   state_->Trace("tone " + std::to_string(hz) + " " + std::to_string(ms));
-  state_->Advance(uint64_t{ms} * kUsPerMs);
+  state_->ProgramTime(uint64_t{ms} * kUsPerMs);
 }
 
 // --- audio ---

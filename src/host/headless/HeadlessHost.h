@@ -1,11 +1,11 @@
 #pragma once
-// The scripted machine: no window, no audio device, virtual time. Delays and
-// retraces advance the virtual clock at once; input comes from a script, one
-// step a line, executed when the program next polls and finds nothing new;
-// the trace records every host event with its virtual time. When the script
-// is done the host requests quit (a waiting Escape at every keyboard call);
-// a program still running 60 s of virtual time later is stopped with exit
-// code 99.
+// The scripted machine: the shared DOS machine (host/machine) on virtual
+// time. Delays and retraces advance the virtual clock at once; input comes
+// from a script, one step a line, executed when the magazine waits for input
+// (machine/WaitRule.h defines it); the trace records every host event with
+// its virtual time. When the script is done the host requests quit (a
+// waiting Escape at every keyboard call); a program still running 60 s of
+// virtual time later is stopped with exit code 99.
 //
 // Script steps:
 //   move X Y | down B | up B | click B   (B = left|right|middle)
@@ -13,14 +13,11 @@
 //   wait MS | snap NAME | # comment
 // (ScriptParser.h has the full grammar.)
 //
-// Polls are MouseRead, KeyWaiting and ReadKey. A step's effect stays "new"
-// until the program has looked at it: a mouse change until the next
-// MouseRead, keys until the BIOS buffer is empty. A poll that finds nothing
-// new advances virtual time by 1 ms and then, unless a wait is still
-// running, executes the next step (click releases its button at the next
-// such poll). An effect the program ignores for 100 polls in a row stops
-// counting as new (keys stay in the buffer), so a loop that never reads the
-// mouse cannot stall the script.
+// Polls are MouseRead, KeyWaiting and ReadKey. A poll that finds nothing
+// new advances virtual time by 1 ms; at one where the magazine waits, the
+// next step runs, unless a wait is still running. A click's release comes
+// at the first poll that finds nothing new after a read of the input loop
+// has reported the press.
 //
 // Trace lines, "MS EVENT" (MS = whole virtual milliseconds):
 //   mode 0x101 | mode 0xNNN refused | textmode | colour N
@@ -39,12 +36,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "host/Host.h"
 #include "host/HostSettings.h"
+#include "host/machine/Step.h"
 
 namespace dovrel::host::headless {
 
@@ -93,6 +92,9 @@ class HeadlessHost final : public Host {
   // passes `ms` milliseconds after the start, whatever the script; bounds a
   // test against a program that stops polling.
   void SetVirtualTimeLimit(uint64_t ms);
+  // Called as each script step begins, with the virtual milliseconds since
+  // the host began (to record a headless run).
+  void ObserveSteps(std::function<void(uint64_t ms, const machine::Step& step)> observer);
 
   // Host
   void SetTextMode() override;

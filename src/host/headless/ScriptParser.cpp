@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "codec/Cp866.h"
+#include "host/machine/ScriptWords.h"
 
 namespace dovrel::host::headless {
 namespace {
@@ -62,24 +63,7 @@ std::optional<T> Number(std::string_view text) {
   return value;
 }
 
-struct NamedKey {
-  std::string_view name;
-  uint8_t code;  // the character code; 0 for an extended key
-  uint8_t scan;  // the scan code of an extended key
-};
-
-constexpr std::array<NamedKey, 26> kNamedKeys = {{
-    {"esc", 27, 0},    {"enter", 13, 0}, {"space", 32, 0}, {"tab", 9, 0},    {"backspace", 8, 0},
-    {"up", 0, 72},     {"down", 0, 80},  {"left", 0, 75},  {"right", 0, 77}, {"home", 0, 71},
-    {"end", 0, 79},    {"pgup", 0, 73},  {"pgdn", 0, 81},  {"ins", 0, 82},   {"del", 0, 83},
-    {"f1", 0, 59},     {"f2", 0, 60},    {"f3", 0, 61},    {"f4", 0, 62},    {"f5", 0, 63},
-    {"f6", 0, 64},     {"f7", 0, 65},    {"f8", 0, 66},    {"f9", 0, 67},    {"f10", 0, 68},
-    {"escape", 27, 0},
-}};
-
-constexpr std::string_view kKeyChoices =
-    "esc, enter, space, tab, backspace, up, down, left, right, home, end, pgup, pgdn, ins, del, f1..f10, "
-    "one character or a code 0xNN";
+using machine::kKeyChoices;
 
 // The number of UTF-8 characters in text (lead bytes counted).
 size_t CharacterCount(std::string_view text) {
@@ -122,15 +106,11 @@ ParsedLine ParseButton(StepKind kind, const std::string& verb, const std::vector
   ScriptStep step;
   step.kind = kind;
   const std::string button = Lower(words[1]);
-  if (button == "left") {
-    step.button = MouseButton::kLeft;
-  } else if (button == "right") {
-    step.button = MouseButton::kRight;
-  } else if (button == "middle") {
-    step.button = MouseButton::kMiddle;
-  } else {
+  const std::optional<MouseButton> named = machine::ButtonOfWord(button);
+  if (!named) {
     return Error("unknown button '" + std::string(words[1]) + "' (left, right or middle)");
   }
+  step.button = *named;
   step.text = verb + " " + button;
   return Step(std::move(step));
 }
@@ -166,13 +146,11 @@ ParsedLine ParseKey(const std::vector<std::string_view>& words) {
     step.text = text;
     return Step(std::move(step));
   }
-  for (const NamedKey& named : kNamedKeys) {
-    if (named.name == name) {
-      step.keyCodes =
-          named.code != 0 ? std::vector<uint8_t>{named.code} : std::vector<uint8_t>{0, named.scan};
-      step.text = "key " + name;
-      return Step(std::move(step));
-    }
+  if (const machine::NamedKey* named = machine::KeyOfName(name)) {
+    step.keyCodes =
+        named->code != 0 ? std::vector<uint8_t>{named->code} : std::vector<uint8_t>{0, named->scan};
+    step.text = "key " + name;
+    return Step(std::move(step));
   }
   return Error("unknown key '" + std::string(key) + "' (" + std::string(kKeyChoices) + ")");
 }
@@ -218,25 +196,25 @@ ParsedLine ParseScriptLine(std::string_view line) {
   }
   const std::vector<std::string_view> words = Words(text);
   const std::string verb = Lower(words[0]);
-  if (verb == "move") {
+  if (verb == machine::kMoveWord) {
     return ParseMove(words);
   }
-  if (verb == "down") {
+  if (verb == machine::kDownWord) {
     return ParseButton(StepKind::kDown, verb, words);
   }
-  if (verb == "up") {
+  if (verb == machine::kUpWord) {
     return ParseButton(StepKind::kUp, verb, words);
   }
-  if (verb == "click") {
+  if (verb == machine::kClickWord) {
     return ParseButton(StepKind::kClick, verb, words);
   }
-  if (verb == "key") {
+  if (verb == machine::kKeyWord) {
     return ParseKey(words);
   }
-  if (verb == "wait") {
+  if (verb == machine::kWaitWord) {
     return ParseWait(words);
   }
-  if (verb == "snap") {
+  if (verb == machine::kSnapWord) {
     return ParseSnap(text, words[0]);
   }
   return Error("unknown step '" + std::string(words[0]) + "' (move, down, up, click, key, wait or snap)");

@@ -1,5 +1,6 @@
 #pragma once
-// The headless host's input script: one step a line.
+// The headless host's input script: one step a line, in the words of
+// machine/ScriptWords.h.
 //
 //   move X Y                     pointer to (X, Y), clamped to the driver's ranges
 //   down B | up B | click B      B = left | right | middle
@@ -21,23 +22,13 @@
 #include <string_view>
 #include <vector>
 
+#include "host/machine/Step.h"
+
 namespace dovrel::host::headless {
 
-enum class StepKind : uint8_t { kMove, kDown, kUp, kClick, kKey, kWait, kSnap };
-
-// Button bits as the mouse driver reports them.
-enum class MouseButton : uint8_t { kLeft = 1, kRight = 2, kMiddle = 4 };
-
-struct ScriptStep {
-  StepKind kind = StepKind::kWait;
-  int16_t x = 0;  // move
-  int16_t y = 0;
-  MouseButton button = MouseButton::kLeft;  // down, up, click
-  std::vector<uint8_t> keyCodes;            // key: one code, or 0 and a scan code
-  uint32_t ms = 0;                          // wait
-  std::string name;                         // snap
-  std::string text;                         // the step in its canonical form, for the trace
-};
+using machine::MouseButton;
+using machine::StepKind;
+using ScriptStep = machine::Step;
 
 // One parsed line: a step; neither a step nor an error for a blank line or a
 // comment; or an error saying what is wrong with the line.

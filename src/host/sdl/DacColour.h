@@ -1,7 +1,6 @@
 #pragma once
-// The DAC's colour rule: a 6-bit register value v shows as the 8-bit
-// intensity (v × 255 + 31) / 63, so 0 is black, 63 full and the steps
-// between are evenly rounded. Shared by presentation and screenshots.
+// The frame through the DAC for the window: the colour rule is the shared
+// machine's (machine/Dac.h). Shared by presentation and screenshots.
 
 #include <array>
 #include <cstdint>
@@ -10,13 +9,11 @@
 
 #include "host/FrameBuffer.h"
 #include "host/Host.h"
+#include "host/machine/Dac.h"
 
 namespace dovrel::host::sdl {
 
-// The VGA keeps 6 bits a register; anything above them is ignored.
-constexpr uint8_t DacToIntensity(uint8_t value) {
-  return static_cast<uint8_t>(((value & 63U) * 255U + 31U) / 63U);
-}
+using machine::DacToIntensity;
 
 // The 256 colours as 0xAARRGGBB (alpha full), for an ARGB8888 texture.
 using ColourTable = std::array<uint32_t, 256>;

@@ -1,5 +1,7 @@
 #include "host/sdl/Keyboard.h"
 
+#include <span>
+
 namespace dovrel::host::sdl {
 
 Keyboard::Press Keyboard::KeyDown(PhysicalKey key, KeyModifiers modifiers) {
@@ -11,12 +13,7 @@ Keyboard::Press Keyboard::KeyDown(PhysicalKey key, KeyModifiers modifiers) {
   }
   swallowText_ = false;
   const DosKey codes = DosCodesForKey(key);
-  // An extended key goes in whole or not at all, so the buffer never holds
-  // a 0 without its scan code.
-  if (buffer_.size() + codes.count <= kCapacity) {
-    for (uint8_t i = 0; i < codes.count; ++i) {
-      buffer_.push_back(codes.codes[i]);
-    }
+  if (buffer_->Push(std::span<const uint8_t>(codes.codes.data(), codes.count))) {
     press.typed = codes;
   }
   return press;
@@ -33,21 +30,12 @@ std::string Keyboard::Text(std::string_view utf8) {
   }
   std::string typed;
   for (const char code : TextToCp866(utf8)) {
-    if (buffer_.size() < kCapacity) {
-      buffer_.push_back(static_cast<uint8_t>(code));
+    const auto byte = static_cast<uint8_t>(code);
+    if (buffer_->Push(std::span<const uint8_t>(&byte, 1))) {
       typed.push_back(code);
     }
   }
   return typed;
-}
-
-uint8_t Keyboard::Read() {
-  if (quitting_ || buffer_.empty()) {
-    return 27;
-  }
-  const uint8_t code = buffer_.front();
-  buffer_.pop_front();
-  return code;
 }
 
 }  // namespace dovrel::host::sdl

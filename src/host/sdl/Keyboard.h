@@ -1,24 +1,28 @@
 #pragma once
-// The BIOS keyboard buffer as the SDL host fills it: key presses and typed
-// text become DOS codes, hot keys are taken out before the program sees
-// them, and a quit request turns every read into Escape. No SDL here: the
+// The window's keyboard in front of the shared BIOS buffer
+// (machine/KeyBuffer.h): key presses and typed text become DOS codes, and
+// hot keys are taken out before the program sees them. No SDL here: the
 // host translates its events into these calls.
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 
+#include "host/machine/KeyBuffer.h"
 #include "host/sdl/KeyMap.h"
 
 namespace dovrel::host::sdl {
 
 class Keyboard {
  public:
-  // Like the BIOS's 15-key buffer, a full buffer drops further keys, so a
-  // held key cannot pile up work for later.
-  static constexpr size_t kCapacity = 32;
+  // Types into `buffer` (the machine's); the default keyboard has its own.
+  Keyboard() : buffer_(&own_) {}
+  explicit Keyboard(machine::KeyBuffer& buffer) : buffer_(&buffer) {}
+  Keyboard(const Keyboard&) = delete;
+  Keyboard& operator=(const Keyboard&) = delete;
+
+  static constexpr size_t kCapacity = machine::KeyBuffer::kCapacity;
 
   struct Press {
     HotKey hotKey = HotKey::kNone;  // the host acts on it; nothing typed
@@ -33,17 +37,17 @@ class Keyboard {
   std::string Text(std::string_view utf8);
 
   // From now on a key is always waiting and every read gives Escape.
-  void RequestQuit() { quitting_ = true; }
-  [[nodiscard]] bool Quitting() const { return quitting_; }
+  void RequestQuit() { buffer_->RequestQuit(); }
+  [[nodiscard]] bool Quitting() const { return buffer_->Quitting(); }
 
-  [[nodiscard]] bool Waiting() const { return quitting_ || !buffer_.empty(); }
+  [[nodiscard]] bool Waiting() const { return buffer_->Waiting(); }
   // The oldest code; Escape once quitting. Call only when Waiting().
-  uint8_t Read();
+  uint8_t Read() { return buffer_->Read(); }
 
  private:
-  std::deque<uint8_t> buffer_;
+  machine::KeyBuffer own_;
+  machine::KeyBuffer* buffer_;
   bool swallowText_ = false;
-  bool quitting_ = false;
 };
 
 }  // namespace dovrel::host::sdl

@@ -2,16 +2,12 @@
 // How window points (SDL's mouse coordinates) map to frame pixels through
 // the current scaling, and back. Pure arithmetic, tested without a window.
 
+#include "host/machine/MouseDriver.h"
 #include "host/sdl/Viewport.h"
 
 namespace dovrel::host::sdl {
 
-struct FramePoint {
-  int x = 0;
-  int y = 0;
-
-  friend bool operator==(const FramePoint&, const FramePoint&) = default;
-};
+using machine::FramePoint;
 
 // The frame pixel under a window point; outside the picture (the margins,
 // or a captured pointer outside the window) the result lies outside

@@ -5,70 +5,18 @@
 #include <ctime>
 
 #include "codec/Cp866.h"
+#include "host/machine/ScriptWords.h"
 
 namespace dovrel::host::sdl {
 namespace {
 
+std::string KeyStep(std::string_view key) {
+  return std::string(machine::kKeyWord) + " " + std::string(key);
+}
+
 std::string Hex(uint8_t code) {
   static constexpr char kDigits[] = "0123456789abcdef";
-  return std::string("key 0x") + kDigits[code >> 4] + kDigits[code & 15];
-}
-
-// Scan codes the script names, as the headless host reads them.
-const char* ExtendedName(uint8_t scanCode) {
-  switch (scanCode) {
-    case 72:
-      return "up";
-    case 80:
-      return "down";
-    case 75:
-      return "left";
-    case 77:
-      return "right";
-    case 71:
-      return "home";
-    case 79:
-      return "end";
-    case 73:
-      return "pgup";
-    case 81:
-      return "pgdn";
-    case 82:
-      return "ins";
-    case 83:
-      return "del";
-    default:
-      return nullptr;
-  }
-}
-
-const char* OrdinaryName(uint8_t code) {
-  switch (code) {
-    case 27:
-      return "esc";
-    case 13:
-      return "enter";
-    case 32:
-      return "space";
-    case 9:
-      return "tab";
-    case 8:
-      return "backspace";
-    default:
-      return nullptr;
-  }
-}
-
-const char* ButtonName(MouseButton button) {
-  switch (button) {
-    case MouseButton::kLeft:
-      return "left";
-    case MouseButton::kRight:
-      return "right";
-    case MouseButton::kMiddle:
-      return "middle";
-  }
-  return "left";
+  return KeyStep(std::string("0x") + kDigits[code >> 4] + kDigits[code & 15]);
 }
 
 }  // namespace
@@ -79,23 +27,21 @@ std::vector<std::string> KeySteps(std::string_view codes) {
     const auto code = static_cast<uint8_t>(codes[i]);
     if (code == 0 && i + 1 < codes.size()) {
       const auto scanCode = static_cast<uint8_t>(codes[++i]);
-      if (const char* name = ExtendedName(scanCode)) {
-        steps.push_back(std::string("key ") + name);
-      } else if (scanCode >= 59 && scanCode <= 68) {
-        steps.push_back("key f" + std::to_string(scanCode - 58));
+      if (const machine::NamedKey* named = machine::NameOfKey(0, scanCode)) {
+        steps.push_back(KeyStep(named->name));
       } else {
         steps.push_back(Hex(0));
         steps.push_back(Hex(scanCode));
       }
-    } else if (const char* name = OrdinaryName(code)) {
-      steps.push_back(std::string("key ") + name);
+    } else if (const machine::NamedKey* named = code != 0 ? machine::NameOfKey(code, 0) : nullptr) {
+      steps.push_back(KeyStep(named->name));
     } else if (code > 32 && code < 127 && code != '#') {
       // '#' is hex so that no line ever looks like a comment.
-      steps.push_back(std::string("key ") + static_cast<char>(code));
+      steps.push_back(KeyStep(std::string(1, static_cast<char>(code))));
     } else if (code >= 0x80 && code < 0xFF) {
       // Cyrillic and the box characters as themselves, so a report reads well;
       // FFh is a no-break space, which would look like nothing.
-      steps.push_back("key " + codec::Cp866ToUtf8(std::string(1, static_cast<char>(code))));
+      steps.push_back(KeyStep(codec::Cp866ToUtf8(std::string(1, static_cast<char>(code)))));
     } else {
       steps.push_back(Hex(code));
     }
@@ -130,11 +76,12 @@ std::unique_ptr<Recorder> Recorder::Open(const std::string& path) {
 }
 
 void Recorder::Move(uint64_t ms, int16_t x, int16_t y) {
-  Step(ms, "move " + std::to_string(x) + " " + std::to_string(y));
+  Step(ms, std::string(machine::kMoveWord) + " " + std::to_string(x) + " " + std::to_string(y));
 }
 
 void Recorder::Button(uint64_t ms, MouseButton button, bool down) {
-  Step(ms, std::string(down ? "down " : "up ") + ButtonName(button));
+  Step(ms, std::string(down ? machine::kDownWord : machine::kUpWord) + " " +
+               std::string(machine::ButtonWord(button)));
 }
 
 void Recorder::Keys(uint64_t ms, std::string_view codes) {
@@ -145,6 +92,30 @@ void Recorder::Keys(uint64_t ms, std::string_view codes) {
 
 void Recorder::Quit(uint64_t ms) {
   Step(ms, "# quit requested (window closed or interrupted)");
+}
+
+void Recorder::Began(uint64_t ms, const machine::Step& step) {
+  switch (step.kind) {
+    case machine::StepKind::kMove:
+      Move(ms, step.x, step.y);
+      break;
+    case machine::StepKind::kDown:
+    case machine::StepKind::kUp:
+      Button(ms, step.button, step.kind == machine::StepKind::kDown);
+      break;
+    case machine::StepKind::kKey:
+      Keys(ms, std::string(step.keyCodes.begin(), step.keyCodes.end()));
+      break;
+    case machine::StepKind::kClick:
+    case machine::StepKind::kSnap:
+      Step(ms, step.text);
+      break;
+    case machine::StepKind::kWait:
+      break;  // the time it lets pass comes with the next step
+    case machine::StepKind::kQuit:
+      Quit(ms);
+      break;
+  }
 }
 
 void Recorder::Step(uint64_t ms, const std::string& step) {

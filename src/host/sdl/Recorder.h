@@ -10,9 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "host/sdl/MouseDriver.h"
+#include "host/machine/MouseDriver.h"
+#include "host/machine/Step.h"
 
 namespace dovrel::host::sdl {
+
+using machine::MouseButton;
 
 // The script steps that type these BIOS codes, in order: named keys where
 // the script has a name (esc, enter, tab, up, pgdn, f1...), the character
@@ -40,6 +43,9 @@ class Recorder {
   // A quit request ends the script: the replay's end of script asks the
   // same of the program.
   void Quit(uint64_t ms);
+  // Any step as it began on a machine (a headless run recorded, say); a
+  // wait is written as the time between steps.
+  void Began(uint64_t ms, const machine::Step& step);
 
  private:
   void Step(uint64_t ms, const std::string& step);

@@ -8,16 +8,18 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <deque>
 #include <optional>
 #include <thread>
 #include <tuple>
 
 #include "host/ConsoleWriter.h"
+#include "host/machine/DosClock.h"
+#include "host/machine/Machine.h"
 #include "host/sdl/Audio.h"
 #include "host/sdl/Clock.h"
 #include "host/sdl/DacColour.h"
 #include "host/sdl/Keyboard.h"
-#include "host/sdl/MouseDriver.h"
 #include "host/sdl/Recorder.h"
 #include "host/sdl/Screenshot.h"
 #include "host/sdl/Window.h"
@@ -76,7 +78,7 @@ class SdlHost final : public Host {
   ClockReading TimeOfDay() override;
   void Delay(uint32_t ms) override;
   bool SetMode(uint16_t mode) override;
-  FrameBuffer& Frame() override { return frame_; }
+  FrameBuffer& Frame() override { return machine_.Frame(); }
   void LoadDac(DacPalette palette) override;
   void WaitRetrace() override;
   bool MouseReset() override;
@@ -97,20 +99,26 @@ class SdlHost final : public Host {
   // A service point: the events so far, then a present if one is due.
   void Service();
   void Pump(bool force);
+  // An event from SDL: input waits in pending_ for the magazine to wait
+  // (machine/WaitRule.h), so the program sees it where a replay of the
+  // recording shows it too; window events and the quit request are
+  // handled at once.
+  void Accept(const SDL_Event& event);
   void Handle(const SDL_Event& event);
   void HandleKeyDown(const SDL_KeyboardEvent& key);
   void HandleHotKey(HotKey hotKey, bool repeat);
   void HandleWindowEvent(const SDL_WindowEvent& event);
   void PointerAt(int x, int y, bool& changed);
   void HandleButton(const SDL_MouseButtonEvent& button);
-  void CallHandler();
   void RequestQuit();
 
-  // A poll by the program: if nothing changed since its last poll of this
-  // kind, waits (bounded) for the next event instead of letting it spin.
+  // A poll by the program, up to its answer (EndPoll follows): one pending
+  // input event if the magazine waits; if nothing changed since its last
+  // poll of this kind, waits (bounded) for the next event instead of
+  // letting it spin.
   void Poll(Activity& last);
   [[nodiscard]] Activity CurrentActivity() const {
-    return Activity{inputEvents_, frame_.Generation(), dacLoads_, keyReads_};
+    return Activity{inputEvents_, machine_.Frame().Generation(), machine_.Dac().Loads(), keyReads_};
   }
   // Sleeps until `deadline` or the next event, whichever comes first.
   void WaitForEvent(SteadyClock::time_point deadline);
@@ -118,7 +126,7 @@ class SdlHost final : public Host {
   void SleepUntil(SteadyClock::time_point deadline, bool presentOnTheWay);
   [[nodiscard]] SteadyClock::time_point NextPresentDue() const { return lastPresent_ + kRetrace; }
   [[nodiscard]] bool FrameChanged() const {
-    return frame_.Generation() != presentedGeneration_ || dacLoads_ != presentedDac_;
+    return machine_.Frame().Generation() != presentedGeneration_ || machine_.Dac().Loads() != presentedDac_;
   }
   void PresentIfDue();
   void Present();
@@ -132,10 +140,11 @@ class SdlHost final : public Host {
   ConsoleWriter console_;
   bool sdlStarted_ = false;
 
-  FrameBuffer frame_;
-  std::array<uint8_t, 768> dac_{};
+  // Frame, DAC, mouse driver and key buffer. No events are pumped while the
+  // driver runs the program's handler, so it never runs inside itself.
+  machine::Machine machine_;
+  std::deque<SDL_Event> pending_;
   ColourTable colours_{};
-  uint64_t dacLoads_ = 0;
   std::unique_ptr<Window> window_;
   uint64_t presentedGeneration_ = 0;
   uint64_t presentedDac_ = 0;
@@ -143,13 +152,7 @@ class SdlHost final : public Host {
   SteadyClock::time_point lastPresent_{};
   SteadyClock::time_point lastPump_{};
 
-  Keyboard keyboard_;
-  MouseDriver mouse_;
-  bool mousePresent_ = false;
-  MouseEventHandler handler_;
-  // True while the program's event handler runs: no events are pumped then,
-  // so the handler never runs inside itself.
-  bool dispatching_ = false;
+  Keyboard keyboard_{machine_.KeyBufferForInput()};
 
   AudioOutput audio_;
   std::unique_ptr<Recorder> recorder_;
@@ -162,6 +165,7 @@ class SdlHost final : public Host {
 
 SdlHost::SdlHost(const HostSettings& settings)
     : settings_(settings), console_(stdout, settings.console, isatty(STDOUT_FILENO) != 0) {
+  machine_.Configure(!settings.noVesa, !settings.noMouse);
   // The event subsystem also turns SIGINT into SDL_QUIT, which is how an
   // interrupt becomes the quit request. Video and audio start when asked
   // for, so a machine without a display still runs the text phase.
@@ -193,7 +197,7 @@ void SdlHost::Service() {
 }
 
 void SdlHost::Pump(bool force) {
-  if (dispatching_ || !sdlStarted_) {
+  if (machine_.InHandler() || !sdlStarted_) {
     return;
   }
   const auto now = SteadyClock::now();
@@ -203,18 +207,41 @@ void SdlHost::Pump(bool force) {
   lastPump_ = now;
   SDL_Event event;
   while (SDL_PollEvent(&event) == 1) {
-    Handle(event);
+    Accept(event);
   }
+}
+
+void SdlHost::Accept(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_WINDOWEVENT:
+      HandleWindowEvent(event.window);
+      return;
+    case SDL_MOUSEMOTION:
+      // The pointer is where the last movement left it.
+      if (!pending_.empty() && pending_.back().type == SDL_MOUSEMOTION) {
+        pending_.back() = event;
+        return;
+      }
+      break;
+    case SDL_QUIT:
+      // At once, not at the next wait: a program that never waits must still
+      // hear it, and a second interrupt must end the process.
+      RequestQuit();
+      return;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      break;
+    default:
+      return;
+  }
+  pending_.push_back(event);
 }
 
 void SdlHost::Handle(const SDL_Event& event) {
   switch (event.type) {
-    case SDL_QUIT:
-      RequestQuit();
-      break;
-    case SDL_WINDOWEVENT:
-      HandleWindowEvent(event.window);
-      break;
     case SDL_KEYDOWN:
       HandleKeyDown(event.key);
       break;
@@ -225,6 +252,7 @@ void SdlHost::Handle(const SDL_Event& event) {
       const std::string typed = keyboard_.Text(event.text.text);
       if (!typed.empty()) {
         ++inputEvents_;
+        machine_.KeysCame();
         if (recorder_) {
           recorder_->Keys(SessionMs(), typed);
         }
@@ -234,9 +262,6 @@ void SdlHost::Handle(const SDL_Event& event) {
     case SDL_MOUSEMOTION: {
       bool changed = false;
       PointerAt(event.motion.x, event.motion.y, changed);
-      if (changed) {
-        CallHandler();
-      }
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -257,6 +282,7 @@ void SdlHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
   }
   if (press.typed.count > 0) {
     ++inputEvents_;
+    machine_.KeysCame();
     if (recorder_) {
       recorder_->Keys(SessionMs(),
                       std::string(press.typed.codes.begin(), press.typed.codes.begin() + press.typed.count));
@@ -274,7 +300,7 @@ void SdlHost::HandleHotKey(HotKey hotKey, bool repeat) {
       break;
     case HotKey::kScreenshot:
       if (!repeat) {
-        SaveScreenshot(settings_.screenshotDir, frame_, dac_);
+        SaveScreenshot(settings_.screenshotDir, machine_.Frame(), machine_.Dac().Registers());
       }
       break;
     case HotKey::kMute:
@@ -314,14 +340,14 @@ void SdlHost::HandleWindowEvent(const SDL_WindowEvent& event) {
 }
 
 void SdlHost::PointerAt(int x, int y, bool& changed) {
-  if (!window_ || settings_.noMouse) {
+  if (!window_ || !machine_.HasMouse()) {
     return;
   }
-  if (mouse_.MoveTo(window_->ToFrame(x, y))) {
+  if (machine_.MoveTo(window_->ToFrame(x, y))) {
     changed = true;
     ++inputEvents_;
     if (recorder_) {
-      const MouseReading at = mouse_.Read();
+      const MouseReading at = machine_.Mouse().Read();
       recorder_->Move(SessionMs(), at.x, at.y);
     }
   }
@@ -329,38 +355,18 @@ void SdlHost::PointerAt(int x, int y, bool& changed) {
 
 void SdlHost::HandleButton(const SDL_MouseButtonEvent& button) {
   const auto which = ButtonOf(button.button);
-  if (!which || settings_.noMouse) {
+  if (!which || !machine_.HasMouse()) {
     return;
   }
   bool changed = false;
   PointerAt(button.x, button.y, changed);
   const bool down = button.state == SDL_PRESSED;
-  if (mouse_.SetButton(*which, down)) {
+  if (machine_.SetButton(*which, down)) {
     ++inputEvents_;
-    // The handler's event mask covers left and right only.
-    changed = changed || *which != MouseButton::kMiddle;
     if (recorder_) {
       recorder_->Button(SessionMs(), *which, down);
     }
   }
-  if (changed) {
-    CallHandler();
-  }
-}
-
-void SdlHost::CallHandler() {
-  if (!handler_ || !mousePresent_ || dispatching_) {
-    return;
-  }
-  const MouseReading at = mouse_.Read();
-  dispatching_ = true;
-  try {
-    handler_(at.x, at.y);
-  } catch (...) {
-    dispatching_ = false;
-    throw;
-  }
-  dispatching_ = false;
 }
 
 void SdlHost::RequestQuit() {
@@ -382,7 +388,12 @@ void SdlHost::RequestQuit() {
 
 void SdlHost::Poll(Activity& last) {
   Service();
-  if (CurrentActivity() == last && !keyboard_.Waiting() && !dispatching_) {
+  if (machine_.BeginPoll() && machine_.RunInput(SessionMs() * 1000) && !pending_.empty()) {
+    const SDL_Event event = pending_.front();
+    pending_.pop_front();
+    Handle(event);
+  }
+  if (CurrentActivity() == last && !keyboard_.Waiting() && !machine_.InHandler() && pending_.empty()) {
     auto deadline = SteadyClock::now() + kIdleWait;
     if (window_ && FrameChanged()) {
       deadline = std::min(deadline, NextPresentDue());
@@ -401,7 +412,7 @@ void SdlHost::WaitForEvent(SteadyClock::time_point deadline) {
       const auto ms = std::chrono::ceil<milliseconds>(deadline - now).count();
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, static_cast<int>(ms)) == 1) {
-        Handle(event);
+        Accept(event);
       }
     } else {
       // No window, no events but an interrupt, which the next pump finds.
@@ -426,11 +437,11 @@ void SdlHost::SleepUntil(SteadyClock::time_point deadline, bool presentOnTheWay)
       wake = std::min(wake, std::max(NextPresentDue(), now));
     }
     const auto whole = std::chrono::floor<milliseconds>(wake - now);
-    if (window_ && !dispatching_ && whole >= milliseconds(2)) {
+    if (window_ && !machine_.InHandler() && whole >= milliseconds(2)) {
       // Events wake this early; the last millisecond is slept precisely below.
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, static_cast<int>(whole.count() - 1)) == 1) {
-        Handle(event);
+        Accept(event);
       }
     } else {
       std::this_thread::sleep_until(wake);
@@ -439,7 +450,7 @@ void SdlHost::SleepUntil(SteadyClock::time_point deadline, bool presentOnTheWay)
 }
 
 void SdlHost::PresentIfDue() {
-  if (window_ && !dispatching_ && (FrameChanged() || needsRepaint_) &&
+  if (window_ && !machine_.InHandler() && (FrameChanged() || needsRepaint_) &&
       SteadyClock::now() >= NextPresentDue()) {
     Present();
   }
@@ -450,12 +461,12 @@ void SdlHost::Present() {
     return;
   }
   const bool changed = FrameChanged();
-  if (dacLoads_ != presentedDac_) {
-    colours_ = BuildColourTable(dac_);
+  if (machine_.Dac().Loads() != presentedDac_) {
+    colours_ = BuildColourTable(machine_.Dac().Registers());
   }
-  window_->Present(frame_, colours_, changed);
-  presentedGeneration_ = frame_.Generation();
-  presentedDac_ = dacLoads_;
+  window_->Present(machine_.Frame(), colours_, changed);
+  presentedGeneration_ = machine_.Frame().Generation();
+  presentedDac_ = machine_.Dac().Loads();
   needsRepaint_ = false;
   lastPresent_ = SteadyClock::now();
 }
@@ -484,32 +495,29 @@ void SdlHost::Write(std::string_view cp866) {
 
 bool SdlHost::KeyWaiting() {
   Poll(lastKeyPoll_);
+  machine_.EndPoll();
   return keyboard_.Waiting();
 }
 
 uint8_t SdlHost::ReadKey() {
-  Service();
   // Inside the event handler no events arrive, so there is nothing to wait for.
-  while (!keyboard_.Waiting() && !dispatching_) {
-    auto deadline = SteadyClock::now() + kIdleWait;
-    if (window_ && FrameChanged()) {
-      deadline = std::min(deadline, NextPresentDue());
-    }
-    WaitForEvent(deadline);
-    PresentIfDue();
-  }
+  do {
+    Poll(lastKeyPoll_);
+    machine_.EndPoll();
+  } while (!keyboard_.Waiting() && !machine_.InHandler());
   ++keyReads_;
-  return keyboard_.Read();
+  return keyboard_.Waiting() ? machine_.ReadKey() : 0;
 }
 
 // --- clock ---
 
 ClockReading SdlHost::TimeOfDay() {
   Service();
-  return DosClockFromMs(LocalMsSinceMidnight());
+  return machine::DosClockFromMs(LocalMsSinceMidnight());
 }
 
 void SdlHost::Delay(uint32_t ms) {
+  machine_.ProgramTime();
   Service();
   SleepUntil(SteadyClock::now() + milliseconds(ms), true);
 }
@@ -518,7 +526,7 @@ void SdlHost::Delay(uint32_t ms) {
 
 bool SdlHost::SetMode(uint16_t mode) {
   Service();
-  if (mode != 0x101 || settings_.noVesa) {
+  if (!machine_.ModeExists(mode)) {
     return false;
   }
   if (!window_) {
@@ -529,24 +537,20 @@ bool SdlHost::SetMode(uint16_t mode) {
       return false;
     }
   }
-  // A mode set clears video memory and the DAC.
-  frame_.Clear();
-  frame_.Touch();
-  dac_.fill(0);
-  ++dacLoads_;
+  machine_.SetMode();
   Present();
   return true;
 }
 
 void SdlHost::LoadDac(DacPalette palette) {
   Service();
-  std::copy(palette.begin(), palette.end(), dac_.begin());
-  ++dacLoads_;
+  machine_.LoadDac(palette);
 }
 
 void SdlHost::WaitRetrace() {
+  machine_.ProgramTime();
   Service();
-  SleepUntil(origin_ + NextRetrace(SteadyClock::now() - origin_), false);
+  SleepUntil(origin_ + machine::NextRetrace(SteadyClock::now() - origin_), false);
   Present();
 }
 
@@ -554,35 +558,31 @@ void SdlHost::WaitRetrace() {
 
 bool SdlHost::MouseReset() {
   Service();
-  if (settings_.noMouse) {
-    return false;
-  }
-  mouse_.Reset();
-  handler_ = nullptr;
-  mousePresent_ = true;
-  return true;
+  return machine_.ResetMouse();
 }
 
 void SdlHost::MouseShowPointer() {
   Service();
-  mouse_.ShowPointer();
+  machine_.ShowPointer();
 }
 
 void SdlHost::MouseHidePointer() {
   Service();
-  mouse_.HidePointer();
+  machine_.HidePointer();
 }
 
 MouseReading SdlHost::MouseRead() {
   Poll(lastMousePoll_);
-  return mouse_.Poll();
+  const MouseReading reading = machine_.ReadMouse();
+  machine_.EndPoll();
+  return reading;
 }
 
 void SdlHost::MouseSetPosition(int16_t x, int16_t y) {
   Service();
-  mouse_.SetPosition(x, y);
-  if (window_ && !settings_.noMouse) {
-    const MouseReading at = mouse_.Read();
+  machine_.Mouse().SetPosition(x, y);
+  if (window_ && machine_.HasMouse()) {
+    const MouseReading at = machine_.Mouse().Read();
     // The warp's own motion event maps back to this pixel: no handler call.
     window_->WarpTo(FramePoint{at.x, at.y});
   }
@@ -590,22 +590,23 @@ void SdlHost::MouseSetPosition(int16_t x, int16_t y) {
 
 void SdlHost::MouseSetXRange(int16_t min, int16_t max) {
   Service();
-  mouse_.SetXRange(min, max);
+  machine_.Mouse().SetXRange(min, max);
 }
 
 void SdlHost::MouseSetYRange(int16_t min, int16_t max) {
   Service();
-  mouse_.SetYRange(min, max);
+  machine_.Mouse().SetYRange(min, max);
 }
 
 void SdlHost::MouseSetEventHandler(MouseEventHandler handler) {
   Service();
-  handler_ = std::move(handler);
+  machine_.Mouse().SetEventHandler(std::move(handler));
 }
 
 // --- speaker and audio ---
 
 void SdlHost::Tone(uint32_t hz, uint32_t ms) {
+  machine_.ProgramTime();
   Service();
   audio_.StartTone(hz, ms);
   SleepUntil(SteadyClock::now() + milliseconds(ms), true);

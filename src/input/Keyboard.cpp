@@ -1,6 +1,6 @@
-#include "screens/ScreenContext.h"
+#include "input/Keyboard.h"
 
-namespace dovrel::screens {
+namespace dovrel::input {
 
 namespace {
 constexpr uint8_t kEscape = 27;
@@ -13,4 +13,4 @@ bool EscapePressed(host::Host& host) {
   return host.ReadKey() == kEscape;
 }
 
-}  // namespace dovrel::screens
+}  // namespace dovrel::input

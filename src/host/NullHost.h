@@ -1,0 +1,103 @@
+#pragma once
+// Two bases for hosts that stand in front of a program in tests:
+//
+// NullHost: the shared DOS machine with nothing attached, so every service
+// does something harmless and a test host overrides only what it observes.
+// The console discards its text. No event source: no key ever comes (a key
+// read gives Escape, so a loop that waits for one leaves), and the pointer
+// stays where the driver puts it (reset: the centre), the handler never
+// called. No clock: the time of day stands at midnight, delays, retraces
+// and tones return at once. Mode 0x101 is granted over the machine's frame
+// buffer, the DAC keeps what is loaded; no audio device opens.
+//
+// RelayHost: every call goes on to another host, so a test host in between
+// overrides only the calls it records or changes.
+
+#include <utility>
+
+#include "host/Host.h"
+#include "host/machine/Machine.h"
+
+namespace dovrel::host {
+
+class NullHost : public Host {
+ public:
+  void SetTextMode() override {}
+  void SetForeground(uint8_t /*colour*/) override {}
+  void Write(std::string_view /*cp866*/) override {}
+  bool KeyWaiting() override { return machine_.Keys().Waiting(); }
+  uint8_t ReadKey() override { return machine::KeyBuffer::kEscape; }
+  ClockReading TimeOfDay() override { return {}; }
+  void Delay(uint32_t /*ms*/) override {}
+  bool SetMode(uint16_t mode) override {
+    if (!machine_.ModeExists(mode)) {
+      return false;
+    }
+    machine_.SetMode();
+    return true;
+  }
+  FrameBuffer& Frame() override { return machine_.Frame(); }
+  void LoadDac(DacPalette palette) override { machine_.LoadDac(palette); }
+  void WaitRetrace() override {}
+  bool MouseReset() override { return machine_.ResetMouse(); }
+  void MouseShowPointer() override { machine_.ShowPointer(); }
+  void MouseHidePointer() override { machine_.HidePointer(); }
+  MouseReading MouseRead() override { return machine_.Mouse().Poll(); }
+  void MouseSetPosition(int16_t x, int16_t y) override { machine_.Mouse().SetPosition(x, y); }
+  void MouseSetXRange(int16_t min, int16_t max) override { machine_.Mouse().SetXRange(min, max); }
+  void MouseSetYRange(int16_t min, int16_t max) override { machine_.Mouse().SetYRange(min, max); }
+  void MouseSetEventHandler(MouseEventHandler handler) override {
+    machine_.Mouse().SetEventHandler(std::move(handler));
+  }
+  void Tone(uint32_t /*hz*/, uint32_t /*ms*/) override {}
+  bool AudioOpen(AudioFormat& /*format*/, AudioRender /*render*/) override { return false; }
+  void AudioClose() override {}
+  void AudioLock() override {}
+  void AudioUnlock() override {}
+
+ private:
+  machine::Machine machine_;
+};
+
+class RelayHost : public Host {
+ public:
+  explicit RelayHost(Host& inner) : inner_(inner) {}
+
+  void SetTextMode() override { inner_.SetTextMode(); }
+  void SetForeground(uint8_t colour) override { inner_.SetForeground(colour); }
+  void Write(std::string_view cp866) override { inner_.Write(cp866); }
+  bool KeyWaiting() override { return inner_.KeyWaiting(); }
+  uint8_t ReadKey() override { return inner_.ReadKey(); }
+  ClockReading TimeOfDay() override { return inner_.TimeOfDay(); }
+  void Delay(uint32_t ms) override { inner_.Delay(ms); }
+  bool SetMode(uint16_t mode) override { return inner_.SetMode(mode); }
+  FrameBuffer& Frame() override { return inner_.Frame(); }
+  void LoadDac(DacPalette palette) override { inner_.LoadDac(palette); }
+  void WaitRetrace() override { inner_.WaitRetrace(); }
+  bool MouseReset() override { return inner_.MouseReset(); }
+  void MouseShowPointer() override { inner_.MouseShowPointer(); }
+  void MouseHidePointer() override { inner_.MouseHidePointer(); }
+  MouseReading MouseRead() override { return inner_.MouseRead(); }
+  void MouseSetPosition(int16_t x, int16_t y) override { inner_.MouseSetPosition(x, y); }
+  void MouseSetXRange(int16_t min, int16_t max) override { inner_.MouseSetXRange(min, max); }
+  void MouseSetYRange(int16_t min, int16_t max) override { inner_.MouseSetYRange(min, max); }
+  void MouseSetEventHandler(MouseEventHandler handler) override {
+    inner_.MouseSetEventHandler(std::move(handler));
+  }
+  void Tone(uint32_t hz, uint32_t ms) override { inner_.Tone(hz, ms); }
+  bool AudioOpen(AudioFormat& format, AudioRender render) override {
+    return inner_.AudioOpen(format, std::move(render));
+  }
+  void AudioClose() override { inner_.AudioClose(); }
+  void AudioLock() override { inner_.AudioLock(); }
+  void AudioUnlock() override { inner_.AudioUnlock(); }
+  void TraceEvent(std::string_view event) override { inner_.TraceEvent(event); }
+
+ protected:
+  [[nodiscard]] Host& Inner() { return inner_; }
+
+ private:
+  Host& inner_;
+};
+
+}  // namespace dovrel::host

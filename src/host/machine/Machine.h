@@ -1,0 +1,126 @@
+#pragma once
+// The DOS machine as a host holds it: frame buffer, DAC, mouse driver, key
+// buffer, and the input steps that run when the magazine waits (WaitRule).
+// A host forwards the program's calls here and adds only what it alone has:
+// a clock to sleep on, events to queue, a presenter, audio.
+//
+// A poll is three calls: BeginPoll (true if it finds nothing new), then,
+// after the host has let its idle time pass, RunInput, then the answer
+// (ReadMouse, the key buffer, ReadKey) and EndPoll.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "host/FrameBuffer.h"
+#include "host/Host.h"
+#include "host/machine/Dac.h"
+#include "host/machine/KeyBuffer.h"
+#include "host/machine/MouseDriver.h"
+#include "host/machine/Step.h"
+#include "host/machine/WaitRule.h"
+
+namespace dovrel::host::machine {
+
+class Machine {
+ public:
+  struct Hooks {
+    // A line for the host's trace, if it keeps one.
+    std::function<void(const std::string&)> trace;
+    // A step began (the recorder writes it down).
+    std::function<void(const Step&)> began;
+    // A snap step: the host writes the frame out.
+    std::function<void(const std::string& name)> snap;
+  };
+
+  // The one graphics mode there is: VESA 640 × 480 × 256.
+  static constexpr uint16_t kVesaMode = 0x101;
+
+  Machine();
+  void SetHooks(Hooks hooks) { hooks_ = std::move(hooks); }
+  // What the machine lacks (DOVREL_NO_VESA, DOVREL_NO_MOUSE).
+  void Configure(bool hasVesa, bool hasMouse) {
+    hasVesa_ = hasVesa;
+    hasMouse_ = hasMouse;
+  }
+  [[nodiscard]] bool HasMouse() const { return hasMouse_; }
+
+  FrameBuffer& Frame() { return frame_; }
+  [[nodiscard]] const FrameBuffer& Frame() const { return frame_; }
+  [[nodiscard]] const machine::Dac& Dac() const { return dac_; }
+  MouseDriver& Mouse() { return mouse_; }
+  [[nodiscard]] const MouseDriver& Mouse() const { return mouse_; }
+  [[nodiscard]] const KeyBuffer& Keys() const { return keys_; }
+
+  // --- the program's calls that are no polls ---
+  // Delay, WaitRetrace, Tone: the program lets time pass.
+  void ProgramTime() { rule_.Break(); }
+  void LoadDac(DacPalette palette);
+  // Whether a mode set to `mode` succeeds; then SetMode clears video memory
+  // and the DAC, as a VESA mode set does.
+  [[nodiscard]] bool ModeExists(uint16_t mode) const { return mode == kVesaMode && hasVesa_; }
+  void SetMode();
+  // Function 0: false if there is no mouse.
+  bool ResetMouse();
+  void ShowPointer();
+  void HidePointer();
+
+  // --- polls ---
+  bool BeginPoll();
+  // At a poll that found nothing new, once the host's idle time has
+  // passed: a click's release, or the next step if the magazine waits.
+  // `nowUs` is the host's clock (for waits). True if the input has ended
+  // here (the queue is empty), for a host that quits then.
+  bool RunInput(uint64_t nowUs);
+  void EndPoll();
+  // The program's function 3 inside a poll.
+  MouseReading ReadMouse();
+  // The program's key read inside a poll; a key must be waiting.
+  uint8_t ReadKey();
+  [[nodiscard]] bool InHandler() const { return mouse_.InHandler(); }
+
+  // --- input ---
+  // Runs when the magazine waits, one step at each wait, in order.
+  void Queue(Step step);
+  // A live event source's movement: one right behind another queued one
+  // replaces it, as the pointer is where it ended.
+  void QueueMove(int16_t x, int16_t y);
+  [[nodiscard]] size_t StepsLeft() const { return steps_.size(); }
+  // From now on every key read gives Escape.
+  void RequestQuit();
+
+  // --- a live event source, fed when RunInput says the input has ended ---
+  // True if the pointer or the button changed (the handler ran).
+  bool MoveTo(FramePoint to);
+  bool SetButton(MouseButton button, bool down);
+  // The buffer a keyboard types into; KeysCame after it typed.
+  KeyBuffer& KeyBufferForInput() { return keys_; }
+  void KeysCame() { rule_.KeysCame(); }
+  [[nodiscard]] bool Quitting() const { return keys_.Quitting(); }
+
+ private:
+  void Trace(const std::string& line) const;
+  void Execute(const Step& step, uint64_t nowUs);
+
+  Hooks hooks_;
+  bool hasVesa_ = true;
+  bool hasMouse_ = true;
+  FrameBuffer frame_;
+  machine::Dac dac_;
+  MouseDriver mouse_;
+  KeyBuffer keys_;
+  WaitRule rule_;
+
+  std::deque<Step> steps_;
+  bool waiting_ = false;
+  uint64_t waitEndUs_ = 0;
+  // A click's release, due once the input loop has read the press.
+  bool clickUpPending_ = false;
+  bool clickPressRead_ = false;
+  uint32_t clickUnreadPolls_ = 0;
+  MouseButton clickButton_ = MouseButton::kLeft;
+};
+
+}  // namespace dovrel::host::machine
