@@ -17,8 +17,6 @@
 #include "CapacityIssue.h"
 #include "Storm.h"
 
-extern char** environ;
-
 namespace dovrel::bench {
 namespace {
 
@@ -86,6 +84,7 @@ void BM_StormExplodeCapacityEntries(benchmark::State& state) {
   const CapacityIssue issue;
   const std::vector<CapacityIssue::Stream> streams = issue.Streams();
   std::vector<std::vector<uint8_t>> outputs;
+  outputs.reserve(streams.size());
   for (const CapacityIssue::Stream& stream : streams) {
     outputs.emplace_back(stream.explodedSize);
   }
