@@ -154,6 +154,10 @@ std::string Cp866ToUtf8(std::string_view cp866, Controls controls) {
   return out;
 }
 
+std::optional<char32_t> DecodeUtf8Character(std::string_view text, size_t& at) {
+  return at < text.size() ? DecodeUtf8(text, at) : std::nullopt;
+}
+
 std::optional<std::string> Utf8ToCp866(std::string_view utf8, size_t* badOffset) {
   std::string out;
   out.reserve(utf8.size());

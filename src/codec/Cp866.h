@@ -22,6 +22,10 @@ std::string Cp866ToUtf8(std::string_view cp866, Controls controls = Controls::kA
 // Converts UTF-8 to code page 866; nullopt if a character has no code or the
 // UTF-8 is malformed. `badOffset` (if given) receives the byte offset of the
 // first bad character.
+// One UTF-8 character at `at` (advanced past it), or nothing when the bytes
+// there are not well-formed UTF-8.
+std::optional<char32_t> DecodeUtf8Character(std::string_view text, size_t& at);
+
 std::optional<std::string> Utf8ToCp866(std::string_view utf8, size_t* badOffset = nullptr);
 // For the program's own constant texts, which are known to convert.
 std::string Cp866(std::string_view utf8);

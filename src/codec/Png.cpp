@@ -5,12 +5,18 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <new>
+#include <utility>
+
+#include "codec/OutputFile.h"
+#include "codec/RegularFile.h"
 
 namespace dovrel::codec {
 namespace {
+
+// Far above any image of ours (a full picture is about 300 KB as PNG), far
+// below what would exhaust memory.
+constexpr uint64_t kMaxPngFileBytes = uint64_t{64} << 20;
 
 // Far beyond any screen of ours; keeps a damaged header from asking for
 // gigabytes.
@@ -263,29 +269,18 @@ std::string WriteFile(const std::string& path, const PngBytes& png) {
   if (!png.error.empty()) {
     return path + ": " + png.error;
   }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    return path + ": cannot create the file";
-  }
-  out.write(reinterpret_cast<const char*>(png.bytes.data()), static_cast<std::streamsize>(png.bytes.size()));
-  out.close();
-  if (!out) {
-    return path + ": cannot write the file";
-  }
-  return {};
+  // Through a temporary file, so a failed write leaves the old image whole.
+  const std::string error = WriteWholeFile(path, png.bytes);
+  return error.empty() ? error : path + ": " + error;
 }
 
 bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot open the file";
+  FileBytes read = ReadRegularFile(path, kMaxPngFileBytes);
+  if (!read.Ok()) {
+    error = path + ": " + read.reason;
     return false;
   }
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    error = path + ": cannot read the file";
-    return false;
-  }
+  bytes = std::move(read.bytes);
   return true;
 }
 

@@ -1,5 +1,8 @@
 #include "driver/Magazine.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <new>
@@ -38,12 +41,13 @@ std::string FirstParameter(const std::vector<std::string>& parameters) {
 }
 
 // Opens the file read-only and closes it again; a failure is no error.
+// Non-blocking, so that a FIFO under the name cannot stop the start here.
 bool FileExists(const std::string& name) {
-  std::FILE* file = std::fopen(name.c_str(), "rb");
-  if (file == nullptr) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     return false;
   }
-  std::fclose(file);
+  ::close(fd);
   return true;
 }
 

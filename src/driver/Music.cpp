@@ -4,9 +4,11 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <ostream>
 #include <utility>
+
+#include "codec/Escaped.h"
+#include "codec/RegularFile.h"
 
 namespace dovrel::driver {
 namespace {
@@ -28,6 +30,8 @@ constexpr int kDefaultRate = 44100;
 constexpr size_t kChunkFrames = 1024;
 
 constexpr size_t kMaxPascalString = 255;
+// Scream Tracker 3 modules are a few MB at most; far beyond that is no module.
+constexpr uint64_t kMaxModuleBytes = uint64_t{48} << 20;
 
 bool Usable(const host::AudioFormat& format) {
   return format.rate >= kLowestRate && format.rate <= kHighestRate &&
@@ -157,7 +161,7 @@ void Music::MusicReadEnvironment(const host::EnvironmentLookup& environment) {
     }
     if (error) {
       throw MusicFailure{MusicFailure::Kind::kParser,
-                         std::string(kParserPrefix) + *error + " in \"" + std::string(word) + "\""};
+                         std::string(kParserPrefix) + *error + " in \"" + codec::Escaped(word) + "\""};
     }
   }
 }
@@ -191,21 +195,17 @@ void Music::MusicInit() {
 }
 
 void Music::MusicLoadModule(const char* fileName) {
-  std::ifstream file(fileName, std::ios::binary);
-  if (!file) {
+  // A regular file of a size a module can have: a FIFO or device under the
+  // module's name cannot block or flood the start, and is a module that
+  // could not be opened.
+  const codec::FileBytes file = codec::ReadRegularFile(fileName, kMaxModuleBytes);
+  if (file.failure == codec::ReadFailure::kTooLarge) {
+    Fail(MusicFailure::Kind::kInvalidModule, "Invalid module file");
+  }
+  if (!file.Ok()) {
     Fail(MusicFailure::Kind::kOpenFile, "Unable to open file");
   }
-  // Read through the stream (not its buffer), so that a read error, such as
-  // a folder under the module's name, ends as a failed stream.
-  std::vector<uint8_t> bytes;
-  std::array<char, 65536> chunk{};
-  while (file.read(chunk.data(), chunk.size()) || file.gcount() > 0) {
-    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + file.gcount());
-  }
-  if (file.bad()) {
-    Fail(MusicFailure::Kind::kOpenFile, "Unable to open file");
-  }
-  MusicLoadModule(bytes);
+  MusicLoadModule(file.bytes);
 }
 
 void Music::MusicLoadModule(std::span<const uint8_t> bytes) {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "codec/Escaped.h"
+
 namespace dovrel::host {
 namespace {
 
@@ -82,7 +84,7 @@ class Reader {
     if (!error_.empty()) {
       error_ += '\n';
     }
-    error_ += name + " must be " + takes + ", got '" + got + "'";
+    error_ += name + " must be " + takes + ", got '" + codec::Escaped(got) + "'";
   }
 
   void Flag(const std::string& name, bool& out) {
@@ -179,6 +181,7 @@ SettingsResult ReadHostSettings(const EnvironmentLookup& lookup) {
   reader.Flag("DOVREL_NO_MOUSE", s.noMouse);
   reader.Flag("DOVREL_MUTE_INACTIVE", s.muteInactive);
   reader.Path("DOVREL_SCREENSHOTS", s.screenshotDir);
+  reader.Path("DOVREL_SNAPS", s.snapsDir);
 
   result.error = reader.Error();
   return result;

@@ -26,6 +26,7 @@ struct HostSettings {
   bool noVesa = false;                               // DOVREL_NO_VESA=1
   bool noMouse = false;                              // DOVREL_NO_MOUSE=1
   bool muteInactive = false;                         // DOVREL_MUTE_INACTIVE=1
+  std::string snapsDir;       // DOVREL_SNAPS: the folder headless snapshots stay in (default: current folder)
   std::string screenshotDir;  // DOVREL_SCREENSHOTS: where F12 saves (default: current folder)
 };
 

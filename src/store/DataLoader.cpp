@@ -1,10 +1,13 @@
 #include "store/DataLoader.h"
 
+#include <unistd.h>
+
 #include <algorithm>
-#include <filesystem>
+#include <cstdio>
 #include <limits>
 
 #include "codec/Cp866.h"
+#include "codec/RegularFile.h"
 #include "host/Host.h"
 #include "host/ProgramEnd.h"
 #include "store/Explode.h"
@@ -82,10 +85,17 @@ void DataLoader::ReadHead(const std::string& fileName) {
 }
 
 LoadedIssue DataLoader::LoadDataFile(const std::string& fileName) {
-  // Any failure to open, a folder of that name included, is "not found".
-  std::error_code error;
-  if (!std::filesystem::is_directory(fileName, error)) {
-    dataFile_.reset(std::fopen(fileName.c_str(), "rb"));
+  // Any failure to open is "not found": a folder, a FIFO or a device under
+  // that name too, as none of them can be read as a file (and a FIFO must
+  // not block the start).
+  codec::ReadFailure failure = codec::ReadFailure::kNone;
+  std::string reason;
+  const int fd = codec::OpenRegularFile(fileName, failure, reason);
+  if (fd >= 0) {
+    dataFile_.reset(::fdopen(fd, "rb"));
+    if (!dataFile_) {
+      ::close(fd);
+    }
   }
   if (!dataFile_) {
     Message("0ШИБКА: Не найден файл данных");
@@ -225,7 +235,9 @@ void DataLoader::ExplodeEntry(uint32_t fileOffset) {
 }
 
 uint16_t DataLoader::ReadPackedBytes(std::span<uint8_t> buffer) {
-  if (readFailed_) {
+  // Once the output has passed the store's end the damage is recorded:
+  // the end of input stops the entry instead of decoding the rest.
+  if (readFailed_ || nextStoreOffset_ > storeSize_) {
     return 0;
   }
   // Fewer bytes at the end of the file, none beyond it; a seek past the end

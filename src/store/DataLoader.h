@@ -8,13 +8,15 @@
 //
 // Ends of the program (each message after an empty line, "\r\n" line ends,
 // code page 866):
-//   file cannot be opened            "0ШИБКА: Не найден файл данных"      ProgramEnd{0}
+//   file cannot be opened, or is not a regular file (a folder, FIFO, device)
+//                                    "0ШИБКА: Не найден файл данных"      ProgramEnd{0}
 //   file shorter than its 5849-byte head                                  RuntimeError{100}
 //   magic not "DV3", or a count above its table's capacity
 //                                    "0ШИБКА: Файл данных поврежден"      ProgramEnd{0}, nothing allocated
 //   need + 627 KB > free, or the store's allocation fails
 //                                    the memory message                   ProgramEnd{0}
 //   any entry fails to explode, or its output would pass the store's end
+//   (that entry then stops decoding at its next read)
 //                                    the damaged message, after every entry
 //                                    was loaded; the store released       ProgramEnd{0}
 //   a read error inside the file     the store released                   RuntimeError{100}

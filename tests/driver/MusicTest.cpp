@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -205,7 +208,17 @@ TEST_F(MusicTest, ModuleFailures) {
   const TempFile emptyFile("empty.s3m", {});
   const TempFile truncatedFile("truncated.s3m", truncated);
   const std::string missing = module_.Path() + ".missing";
+  // A FIFO would block the start and /dev/zero fill the memory; a file far
+  // bigger than any module is none (sparse: no disk is used).
+  const std::string fifo = module_.Path() + ".fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string huge = module_.Path() + ".huge";
+  { std::ofstream(huge).close(); }
+  std::filesystem::resize_file(huge, uint64_t{1} << 30);
   const std::vector<std::pair<std::string, std::string>> cases = {
+      {fifo, "MIDAS Error: Unable to open file"},
+      {"/dev/zero", "MIDAS Error: Unable to open file"},
+      {huge, "MIDAS Error: Invalid module file"},
       {garbageFile.Path(), "MIDAS Error: Invalid module file"},
       {emptyFile.Path(), "MIDAS Error: Invalid module file"},
       {truncatedFile.Path(), "MIDAS Error: Invalid module file"},
@@ -230,6 +243,8 @@ TEST_F(MusicTest, ModuleFailures) {
     EXPECT_EQ(music.ModuleHandle(), nullptr);
     EXPECT_EQ(music.Output(), MusicOutput::kNone);
   }
+  std::filesystem::remove(fifo);
+  std::filesystem::remove(huge);
 }
 
 TEST_F(MusicTest, CloseAndStopAreSafeAtAnyPoint) {

@@ -54,6 +54,7 @@ MagazineRun RunMagazine(const std::filesystem::path& folder, const std::vector<u
   settings.host = "headless";
   settings.noVesa = setup.noVesa;
   settings.noMouse = setup.noMouse;
+  settings.snapsDir = folder.string();
   if (!setup.startTime.empty()) {
     // Read as the program reads DOVREL_TIME.
     const host::SettingsResult read = host::ReadHostSettings([&setup](const std::string& name) {

@@ -21,7 +21,9 @@ constexpr uint64_t kNoon = 12ULL * 3600 * 1000;
 constexpr int kPollBound = 100000;  // every loop below ends long before this
 
 HostSettings Quiet() {
-  return HostSettings{};
+  HostSettings settings;
+  settings.snapsDir = std::filesystem::temp_directory_path().string();  // where TempPath puts files
+  return settings;
 }
 
 // A host whose console goes nowhere but ConsoleBytes.

@@ -113,6 +113,9 @@ TEST(HostSettings, MalformedValuesNameTheVariableAndWhatItTakes) {
     EXPECT_NE(result.error.find(std::string("got '") + b.value + "'"), std::string::npos) << result.error;
   }
   EXPECT_EQ(Read({{"DOVREL_TIME", "25:00"}}).error, "DOVREL_TIME must be hh:mm:ss.cc, got '25:00'");
+  // A value is echoed with its control characters shown, not sent to the terminal.
+  EXPECT_EQ(Read({{"DOVREL_HOST", "\x1b]2;owned\x07"}}).error,
+            "DOVREL_HOST must be sdl or headless, got '\\x1b]2;owned\\x07'");
 }
 
 TEST(HostSettings, EveryMalformedVariableIsReportedAndEmptyMeansUnset) {

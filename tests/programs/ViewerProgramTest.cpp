@@ -3,7 +3,9 @@
 // offscreen video driver.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -98,6 +100,31 @@ TEST_F(ViewerProgram, SdlHostOpensAndInterruptEndsWithTheCredits) {
   }
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("Программирование: Kelvaro"), std::string::npos) << run.out << run.err;
+}
+
+// A FIFO under the data file's or the module's name once blocked the start
+// for ever: each is refused at once, with the message the original has for
+// a file it cannot open.
+TEST_F(ViewerProgram, FifosInsteadOfTheFilesEndAtOnceWithTheirMessage) {
+  const struct {
+    const char* name;
+    std::string message;
+  } cases[] = {{"dovrel4.dat", codec::Cp866("0ШИБКА: Не найден файл данных")},
+               {"dovrel4.s3m", "MIDAS Error: Unable to open file"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteBytes(dir / "dovrel4.dat", codec::BuildDataFile(SmallIssue()));
+    std::filesystem::remove(dir / c.name);
+    ASSERT_EQ(::mkfifo((dir / c.name).c_str(), 0600), 0);
+    ChildOptions options;
+    options.folder = dir.Path();
+    options.environment = {{"DOVREL_HOST", "headless"}, {"DOVREL_CONSOLE", "cp866"}};
+    options.boundMs = 20000;
+    const ChildResult run = RunChild(kViewer, options);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out << run.err;
+  }
 }
 
 #if DOVREL_MODULES

@@ -382,7 +382,7 @@ class ScreensRig {
  public:
   explicit ScreensRig(const codec::IssueContent& content = BaseContent(),
                       const codec::BuildOptions& options = {}, uint32_t startMs = 12U * 3600U * 1000U)
-      : host(Settings(startMs), host::headless::HeadlessHost::ConsoleSink{}) {
+      : host(Settings(startMs, folder.Path()), host::headless::HeadlessHost::ConsoleSink{}) {
     host.SetVirtualTimeLimit(10U * 60U * 1000U);
     const std::filesystem::path file = folder / "dovrel4.dat";
     testing::WriteBytes(file, codec::BuildDataFile(content, options));
@@ -481,10 +481,11 @@ class ScreensRig {
   GlyphReader glyphs;
 
  private:
-  static host::HostSettings Settings(uint32_t startMs) {
+  static host::HostSettings Settings(uint32_t startMs, const std::filesystem::path& snaps) {
     host::HostSettings settings;
     settings.host = "headless";
     settings.startMs = startMs;
+    settings.snapsDir = snaps.string();
     return settings;
   }
 };

@@ -2,6 +2,8 @@
 // layout after loading, the memory check, and every way a file can fail.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -277,6 +279,25 @@ std::vector<FailureRow> FailureRows() {
                   kNotFound,
                   0,
                   {}});
+  // Nothing but a regular file can be read as one: "not found", at once
+  // (a FIFO without a writer must not block the start).
+  rows.push_back({"AFifoOfThatName",
+                  [](const std::filesystem::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
+                  65535,
+                  kNotFound,
+                  0,
+                  {}});
+  if (::geteuid() != 0) {  // root reads whatever the permissions say
+    rows.push_back({"NoReadPermission",
+                    [small](const std::filesystem::path& f) {
+                      WriteIssue(f, small);
+                      std::filesystem::permissions(f, std::filesystem::perms::none);
+                    },
+                    65535,
+                    kNotFound,
+                    0,
+                    {}});
+  }
   // With 1 KB of memory, a memory check made first would say so instead.
   rows.push_back({"WrongMagicBeforeAnyMemory",
                   [small](const std::filesystem::path& f) {
@@ -451,6 +472,29 @@ TEST_F(DataLoaderTest, EntriesMayFillTheBlockToItsLastByteButNotPastIt) {
       EXPECT_EQ(memory.LiveBlocks(), 0U);
     }
   }
+}
+
+// A stream that explodes far past the block stops soon after it passes the
+// block's end: the damage is known, the rest would only cost time.
+TEST_F(DataLoaderTest, AnEntryStopsOnceItsOutputPassesTheBlock) {
+  constexpr uint32_t kBlock = (40 + 2) * 1024;
+  constexpr size_t kStream = size_t{8} << 20;
+  IssueContent content = EmptyIssue();
+  content.galleries.resize(2);
+  BuildOptions options;
+  options.exploded[codec::GalleryEntry(1)] = std::vector<uint8_t>(kStream, 0);
+  options.exploded[codec::GalleryEntry(2)] = std::vector<uint8_t>(kStream, 0);
+  options.patchDirectory = [](format::DataDirectory& d) { d.totalSize = 40999; };
+  Write(content, options);
+
+  ExtendedMemory memory(65535);
+  const Outcome outcome = Load(memory, file_);
+  EXPECT_EQ(outcome.programEnd, 0);
+  EXPECT_EQ(outcome.console, kDamaged);
+  EXPECT_EQ(memory.LiveBlocks(), 0U);
+  // What one more read of input decodes to, at most, past the block; for
+  // each entry.
+  EXPECT_LT(outcome.nextStoreOffset, kBlock + 2 * (size_t{2} << 20));
 }
 
 // What loading should give, found the plain way: each entry decoded in

@@ -6,6 +6,7 @@
 #include "Cli.h"
 #include "DataImage.h"
 #include "FileIo.h"
+#include "codec/Escaped.h"
 
 namespace dovrel::tool {
 
@@ -15,8 +16,14 @@ int RunCheck(const std::vector<std::string>& words, Streams streams) {
     throw UsageError{arguments.positional.empty() ? "no data file given" : "give one data file"};
   }
   const std::string& path = arguments.positional.front();
+  const std::string shown = codec::Escaped(path, std::string::npos);
   const std::vector<uint8_t> file = ReadFileBytes(path);
-  Report report = CheckDataImage(ReadDataImage(file));
+  const DataImage image = ReadDataImage(file);
+  if (!image.headComplete && !image.MagicOk()) {
+    // Not a cut-off data file but something else: "copy it again" would mislead.
+    throw ToolFailure{codec::Escaped(path) + ": not a data file (it does not start with \"DV3\")"};
+  }
+  Report report = CheckDataImage(image);
   // The viewer's own verdict, in its own words, after the reasons.
   CheckWithLoader(path, report);
   const bool quiet = arguments.Has("quiet");
@@ -28,12 +35,12 @@ int RunCheck(const std::vector<std::string>& words, Streams streams) {
   const int errors = report.Errors();
   const int warnings = report.Warnings();
   if (errors == 0 && !quiet) {
-    streams.out << path << ": no errors"
+    streams.out << shown << ": no errors"
                 << (warnings > 0 ? ", " + std::to_string(warnings) + " warning" + (warnings == 1 ? "" : "s")
                                  : std::string{})
                 << "\n";
   } else if (errors > 0) {
-    streams.err << path << ": " << errors << " error" << (errors == 1 ? "" : "s") << ", " << warnings
+    streams.err << shown << ": " << errors << " error" << (errors == 1 ? "" : "s") << ", " << warnings
                 << " warning" << (warnings == 1 ? "" : "s") << "\n";
   }
   return errors > 0 ? kExitProblems : kExitOk;

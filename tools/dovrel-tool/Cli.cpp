@@ -1,9 +1,12 @@
 #include "Cli.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ostream>
 
 #include "ExportCommand.h"
+#include "codec/Escaped.h"
 
 namespace dovrel::tool {
 namespace {
@@ -34,8 +37,10 @@ constexpr std::string_view kUnpackHelp =
     "A damaged entry is unpacked as far as it goes and reported.\n"
     "\n"
     "options:\n"
-    "  -o, --output DIR   folder to write (created if missing)\n"
-    "  -f, --force        write into a folder that already holds issue.txt\n"
+    "  -o, --output DIR   folder to write (created if missing); nothing in it\n"
+    "                     is replaced, and nothing is written, unless --force\n"
+    "  -f, --force        write over the files of an existing source (its\n"
+    "                     keep/ folder is replaced)\n"
     "  -h, --help         this text\n";
 
 constexpr std::string_view kPackHelp =
@@ -47,7 +52,8 @@ constexpr std::string_view kPackHelp =
     "problem is reported at its source file and line.\n"
     "\n"
     "options:\n"
-    "  -o, --output FILE  data file to write\n"
+    "  -o, --output FILE  data file to write (an existing file is replaced\n"
+    "                     whole, only once the new one is complete)\n"
     "      --best         search every match: a few per cent smaller, several times slower\n"
     "  -h, --help         this text\n";
 
@@ -175,7 +181,7 @@ int RunTool(const std::vector<std::string>& words, Streams streams) {
           return kExitOk;
         }
       }
-      streams.err << kToolName << ": unknown command '" << words[1] << "'\n";
+      streams.err << kToolName << ": unknown command '" << codec::Escaped(words[1]) << "'\n";
       return kExitUsage;
     }
     printToolHelp(streams.out);
@@ -188,7 +194,8 @@ int RunTool(const std::vector<std::string>& words, Streams streams) {
   const auto it =
       std::find_if(Commands().begin(), Commands().end(), [&](const Command& c) { return c.name == first; });
   if (it == Commands().end()) {
-    streams.err << kToolName << ": unknown command '" << first << "' (see 'dovrel-tool --help')\n";
+    streams.err << kToolName << ": unknown command '" << codec::Escaped(first)
+                << "' (see 'dovrel-tool --help')\n";
     return kExitUsage;
   }
   const std::vector<std::string> rest(words.begin() + 1, words.end());
@@ -200,13 +207,34 @@ int RunTool(const std::vector<std::string>& words, Streams streams) {
   try {
     return it->run(rest, streams);
   } catch (const UsageError& error) {
-    streams.err << kToolName << " " << it->name << ": " << error.message << "\n"
+    // Every message that echoes a word or a file name goes out escaped.
+    streams.err << kToolName << " " << it->name << ": " << codec::Escaped(error.message, std::string::npos)
+                << "\n"
                 << "Run 'dovrel-tool " << it->name << " --help' for usage.\n";
     return kExitUsage;
   } catch (const ToolFailure& failure) {
-    streams.err << kToolName << " " << it->name << ": " << failure.message << "\n";
+    streams.err << kToolName << " " << it->name << ": " << codec::Escaped(failure.message, std::string::npos)
+                << "\n";
     return kExitProblems;
   }
+}
+
+int FinishOutput(int code, std::ostream& out, std::FILE* file, std::ostream& err) {
+  errno = 0;
+  out.flush();
+  bool failed = !out;
+  if (file != nullptr && (std::fflush(file) != 0 || std::ferror(file) != 0)) {
+    failed = true;
+  }
+  if (!failed) {
+    return code;
+  }
+  // The failing write may lie far back, its errno long gone.
+  err << kToolName << ": cannot write the standard output"
+      << (errno != 0 ? std::string{": "} + std::strerror(errno)
+                     : std::string{" (a full disk, or a closed pipe?)"})
+      << "; what was written is incomplete\n";
+  return kExitProblems;
 }
 
 }  // namespace dovrel::tool

@@ -5,6 +5,7 @@
 // refuses. Problems found in content go through a Report instead, so that
 // every one of them is listed.
 
+#include <cstdio>
 #include <iosfwd>
 #include <map>
 #include <set>
@@ -78,5 +79,10 @@ int RunFont(const std::vector<std::string>& words, Streams streams);
 // Runs the tool on its arguments (without the program name); returns the
 // exit code. Everything it prints goes to the two streams.
 int RunTool(const std::vector<std::string>& words, Streams streams);
+
+// The end of every run: what is still buffered for `out` (and its C file,
+// when given) is written and checked, so that a full disk or a closed pipe
+// is an error ("cannot write", exit 1), not a silent loss. Returns the code.
+int FinishOutput(int code, std::ostream& out, std::FILE* file, std::ostream& err);
 
 }  // namespace dovrel::tool

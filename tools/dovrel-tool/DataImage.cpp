@@ -1,6 +1,7 @@
 #include "DataImage.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include "format/DataDirectory.h"
@@ -8,7 +9,10 @@
 namespace dovrel::tool {
 namespace {
 
-EntryImage ExplodeAt(std::span<const uint8_t> file, codec::EntryId id, uint32_t offset) {
+// Decodes one stream; keeps at most `budget` bytes and stops decoding once
+// the stream passes it, so a file of many entries that share one huge stream
+// costs no more than the viewer's store.
+EntryImage ExplodeAt(std::span<const uint8_t> file, codec::EntryId id, uint32_t offset, size_t& budget) {
   EntryImage entry;
   entry.id = id;
   entry.fileOffset = offset;
@@ -21,6 +25,9 @@ EntryImage ExplodeAt(std::span<const uint8_t> file, codec::EntryId id, uint32_t 
   const auto work = std::make_unique<std::array<uint8_t, store::kExplodeWorkAreaSize>>();
   entry.status = store::Explode(
       [&](std::span<uint8_t> buffer) -> uint16_t {
+        if (entry.explodedSize > budget) {
+          return 0;  // the end of input ends the decoding, as damaged
+        }
         const size_t count = std::min(buffer.size(), rest.size() - read);
         std::copy_n(rest.begin() + static_cast<std::ptrdiff_t>(read), count, buffer.begin());
         read += count;
@@ -28,14 +35,46 @@ EntryImage ExplodeAt(std::span<const uint8_t> file, codec::EntryId id, uint32_t 
       },
       [&](std::span<const uint8_t> piece) {
         entry.explodedSize += piece.size();
-        const size_t room = kMaxKeptBytes - std::min(kMaxKeptBytes, entry.exploded.size());
+        const size_t room = budget - std::min(budget, entry.exploded.size());
         entry.exploded.insert(entry.exploded.end(), piece.begin(),
                               piece.begin() + static_cast<std::ptrdiff_t>(std::min(room, piece.size())));
       },
       *work);
   entry.streamBytes = static_cast<uint32_t>(read);
+  budget -= entry.exploded.size();
   return entry;
 }
+
+// Entries in loading order; a stream that several records share is decoded
+// once.
+class EntryReader {
+ public:
+  EntryReader(std::span<const uint8_t> file, std::vector<EntryImage>& entries)
+      : file_(file), entries_(entries) {}
+
+  void Add(codec::EntryId id, uint32_t offset) {
+    const auto seen = decodedAt_.find(offset);
+    if (seen == decodedAt_.end()) {
+      decodedAt_.emplace(offset, entries_.size());
+      entries_.push_back(ExplodeAt(file_, id, offset, budget_));
+      return;
+    }
+    EntryImage copy = entries_[seen->second];
+    copy.id = id;
+    copy.exploded.resize(std::min(copy.exploded.size(), budget_));
+    if (copy.exploded.size() < copy.explodedSize && copy.status == store::ExplodeStatus::kOk) {
+      copy.status = store::ExplodeStatus::kTruncated;  // cut at the store's size, as the viewer would
+    }
+    budget_ -= copy.exploded.size();
+    entries_.push_back(std::move(copy));
+  }
+
+ private:
+  std::span<const uint8_t> file_;
+  std::vector<EntryImage>& entries_;
+  std::map<uint32_t, size_t> decodedAt_;
+  size_t budget_ = kMaxKeptBytes;
+};
 
 }  // namespace
 
@@ -65,18 +104,19 @@ DataImage ReadDataImage(std::span<const uint8_t> file) {
   std::copy_n(file.begin() + format::kMagicSize + format::kDirectorySize, format::kRawFontSize,
               image.font.begin());
   const format::DataDirectory& d = image.directory;
-  image.entries.push_back(ExplodeAt(file, codec::kSpriteBankEntry, d.spriteBank.offset));
+  EntryReader reader(file, image.entries);
+  reader.Add(codec::kSpriteBankEntry, d.spriteBank.offset);
   // A table whose count passes its capacity makes the viewer refuse the
   // file; its records are not read as entries.
   auto count = [](uint16_t value, int capacity) { return value <= capacity ? int{value} : 0; };
   for (int n = 1; n <= count(d.pictureCount, format::kPictureCapacity); ++n) {
-    image.entries.push_back(ExplodeAt(file, codec::PictureEntry(n), d.Picture(n).offset));
+    reader.Add(codec::PictureEntry(n), d.Picture(n).offset);
   }
   for (int n = 1; n <= count(d.galleryCount, format::kGalleryCapacity); ++n) {
-    image.entries.push_back(ExplodeAt(file, codec::GalleryEntry(n), d.GalleryEntry(n).offset));
+    reader.Add(codec::GalleryEntry(n), d.GalleryEntry(n).offset);
   }
   for (int n = 1; n <= count(d.textCount, format::kTextCapacity); ++n) {
-    image.entries.push_back(ExplodeAt(file, codec::TextEntryId(n), d.Text(n).offset));
+    reader.Add(codec::TextEntryId(n), d.Text(n).offset);
   }
   return image;
 }

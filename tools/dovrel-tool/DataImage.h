@@ -17,15 +17,16 @@
 
 namespace dovrel::tool {
 
-// No entry the viewer can load is bigger than its store (under 64 MB);
-// bytes beyond this are counted but not kept.
-inline constexpr size_t kMaxKeptBytes = size_t{80} << 20;
+// The viewer's store is at most 65535 KB: no file it can load explodes to
+// more, so all entries together keep at most this much, and decoding stops
+// once it is passed (such a file is damaged for the viewer too).
+inline constexpr size_t kMaxKeptBytes = size_t{65535} * 1024;
 
 struct EntryImage {
   codec::EntryId id;
   uint32_t fileOffset = 0;
-  std::vector<uint8_t> exploded;  // as far as decoding went, at most kMaxKeptBytes
-  uint64_t explodedSize = 0;      // all the bytes the stream decoded to
+  std::vector<uint8_t> exploded;  // as far as decoding went, within kMaxKeptBytes for the file
+  uint64_t explodedSize = 0;      // the bytes the stream decoded to (up to where decoding stopped)
   store::ExplodeStatus status = store::ExplodeStatus::kOk;
   std::optional<codec::ImplodeOptions> implode;  // from the stream's two header bytes, when valid
   uint32_t streamBytes = 0;  // bytes the decoder consumed (an upper bound: it reads ahead)

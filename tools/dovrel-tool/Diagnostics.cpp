@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "codec/Escaped.h"
+
 namespace dovrel::tool {
 
 Place PlaceOf(codec::EntryId id) {
@@ -128,7 +130,9 @@ std::string FormatProblem(const SourcePosition& given, const Problem& problem) {
       text += "note: ";
       break;
   }
-  return text + problem.message;
+  // Values from the sources are echoed in messages: no control character
+  // of theirs reaches the terminal.
+  return codec::Escaped(text + problem.message, std::string::npos);
 }
 
 }  // namespace dovrel::tool

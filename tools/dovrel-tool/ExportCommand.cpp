@@ -9,6 +9,7 @@
 #include "ExportIssue.h"
 #include "ExportText.h"
 #include "FileIo.h"
+#include "StagedFolder.h"
 
 namespace dovrel::tool {
 
@@ -25,10 +26,6 @@ int RunExport(const std::vector<std::string>& words, Streams streams) {
     throw UsageError{"no site folder given (-o DIR), and no --text"};
   }
   const std::filesystem::path folder = output;
-  if (!text && !arguments.Has("force") && std::filesystem::exists(folder / "index.html")) {
-    throw ToolFailure{folder.string() +
-                      " already holds index.html; give --force to write over it, or another folder"};
-  }
 
   const ExportedIssue issue = ReadIssueForExport(path);
   for (const std::string& warning : issue.warnings) {
@@ -47,11 +44,16 @@ int RunExport(const std::vector<std::string>& words, Streams streams) {
   const std::string title =
       arguments.Has("title") ? arguments.Value("title") : std::filesystem::path(path).stem().string();
   const SiteFiles files = BuildSite(issue, title);
+  // Staged beside the folder and moved in whole: no file of the reader's is
+  // replaced unless --force, and a failure leaves the folder as it was.
+  StagedFolder staged(folder);
   for (const auto& [name, bytes] : files) {
-    const std::filesystem::path file = folder / name;
+    const std::filesystem::path file = staged.Path() / name;
     MakeFolder(file.parent_path());
     WriteFileText(file, bytes);
   }
+  staged.RefuseOverwrites(arguments.Has("force"), "give --force to write over them, or another folder");
+  staged.MoveIntoPlace();
   streams.out << (folder / "index.html").string() << ": " << files.size() << " files written\n";
   return kExitOk;
 }

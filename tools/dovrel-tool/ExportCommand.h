@@ -31,7 +31,7 @@ inline constexpr std::string_view kExportHelp =
     "  -o, --output PATH  the site's folder (created if missing); with --text,\n"
     "                     the text file\n"
     "  -t, --text         plain text instead of a site\n"
-    "  -f, --force        write into a folder that already holds index.html\n"
+    "  -f, --force        write over files that already exist in the folder\n"
     "      --title TEXT   the issue's name in the pages (default: FILE's name)\n"
     "  -h, --help         this text\n";
 

@@ -5,6 +5,7 @@
 
 #include "Cli.h"
 #include "Diagnostics.h"
+#include "FileIo.h"
 #include "authoring/IssueEntries.h"
 #include "codec/Cp866.h"
 #include "format/Gallery.h"
@@ -365,6 +366,7 @@ std::vector<ReadingItem> ReadingOrder(const ExportedIssue& issue) {
 }
 
 ExportedIssue ReadIssueForExport(const std::string& path) {
+  RequireRegularFile(path);  // the loader would call a FIFO or folder "not found"
   LoadedStore store(path);
   ExportedIssue issue;
   issue.title = store.Screen(3, false);

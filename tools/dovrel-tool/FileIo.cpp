@@ -1,33 +1,47 @@
 #include "FileIo.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <system_error>
+#include <unistd.h>
 
 #include "Cli.h"
+#include "codec/Escaped.h"
+#include "codec/OutputFile.h"
+#include "codec/RegularFile.h"
 
 namespace dovrel::tool {
+
 namespace {
 
-std::string Reason() {
-  return errno != 0 ? std::string{std::strerror(errno)} : std::string{"unknown error"};
+void ThrowReadFailure(const std::filesystem::path& path, codec::ReadFailure failure,
+                      const std::string& reason) {
+  switch (failure) {
+    case codec::ReadFailure::kNone:
+      return;
+    case codec::ReadFailure::kNotRegular:
+      throw ToolFailure{codec::Escaped(path.string()) + ": " + reason + "; a regular file is needed"};
+    case codec::ReadFailure::kCannotOpen:
+      throw ToolFailure{codec::Escaped(path.string()) + ": cannot open: " + reason};
+    case codec::ReadFailure::kTooLarge:
+    case codec::ReadFailure::kCannotRead:
+      throw ToolFailure{codec::Escaped(path.string()) + ": cannot read: " + reason};
+  }
 }
 
 }  // namespace
 
-std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    throw ToolFailure{path.string() + ": cannot open: " + Reason()};
+std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path, uint64_t maxBytes) {
+  codec::FileBytes read = codec::ReadRegularFile(path.string(), maxBytes);
+  ThrowReadFailure(path, read.failure, read.reason);
+  return std::move(read.bytes);
+}
+
+void RequireRegularFile(const std::filesystem::path& path) {
+  codec::ReadFailure failure = codec::ReadFailure::kNone;
+  std::string reason;
+  const int fd = codec::OpenRegularFile(path.string(), failure, reason);
+  if (fd >= 0) {
+    ::close(fd);
   }
-  std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) {
-    throw ToolFailure{path.string() + ": cannot read: " + Reason()};
-  }
-  return bytes;
+  ThrowReadFailure(path, failure, reason);
 }
 
 std::string ReadFileText(const std::filesystem::path& path) {
@@ -36,28 +50,9 @@ std::string ReadFileText(const std::filesystem::path& path) {
 }
 
 void WriteFileBytes(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
-  std::filesystem::path temporary = path;
-  temporary += ".partial";
-  {
-    errno = 0;
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      throw ToolFailure{path.string() + ": cannot create: " + Reason()};
-    }
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      throw ToolFailure{path.string() + ": cannot write: " + Reason()};
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  if (error) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    throw ToolFailure{path.string() + ": cannot write: " + error.message()};
+  const std::string error = codec::WriteWholeFile(path.string(), bytes);
+  if (!error.empty()) {
+    throw ToolFailure{codec::Escaped(path.string()) + ": " + error};
   }
 }
 
@@ -69,7 +64,7 @@ void MakeFolder(const std::filesystem::path& path) {
   std::error_code error;
   std::filesystem::create_directories(path, error);
   if (error) {
-    throw ToolFailure{path.string() + ": cannot create folder: " + error.message()};
+    throw ToolFailure{codec::Escaped(path.string()) + ": cannot create folder: " + error.message()};
   }
 }
 

@@ -6,14 +6,11 @@
 #include "FileIo.h"
 #include "Images.h"
 #include "authoring/IssueEntries.h"
+#include "codec/ConfinedPath.h"
+#include "codec/Escaped.h"
 
 namespace dovrel::tool {
 namespace {
-
-bool FileExists(const std::string& path) {
-  std::error_code ignored;
-  return std::filesystem::is_regular_file(path, ignored);
-}
 
 // The count of a table, capped at its capacity with an error at the manifest.
 size_t Count(uint32_t count, int capacity, const char* what, const SourcePosition& at, Report& report) {
@@ -30,6 +27,37 @@ size_t Count(uint32_t count, int capacity, const char* what, const SourcePositio
 
 std::string IssueSource::PathOf(const std::string& relative) const {
   return (folder / relative).string();
+}
+
+std::optional<std::string> IssueSource::FileAt(const std::string& name, const SourcePosition& at,
+                                               const Place& place, const std::string& missing, Report& report,
+                                               bool atFile) const {
+  std::string why;
+  const std::optional<std::filesystem::path> inside = codec::ConfinedPath(folder, name, why);
+  if (!inside) {
+    report.ErrorAt(at, place,
+                   "'" + codec::Escaped(name) + "' " + why + ": a source names files inside its folder");
+    return std::nullopt;
+  }
+  const std::string path = PathOf(name);
+  const SourcePosition where = atFile ? SourcePosition{path, 0} : at;
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(*inside, error);
+  if (!std::filesystem::exists(status)) {
+    report.ErrorAt(where, place, codec::Escaped(path) + ": no such file" + missing);
+    return std::nullopt;
+  }
+  if (!std::filesystem::is_regular_file(status)) {
+    report.ErrorAt(where, place,
+                   codec::Escaped(path) + ": is " +
+                       (std::filesystem::is_directory(status)        ? std::string{"a folder"}
+                        : std::filesystem::is_fifo(status)           ? std::string{"a FIFO"}
+                        : std::filesystem::is_character_file(status) ? std::string{"a device"}
+                                                                     : std::string{"a special file"}) +
+                       ", not a regular file");
+    return std::nullopt;
+  }
+  return path;
 }
 
 RecordSettings& RecordOf(Manifest& manifest, codec::EntryId id) {
@@ -153,16 +181,20 @@ IssueSource ReadIssueSource(const std::filesystem::path& folder, Report& report)
   IssueSource source;
   source.folder = folder;
   const std::string manifestPath = source.PathOf(kManifestName);
-  if (!FileExists(manifestPath)) {
-    throw ToolFailure{manifestPath + ": no such file (is " + folder.string() + " an issue source folder?)"};
+  std::error_code missing;
+  if (!std::filesystem::exists(manifestPath, missing)) {
+    throw ToolFailure{codec::Escaped(manifestPath) + ": no such file (is " + codec::Escaped(folder.string()) +
+                      " an issue source folder?)"};
   }
   source.manifest = ReadManifest(ReadFileText(manifestPath), manifestPath, report);
   const Manifest& m = source.manifest;
   codec::IssueContent& content = source.content;
   const SourcePosition counts{manifestPath, m.countsLine};
 
-  if (const auto font = ReadFontPng(source.PathOf(m.font), {source.PathOf(m.font), 0}, report)) {
-    content.font = *font;
+  if (const auto path = source.FileAt(m.font, {manifestPath, 0}, Place::Font(), "", report, true)) {
+    if (const auto font = ReadFontPng(*path, {*path, 0}, report)) {
+      content.font = *font;
+    }
   }
 
   content.spriteIndexUnnamed = m.unnamed;
@@ -177,8 +209,9 @@ IssueSource ReadIssueSource(const std::filesystem::path& folder, Report& report)
       sprite.pixels.clear();
       continue;
     }
-    const std::string path = source.PathOf(settings.file);
-    if (auto read = ReadSpritePng(path, {path, 0}, Place::Sprite(s), report)) {
+    const auto path =
+        source.FileAt(settings.file, {manifestPath, settings.line}, Place::Sprite(s), "", report, true);
+    if (auto read = path ? ReadSpritePng(*path, {*path, 0}, Place::Sprite(s), report) : std::nullopt) {
       sprite.width = read->width;
       sprite.rows = read->rows;
       sprite.pixels = std::move(read->pixels);
@@ -213,9 +246,11 @@ IssueSource ReadIssueSource(const std::filesystem::path& folder, Report& report)
   for (size_t n = 1; n <= pictures; ++n) {
     const RecordSettings& record = m.pictures[n - 1];
     offsetInUse(record, "picture", n);
-    const std::string path = source.PathOf(record.file);
+    const Place place = Place::Picture(static_cast<int>(n));
+    const auto path = source.FileAt(record.file, {manifestPath, record.line ? record.line : m.countsLine},
+                                    place, "", report, true);
     codec::Picture picture;
-    if (auto read = ReadPicturePng(path, {path, 0}, Place::Picture(static_cast<int>(n)), report)) {
+    if (auto read = path ? ReadPicturePng(*path, {*path, 0}, place, report) : std::nullopt) {
       picture = std::move(*read);
     }
     picture.implode = record.implode;
@@ -224,14 +259,11 @@ IssueSource ReadIssueSource(const std::filesystem::path& folder, Report& report)
   for (size_t n = 1; n <= galleries; ++n) {
     const RecordSettings& record = m.galleries[n - 1];
     offsetInUse(record, "gallery", n);
-    const std::string path = source.PathOf(record.file);
     GallerySource gallery;
-    if (FileExists(path)) {
-      gallery = ReadGalleryText(ReadFileText(path), path, static_cast<int>(n), report);
-    } else {
-      report.ErrorAt({manifestPath, record.line ? record.line : m.countsLine},
-                     Place::Gallery(static_cast<int>(n)),
-                     path + ": no such file (galleries = " + std::to_string(m.galleryCount) + ")");
+    if (const auto path = source.FileAt(record.file, {manifestPath, record.line ? record.line : m.countsLine},
+                                        Place::Gallery(static_cast<int>(n)),
+                                        " (galleries = " + std::to_string(m.galleryCount) + ")", report)) {
+      gallery = ReadGalleryText(ReadFileText(*path), *path, static_cast<int>(n), report);
     }
     gallery.gallery.implode = record.implode;
     content.galleries.push_back(gallery.gallery);
@@ -240,14 +272,11 @@ IssueSource ReadIssueSource(const std::filesystem::path& folder, Report& report)
   for (size_t n = 1; n <= texts; ++n) {
     const RecordSettings& record = m.texts[n - 1];
     offsetInUse(record, "text", n);
-    const std::string path = source.PathOf(record.file);
     TextSource text;
-    if (FileExists(path)) {
-      text = ReadTextEntryText(ReadFileText(path), path, static_cast<int>(n), report);
-    } else {
-      report.ErrorAt({manifestPath, record.line ? record.line : m.countsLine},
-                     Place::Text(static_cast<int>(n)),
-                     path + ": no such file (texts = " + std::to_string(m.textCount) + ")");
+    if (const auto path = source.FileAt(record.file, {manifestPath, record.line ? record.line : m.countsLine},
+                                        Place::Text(static_cast<int>(n)),
+                                        " (texts = " + std::to_string(m.textCount) + ")", report)) {
+      text = ReadTextEntryText(ReadFileText(*path), *path, static_cast<int>(n), report);
     }
     text.entry.implode = record.implode;
     content.texts.push_back(text.entry);

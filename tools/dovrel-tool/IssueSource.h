@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,12 @@ struct IssueSource {
   std::vector<TextSource> texts;         // line maps, one per loaded text
 
   [[nodiscard]] std::string PathOf(const std::string& relative) const;
+  // The file a manifest line names, when it lies inside the folder (links
+  // resolved) and is a regular file; otherwise an error at that line, and
+  // nothing. `missing` follows "no such file" in the message; a missing or
+  // unreadable file is reported at `fileAt` when given (the file itself).
+  std::optional<std::string> FileAt(const std::string& name, const SourcePosition& at, const Place& place,
+                                    const std::string& missing, Report& report, bool atFile = false) const;
   // The file and line a place of the built file comes from.
   [[nodiscard]] SourcePosition PositionOf(const Place& place) const;
 };

@@ -1,5 +1,6 @@
 // dovrel-tool: the issue toolkit (see Cli.h for the commands).
 
+#include <cstdio>
 #include <exception>
 #include <iostream>
 #include <new>
@@ -14,7 +15,8 @@ int main(int argc, char** argv) {
     words.emplace_back(argv[i]);
   }
   try {
-    return dovrel::tool::RunTool(words, {std::cout, std::cerr});
+    const int code = dovrel::tool::RunTool(words, {std::cout, std::cerr});
+    return dovrel::tool::FinishOutput(code, std::cout, stdout, std::cerr);
   } catch (const std::bad_alloc&) {
     std::cerr << dovrel::tool::kToolName << ": out of memory\n";
   } catch (const std::exception& error) {

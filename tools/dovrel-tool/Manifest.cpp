@@ -6,6 +6,7 @@
 #include <span>
 
 #include "TextLines.h"
+#include "codec/Escaped.h"
 
 namespace dovrel::tool {
 namespace {
@@ -182,7 +183,8 @@ struct ManifestReader : Reader {
     seenKeys.clear();
     const std::string sectionKey{inside};
     if (const auto seen = seenSections.find(sectionKey); seen != seenSections.end()) {
-      Error(line, "section [" + sectionKey + "] again (first at line " + std::to_string(seen->second) + ")");
+      Error(line, "section [" + codec::Escaped(sectionKey) + "] again (first at line " +
+                      std::to_string(seen->second) + ")");
     }
     seenSections[sectionKey] = line;
     struct Table {
@@ -222,7 +224,7 @@ struct ManifestReader : Reader {
       break;
     }
     if (!matched) {
-      Error(line, "unknown section [" + sectionKey +
+      Error(line, "unknown section [" + codec::Escaped(sectionKey) +
                       "] (known: issue, sprites, sprite N, picture N, gallery N, text N)");
     }
     NoteSectionLine(line);
@@ -266,11 +268,12 @@ struct ManifestReader : Reader {
     const std::string key{Trim(content.substr(0, equals))};
     const std::string_view value = Trim(content.substr(equals + 1));
     if (kind == Kind::kNone) {
-      Error(line, "'" + key + "' outside a known section");
+      Error(line, "'" + codec::Escaped(key) + "' outside a known section");
       return;
     }
     if (const auto seen = seenKeys.find(key); seen != seenKeys.end()) {
-      Error(line, "'" + key + "' again in this section (first at line " + std::to_string(seen->second) + ")");
+      Error(line, "'" + codec::Escaped(key) + "' again in this section (first at line " +
+                      std::to_string(seen->second) + ")");
     }
     seenKeys[key] = line;
     const size_t index = static_cast<size_t>(number - 1);
@@ -298,7 +301,7 @@ struct ManifestReader : Reader {
         break;
     }
     if (!known) {
-      Error(line, "unknown key '" + key + "' in this section (see docs/issue-format.md)");
+      Error(line, "unknown key '" + codec::Escaped(key) + "' in this section (see docs/issue-format.md)");
     }
   }
 

@@ -1,5 +1,10 @@
 // dovrel-tool pack DIR -o FILE.dat
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <stdexcept>
@@ -10,7 +15,10 @@
 #include "FileIo.h"
 #include "IssueSource.h"
 #include "authoring/IssueBuilder.h"
+#include "codec/ConfinedPath.h"
 #include "codec/Crc32.h"
+#include "codec/Escaped.h"
+#include "codec/OutputFile.h"
 
 namespace dovrel::tool {
 namespace {
@@ -23,28 +31,60 @@ void UseKeepFiles(const IssueSource& source, codec::BuildOptions& options, Repor
     if (record.keep.empty()) {
       continue;
     }
+    const SourcePosition at{source.PathOf(kManifestName), record.line};
+    // A keep file outside the folder is refused whatever its CRC says: a
+    // CRC anyone can compute must not pull a foreign file into the issue.
+    std::string why;
+    if (!codec::ConfinedPath(source.folder, record.keep, why)) {
+      report.ErrorAt(
+          at, PlaceOf(id),
+          "keep = '" + codec::Escaped(record.keep) + "' " + why + ": a source names files inside its folder");
+      continue;
+    }
     std::vector<uint8_t> own;
     try {
       own = OwnBuild(source.content, id);
     } catch (const std::invalid_argument&) {
       continue;  // the build below reports it
     }
-    const SourcePosition at{source.PathOf(kManifestName), record.line};
     if (codec::Crc32(own) != record.keepCrc) {
       report.AddAt(Severity::kNote, at, PlaceOf(id),
                    "the source has changed since unpack: built afresh, " + record.keep + " not used");
       continue;
     }
-    const std::string path = source.PathOf(record.keep);
-    std::error_code ignored;
-    if (!std::filesystem::is_regular_file(path, ignored)) {
-      report.ErrorAt(at, PlaceOf(id),
-                     path + ": no such file (remove 'keep' and 'keep-crc' to build the entry afresh)");
-      continue;
+    const std::optional<std::string> path = source.FileAt(
+        record.keep, at, PlaceOf(id), " (remove 'keep' and 'keep-crc' to build the entry afresh)", report);
+    if (path) {
+      options.exploded[id] = ReadFileBytes(*path);
     }
-    options.exploded[id] = ReadFileBytes(path);
   }
 }
+
+// The built file in the system's temporary folder, for the loader to read.
+class PrivateCopy {
+ public:
+  explicit PrivateCopy(std::span<const uint8_t> bytes) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "dovrel-pack-XXXXXX").string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+      throw ToolFailure{"cannot create a temporary file to check the result: " +
+                        std::string{std::strerror(errno)}};
+    }
+    ::close(fd);
+    path_ = pattern;
+    WriteFileBytes(path_, bytes);
+  }
+  ~PrivateCopy() {
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+  }
+  PrivateCopy(const PrivateCopy&) = delete;
+  PrivateCopy& operator=(const PrivateCopy&) = delete;
+  [[nodiscard]] std::string Path() const { return path_.string(); }
+
+ private:
+  std::filesystem::path path_;
+};
 
 void Print(const IssueSource& source, const Report& report, std::ostream& err) {
   for (const Problem& problem : report.Problems()) {
@@ -78,8 +118,8 @@ int RunPack(const std::vector<std::string>& words, Streams streams) {
   }
   if (report.Errors() > 0) {
     Print(source, report, streams.err);
-    streams.err << folder.string() << ": " << report.Errors() << " error" << (report.Errors() == 1 ? "" : "s")
-                << "; nothing written\n";
+    streams.err << codec::Escaped(folder.string()) << ": " << report.Errors() << " error"
+                << (report.Errors() == 1 ? "" : "s") << "; nothing written\n";
     return kExitProblems;
   }
   std::vector<uint8_t> file;
@@ -90,28 +130,30 @@ int RunPack(const std::vector<std::string>& words, Streams streams) {
     Print(source, report, streams.err);
     return kExitProblems;
   }
-  // The file as the viewer will read it: every check, then the loader itself.
+  // The file as the viewer will read it: every check, then the loader itself
+  // (on a private copy, so that the output is written once, whole).
   report.Append(CheckDataImage(ReadDataImage(file)));
-  std::filesystem::path candidate = output;
-  candidate += ".checking";
-  WriteFileBytes(candidate, file);
-  CheckWithLoader(candidate.string(), report);
+  codec::OutputFile out(output.string());
+  if (out.Failed()) {
+    throw ToolFailure{codec::Escaped(output.string()) + ": " + out.Error()};
+  }
+  {
+    const PrivateCopy candidate(file);
+    CheckWithLoader(candidate.Path(), report);
+  }
   Print(source, report, streams.err);
   if (report.Errors() > 0) {
-    std::error_code ignored;
-    std::filesystem::remove(candidate, ignored);
-    streams.err << folder.string() << ": " << report.Errors() << " error" << (report.Errors() == 1 ? "" : "s")
-                << "; nothing written\n";
+    out.Discard();
+    streams.err << codec::Escaped(folder.string()) << ": " << report.Errors() << " error"
+                << (report.Errors() == 1 ? "" : "s") << "; nothing written\n";
     return kExitProblems;
   }
-  std::error_code error;
-  std::filesystem::rename(candidate, output, error);
-  if (error) {
-    std::filesystem::remove(candidate, error);
-    throw ToolFailure{output.string() + ": cannot write: " + error.message()};
+  out.Write(file);
+  if (const std::string error = out.Commit(); !error.empty()) {
+    throw ToolFailure{codec::Escaped(output.string()) + ": " + error};
   }
-  streams.out << "packed " << folder.string() << " into " << output.string() << " (" << file.size()
-              << " bytes";
+  streams.out << "packed " << codec::Escaped(folder.string()) << " into " << codec::Escaped(output.string())
+              << " (" << file.size() << " bytes";
   if (report.Warnings() > 0) {
     streams.out << ", " << report.Warnings() << " warning" << (report.Warnings() == 1 ? "" : "s");
   }

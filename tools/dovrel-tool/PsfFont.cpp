@@ -1,10 +1,13 @@
 #include "PsfFont.h"
 
+#include <unistd.h>
 #include <zlib.h>
 
 #include <map>
 
 #include "codec/Cp866.h"
+#include "codec/Escaped.h"
+#include "codec/RegularFile.h"
 #include "format/LittleEndian.h"
 
 namespace dovrel::tool {
@@ -135,9 +138,19 @@ PsfImport ImportPsf(const std::vector<uint8_t>& bytes) {
 
 std::optional<std::vector<uint8_t>> ReadMaybeGzip(const std::string& path, std::string& error) {
   // gzread reads plain files as they are, so one path serves both.
-  gzFile file = gzopen(path.c_str(), "rb");
+  // Opened as a regular file first: a FIFO or device is refused, and a
+  // failure comes with its reason.
+  codec::ReadFailure failure = codec::ReadFailure::kNone;
+  std::string reason;
+  const int fd = codec::OpenRegularFile(path, failure, reason);
+  if (fd < 0) {
+    error = codec::Escaped(path) + ": cannot open: " + reason;
+    return std::nullopt;
+  }
+  gzFile file = gzdopen(fd, "rb");
   if (file == nullptr) {
-    error = path + ": cannot open";
+    ::close(fd);
+    error = codec::Escaped(path) + ": cannot open: out of memory";
     return std::nullopt;
   }
   std::vector<uint8_t> bytes;

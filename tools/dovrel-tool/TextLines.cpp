@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "codec/Cp866.h"
+#include "codec/Escaped.h"
 
 namespace dovrel::tool {
 
@@ -36,28 +37,28 @@ std::optional<std::string> ContentFromLine(std::string_view utf8, const SourcePo
   size_t bad = 0;
   std::optional<std::string> cp866 = codec::Utf8ToCp866(utf8, &bad);
   if (!cp866) {
+    size_t next = bad;
+    const std::optional<char32_t> cp = codec::DecodeUtf8Character(utf8, next);
+    if (!cp) {
+      char code[8];
+      std::snprintf(code, sizeof code, "0x%02X",
+                    bad < utf8.size() ? static_cast<unsigned char>(utf8[bad]) : 0U);
+      report.ErrorAt(at, place,
+                     "byte offset " + std::to_string(bad) + " of the text: invalid UTF-8 (byte " + code +
+                         "); save the file as UTF-8");
+      return std::nullopt;
+    }
     // Column in characters, counting UTF-8 lead bytes before the bad one.
     int column = 1;
-    for (size_t i = 0; i < bad && i < utf8.size(); ++i) {
+    for (size_t i = 0; i < bad; ++i) {
       if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) {
         ++column;
       }
     }
-    std::string what = "malformed UTF-8";
-    if (bad < utf8.size()) {
-      // Name the character when it is well-formed UTF-8.
-      const auto lead = static_cast<unsigned char>(utf8[bad]);
-      size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 4;
-      length = std::min(length, utf8.size() - bad);
-      char32_t cp = length == 1 ? lead : (lead & (0x7FU >> length));
-      for (size_t i = 1; i < length; ++i) {
-        cp = (cp << 6) | (static_cast<unsigned char>(utf8[bad + i]) & 0x3FU);
-      }
-      char code[16];
-      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
-      what = "character '" + std::string{utf8.substr(bad, length)} + "' (" + code +
-             ") has no code in code page 866";
-    }
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(*cp));
+    const std::string what = "character '" + codec::Escaped(utf8.substr(bad, next - bad)) + "' (" + code +
+                             ") has no code in code page 866";
     report.ErrorAt(at, place, "column " + std::to_string(column) + ": " + what);
     return std::nullopt;
   }

@@ -49,6 +49,10 @@ std::string_view AfterMarker(std::string_view line, size_t markerEnd, bool& bad)
   return rest.substr(1);
 }
 
+// A paragraph is one block after the page header; more blocks than this cannot fit
+// the viewer's store (65535 KB), whatever the rest of the issue.
+constexpr size_t kMaxParagraphs = (size_t{65535} * 1024 - format::kPageHeaderSize) / format::kTextBlockSize;
+
 }  // namespace
 
 int PageCount(const codec::TextEntry& entry) {
@@ -65,6 +69,7 @@ TextSource ReadTextEntryText(std::string_view text, const std::string& file, int
   bool pageBreak = false;
   int pageBreakLine = 0;
   int nextSlot = 0;  // the slot the next "[N]" line fills
+  int pages = 1;     // counted as paragraphs come, so each line costs the same
   for (const TextFileLine& line : SplitTextFile(text)) {
     const SourcePosition at{file, line.number};
     const std::string_view utf8 = line.utf8;
@@ -72,7 +77,7 @@ TextSource ReadTextEntryText(std::string_view text, const std::string& file, int
       continue;
     }
     const int block = static_cast<int>(paragraphs.size());
-    const int page = PageCount(source.entry);
+    const int page = pages;
     if (utf8.starts_with("===")) {
       if (pageBreak) {
         report.ErrorAt(at, Place::Text(entry, page + 1),
@@ -112,7 +117,14 @@ TextSource ReadTextEntryText(std::string_view text, const std::string& file, int
       }
       paragraph.lines.push_back(cp866.value_or(std::string{" "}));
       paragraph.newPage = pageBreak && block > 0;
+      pages += paragraph.newPage ? 1 : 0;
       pageBreak = false;
+      if (paragraphs.size() >= kMaxParagraphs) {
+        report.ErrorAt(at, place,
+                       "the entry can no longer fit the viewer's store (at most " +
+                           std::to_string(kMaxParagraphs) + " paragraphs); the rest of the file is not read");
+        break;
+      }
       paragraphs.push_back(std::move(paragraph));
       source.lineNumbers.push_back({});
       source.lineNumbers.back()[0] = line.number;

@@ -8,9 +8,11 @@
 #include "FileIo.h"
 #include "Images.h"
 #include "IssueSource.h"
+#include "StagedFolder.h"
 #include "authoring/IssueEntries.h"
 #include "authoring/SpriteRle.h"
 #include "codec/Crc32.h"
+#include "codec/Escaped.h"
 #include "format/SpriteIndex.h"
 
 namespace dovrel::tool {
@@ -228,32 +230,34 @@ int RunUnpack(const std::vector<std::string>& words, Streams streams) {
   }
   const std::string input = arguments.positional.front();
   const std::filesystem::path folder = arguments.Value("output");
-  std::error_code ignored;
-  if (std::filesystem::exists(folder / kManifestName, ignored)) {
-    if (!arguments.Has("force")) {
-      throw ToolFailure{(folder / kManifestName).string() +
-                        " exists: the folder already holds an issue source (--force writes over it)"};
-    }
-    std::filesystem::remove_all(folder / "keep", ignored);
-  }
+  const bool force = arguments.Has("force");
+  // The input is read and judged before anything on disk changes.
   const std::vector<uint8_t> file = ReadFileBytes(input);
   const DataImage image = ReadDataImage(file);
+  if (!image.MagicOk()) {
+    throw ToolFailure{codec::Escaped(input) +
+                      ": not a data file (it does not start with \"DV3\"); nothing written"};
+  }
   if (!image.headComplete) {
-    throw ToolFailure{input + ": " + std::to_string(file.size()) +
+    throw ToolFailure{codec::Escaped(input) + ": " + std::to_string(file.size()) +
                       " bytes, too short for a data file (magic, directory and font take 5849)"};
   }
-  Report report;
-  if (!image.MagicOk()) {
-    report.Error(Place::Directory(), "the file does not start with \"DV3\"; unpacked all the same");
+  std::error_code ignored;
+  if (!force && std::filesystem::exists(folder / kManifestName, ignored)) {
+    throw ToolFailure{codec::Escaped((folder / kManifestName).string()) +
+                      " exists: the folder already holds an issue source (--force writes over it)"};
   }
+  Report report;
   Unpacked unpacked = ToContent(image, report);
-  MakeFolder(folder);
-  WriteSource(folder, unpacked);
+  // Everything is written beside the target first and moved in at the end,
+  // so a failure halfway leaves the folder as it was.
+  StagedFolder staged(folder);
+  WriteSource(staged.Path(), unpacked);
 
   // Where pack's own build of the source just written differs from the
   // file's exploded entry, keep the entry's bytes (docs/issue-format.md).
   Report reread;
-  const IssueSource source = ReadIssueSource(folder, reread);
+  const IssueSource source = ReadIssueSource(staged.Path(), reread);
   int kept = 0;
   for (const EntryImage& entry : image.entries) {
     if (!entry.Ok()) {
@@ -271,13 +275,17 @@ int RunUnpack(const std::vector<std::string>& words, Streams streams) {
     RecordSettings& record = RecordOf(unpacked.manifest, entry.id);
     record.keep = KeepFile(entry.id);
     record.keepCrc = codec::Crc32(own);
-    MakeFolder(folder / "keep");
-    WriteFileBytes(folder / record.keep, entry.exploded);
+    MakeFolder(staged.Path() / "keep");
+    WriteFileBytes(staged.Path() / record.keep, entry.exploded);
     ++kept;
   }
   if (kept > 0) {
-    WriteFileText(folder / kManifestName, WriteManifest(unpacked.manifest));
+    WriteFileText(staged.Path() / kManifestName, WriteManifest(unpacked.manifest));
   }
+  staged.RefuseOverwrites(force, "--force writes over them");
+  // Old keep files would belong to the old source; without --force nothing
+  // of the folder's own is touched.
+  staged.MoveIntoPlace(force ? std::vector<std::string>{"keep"} : std::vector<std::string>{});
   for (const Problem& problem : reread.Problems()) {
     if (problem.severity == Severity::kError) {
       report.Add(problem.severity, problem.place,
@@ -287,9 +295,9 @@ int RunUnpack(const std::vector<std::string>& words, Streams streams) {
   for (const Problem& problem : report.Problems()) {
     streams.err << FormatProblem({input, 0}, problem) << "\n";
   }
-  streams.out << "unpacked " << input << " into " << folder.string() << ": " << unpacked.manifest.pictureCount
-              << " pictures, " << unpacked.manifest.galleryCount << " galleries, "
-              << unpacked.manifest.textCount << " texts, 20 sprites";
+  streams.out << "unpacked " << codec::Escaped(input) << " into " << codec::Escaped(folder.string()) << ": "
+              << unpacked.manifest.pictureCount << " pictures, " << unpacked.manifest.galleryCount
+              << " galleries, " << unpacked.manifest.textCount << " texts, 20 sprites";
   if (kept > 0) {
     streams.out << "; " << kept << " entr" << (kept == 1 ? "y" : "ies") << " kept as exploded bytes (keep/)";
   }

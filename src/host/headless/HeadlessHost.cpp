@@ -6,15 +6,19 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <filesystem>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 
+#include "codec/ConfinedPath.h"
 #include "codec/Crc32.h"
+#include "codec/Escaped.h"
+#include "codec/OutputFile.h"
 #include "codec/Png.h"
+#include "codec/RegularFile.h"
 #include "host/ConsoleWriter.h"
 #include "host/ProgramEnd.h"
+#include "host/TraceFile.h"
 #include "host/headless/ScriptParser.h"
 #include "host/machine/Dac.h"
 #include "host/machine/DosClock.h"
@@ -27,6 +31,12 @@ using machine::kUsPerMs;
 constexpr uint64_t kPollStepUs = 1000;                  // an idle poll lets 1 ms pass
 constexpr uint64_t kQuitGraceUs = 60ULL * 1000 * 1000;  // 60 s after the quit request
 constexpr uint64_t kAudioChunkFrames = 4096;
+constexpr uint64_t kMaxScriptBytes = uint64_t{64} << 20;  // far beyond any session's steps
+// The last minute of a wait is polled as it passes (the screens animate as
+// they would); what lies before it is jumped over, with at most its last
+// second of audio rendered (nobody hears a headless run).
+constexpr uint64_t kWaitPolledUs = 60ULL * 1000 * 1000;
+constexpr uint64_t kMaxJumpAudioUs = 1000ULL * 1000;
 
 std::string Hex8(uint32_t value) {
   char text[12];
@@ -35,14 +45,13 @@ std::string Hex8(uint32_t value) {
 }
 
 std::string ReadScriptFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    throw std::runtime_error("cannot read the script file " + path +
-                             " (DOVREL_SCRIPT): " + std::strerror(errno));
+  // A regular file of a sane size: a folder, a FIFO or /dev/zero is refused.
+  const codec::FileBytes read = codec::ReadRegularFile(path, kMaxScriptBytes);
+  if (!read.Ok()) {
+    throw std::runtime_error("cannot read the script file " + codec::Escaped(path) +
+                             " (DOVREL_SCRIPT): " + read.reason);
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return {read.bytes.begin(), read.bytes.end()};
 }
 
 }  // namespace
@@ -54,7 +63,7 @@ struct HeadlessHost::State {
   std::optional<ConsoleWriter> console;
   std::string consoleBytes;
 
-  std::FILE* traceFile = nullptr;
+  std::optional<TraceFile> traceFile;
   std::vector<std::string> trace;
   bool keepTrace = true;
 
@@ -86,11 +95,7 @@ struct HeadlessHost::State {
                                              [this](const std::string& name) { WriteSnap(name); }});
   }
 
-  ~State() {
-    if (traceFile != nullptr) {
-      std::fclose(traceFile);
-    }
-  }
+  ~State() = default;
   State(const State&) = delete;
   State& operator=(const State&) = delete;
 
@@ -98,10 +103,8 @@ struct HeadlessHost::State {
 
   void Trace(const std::string& event) {
     std::string line = std::to_string(nowUs / kUsPerMs) + " " + event;
-    if (traceFile != nullptr) {
-      std::fputs(line.c_str(), traceFile);
-      std::fputc('\n', traceFile);
-      std::fflush(traceFile);
+    if (traceFile) {
+      traceFile->Line(line);
     }
     if (keepTrace) {
       trace.push_back(std::move(line));
@@ -129,6 +132,18 @@ struct HeadlessHost::State {
       Stop("the program ran past its limit of " + std::to_string(*limitUs / kUsPerMs) +
            " ms of virtual time");
     }
+  }
+
+  // Time passes with nothing polled: a long wait's far part.
+  void JumpTo(uint64_t targetUs) {
+    if (audioOpen) {
+      const uint64_t due = (targetUs - audioStartUs) * static_cast<uint64_t>(audioFormat.rate) / 1000000;
+      const uint64_t kept = kMaxJumpAudioUs * static_cast<uint64_t>(audioFormat.rate) / 1000000;
+      if (due > audioFramesThisOpen + kept) {
+        audioFramesThisOpen = due - kept;
+      }
+    }
+    Advance(targetUs - nowUs);
   }
 
   // The program's own waiting: time passes, and the input loop's run is broken.
@@ -160,25 +175,39 @@ struct HeadlessHost::State {
   }
 
   // --- script ---
+  // NAME.png, NAME.idx and NAME.pal, inside the snapshot folder: a name or
+  // link that leads out of it is refused, and a link in the last place is
+  // never followed.
   void WriteSnap(const std::string& name) {
+    const std::filesystem::path folder = settings.snapsDir.empty() ? std::string{"."} : settings.snapsDir;
+    std::string why;
+    for (const char* suffix : {".png", ".idx", ".pal"}) {
+      if (!codec::ConfinedPath(folder, name + suffix, why)) {
+        std::string message = "snap " + codec::Escaped(name) + ": ";
+        message += codec::Escaped(name + suffix);
+        message += " " + why;
+        message += " (snapshots stay in the current folder, or in DOVREL_SNAPS when it is set)";
+        Stop(message);
+      }
+    }
     const DacPalette dac = machine.Dac().Registers();
     const std::array<uint8_t, 768> palette = machine::DacToRgb(dac);
     const auto pixels = machine.Frame().Pixels();
-    const std::string error =
-        codec::WritePngIndexed(name + ".png", FrameBuffer::kWidth, FrameBuffer::kHeight, pixels, palette);
-    if (!error.empty()) {
-      Stop("snap " + name + ": " + error);
+    const codec::PngBytes png =
+        codec::EncodePngIndexed(FrameBuffer::kWidth, FrameBuffer::kHeight, pixels, palette, false);
+    if (!png.error.empty()) {
+      Stop("snap " + codec::Escaped(name) + ": " + png.error);
     }
-    const auto writeRaw = [this, &name](const std::string& path, const uint8_t* data, size_t size) {
-      std::ofstream out(path, std::ios::binary | std::ios::trunc);
-      out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-      out.close();
-      if (!out) {
-        Stop("snap " + name + ": cannot write " + path);
+    const auto write = [this, &name, &folder](const char* suffix, std::span<const uint8_t> bytes) {
+      const std::string path = (folder / (name + suffix)).string();
+      const std::string error = codec::WriteWholeFile(path, bytes, codec::FinalLink::kRefuse);
+      if (!error.empty()) {
+        Stop("snap " + codec::Escaped(name) + ": " + codec::Escaped(path) + ": " + error);
       }
     };
-    writeRaw(name + ".idx", pixels.data(), pixels.size());
-    writeRaw(name + ".pal", dac.data(), dac.size());
+    write(".png", png.bytes);
+    write(".idx", pixels);
+    write(".pal", dac);
   }
 
   // A poll's first half: idle time, then the input if the magazine waits
@@ -187,6 +216,9 @@ struct HeadlessHost::State {
   void BeginPoll() {
     if (!machine.BeginPoll()) {
       return;
+    }
+    if (const auto end = machine.WaitEndUs(); end && *end > nowUs + kWaitPolledUs) {
+      JumpTo(*end - kWaitPolledUs);
     }
     Advance(kPollStepUs);
     if (machine.RunInput(nowUs)) {
@@ -220,11 +252,7 @@ HeadlessHost::HeadlessHost(const HostSettings& settings, ConsoleSink console)
     }
   }
   if (!settings.trace.empty()) {
-    s.traceFile = std::fopen(settings.trace.c_str(), "w");
-    if (s.traceFile == nullptr) {
-      throw std::runtime_error("cannot write the trace file " + settings.trace +
-                               " (DOVREL_TRACE): " + std::strerror(errno));
-    }
+    s.traceFile.emplace(settings.trace);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "codec/Cp866.h"
+#include "codec/Escaped.h"
 #include "host/machine/ScriptWords.h"
 
 namespace dovrel::host::headless {
@@ -230,8 +231,9 @@ std::vector<ScriptStep> ParseScript(std::string_view text, const std::string& so
     ++lineNumber;
     ParsedLine parsed = ParseScriptLine(line);
     if (!parsed.error.empty()) {
-      throw std::runtime_error(source + " line " + std::to_string(lineNumber) + ": " + parsed.error + ": '" +
-                               std::string(Trim(line)) + "'");
+      // The line is echoed with its control characters shown, not obeyed.
+      throw std::runtime_error(codec::Escaped(source) + " line " + std::to_string(lineNumber) + ": " +
+                               codec::Escaped(parsed.error) + ": '" + codec::Escaped(Trim(line)) + "'");
     }
     if (parsed.step) {
       steps.push_back(std::move(*parsed.step));

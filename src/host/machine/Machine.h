@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -88,6 +89,11 @@ class Machine {
   // replaces it, as the pointer is where it ended.
   void QueueMove(int16_t x, int16_t y);
   [[nodiscard]] size_t StepsLeft() const { return steps_.size(); }
+  // Where a running `wait` step ends on the host's clock, if one runs (a host
+  // on virtual time may jump over a long one).
+  [[nodiscard]] std::optional<uint64_t> WaitEndUs() const {
+    return waiting_ ? std::optional<uint64_t>{waitEndUs_} : std::nullopt;
+  }
   // From now on every key read gives Escape.
   void RequestQuit();
 

@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "codec/Cp866.h"
+#include "codec/Escaped.h"
 #include "host/machine/ScriptWords.h"
 
 namespace dovrel::host::sdl {
@@ -49,30 +51,64 @@ std::vector<std::string> KeySteps(std::string_view codes) {
   return steps;
 }
 
-Recorder::Recorder(std::FILE* out) : out_(out) {
+namespace {
+
+std::string Header() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   char stamp[32] = {};
   std::strftime(stamp, sizeof(stamp), "%Y-%m-%d %H:%M:%S", &local);
-  std::fprintf(out_,
-               "# dovrel session recorded %s; replay with DOVREL_HOST=headless DOVREL_SCRIPT=<this file>\n",
-               stamp);
-  std::fflush(out_);
+  return std::string{"# dovrel session recorded "} + stamp +
+         "; replay with DOVREL_HOST=headless DOVREL_SCRIPT=<this file>";
+}
+
+}  // namespace
+
+Recorder::Recorder(std::FILE* out) : out_(out) {
+  Line(Header());
+}
+
+Recorder::Recorder(std::unique_ptr<codec::OutputFile> file, std::string path)
+    : file_(std::move(file)), path_(std::move(path)) {
+  Line(Header());
 }
 
 Recorder::~Recorder() {
-  std::fclose(out_);
+  if (out_ != nullptr) {
+    std::fclose(out_);
+  }
+  if (file_ && !file_->Commit().empty()) {
+    std::fprintf(stderr, "dovrel: the recording %s is lost: %s (check DOVREL_RECORD)\n",
+                 codec::Escaped(path_).c_str(), file_->Error().c_str());
+  }
 }
 
 std::unique_ptr<Recorder> Recorder::Open(const std::string& path) {
-  std::FILE* out = std::fopen(path.c_str(), "w");
-  if (out == nullptr) {
-    std::fprintf(stderr, "dovrel: cannot write the recording to %s: %s (check DOVREL_RECORD)\n", path.c_str(),
-                 std::strerror(errno));
+  auto file = std::make_unique<codec::OutputFile>(path);
+  if (file->Failed()) {
+    std::fprintf(stderr, "dovrel: cannot write the recording to %s: %s (check DOVREL_RECORD)\n",
+                 codec::Escaped(path).c_str(), file->Error().c_str());
     return nullptr;
   }
-  return std::make_unique<Recorder>(out);
+  return std::make_unique<Recorder>(std::move(file), path);
+}
+
+void Recorder::Line(const std::string& text) {
+  if (out_ != nullptr) {
+    std::fprintf(out_, "%s\n", text.c_str());
+    // Flushed at once: a session that crashes is the one worth replaying.
+    std::fflush(out_);
+    return;
+  }
+  const bool wasGood = !file_->Failed();
+  file_->Write(text);
+  file_->Write(std::string_view{"\n"});
+  file_->Flush();
+  if (wasGood && file_->Failed()) {
+    std::fprintf(stderr, "dovrel: the recording %s is lost: %s (check DOVREL_RECORD)\n",
+                 codec::Escaped(path_).c_str(), file_->Error().c_str());
+  }
 }
 
 void Recorder::Move(uint64_t ms, int16_t x, int16_t y) {
@@ -121,12 +157,10 @@ void Recorder::Began(uint64_t ms, const machine::Step& step) {
 void Recorder::Step(uint64_t ms, const std::string& step) {
   // The waits add up to the session's time, so a replay keeps its pace.
   if (ms > accountedMs_) {
-    std::fprintf(out_, "wait %llu\n", static_cast<unsigned long long>(ms - accountedMs_));
+    Line("wait " + std::to_string(ms - accountedMs_));
     accountedMs_ = ms;
   }
-  std::fprintf(out_, "%s\n", step.c_str());
-  // Flushed at once: a session that crashes is the one worth replaying.
-  std::fflush(out_);
+  Line(step);
 }
 
 }  // namespace dovrel::host::sdl

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "codec/OutputFile.h"
 #include "host/machine/MouseDriver.h"
 #include "host/machine/Step.h"
 
@@ -28,6 +29,9 @@ class Recorder {
  public:
   // Writes to `out`, which it owns and closes.
   explicit Recorder(std::FILE* out);
+  // Writes to `file`, put in place when the session ends (a failed write is
+  // reported on standard error and leaves no partial recording).
+  Recorder(std::unique_ptr<codec::OutputFile> file, std::string path);
   ~Recorder();
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
@@ -49,8 +53,11 @@ class Recorder {
 
  private:
   void Step(uint64_t ms, const std::string& step);
+  void Line(const std::string& text);
 
-  std::FILE* out_;
+  std::FILE* out_ = nullptr;
+  std::unique_ptr<codec::OutputFile> file_;
+  std::string path_;
   uint64_t accountedMs_ = 0;
 };
 

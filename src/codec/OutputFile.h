@@ -1,0 +1,53 @@
+#pragma once
+// A file written so that a failure leaves nothing half-written: the bytes go
+// to a temporary file in the target's folder, which is synced, closed and
+// renamed over the target only when every write succeeded. A symbolic link
+// as the target has its target replaced (or is refused, on request); a FIFO
+// or character device is written directly, since renaming over it would
+// replace the device; a folder or any other kind of file is refused.
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace dovrel::codec {
+
+enum class FinalLink { kFollow, kRefuse };
+
+class OutputFile {
+ public:
+  explicit OutputFile(const std::string& path, FinalLink link = FinalLink::kFollow);
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // False once anything has failed; later writes are ignored.
+  bool Write(std::span<const uint8_t> bytes);
+  bool Write(std::string_view text);
+  bool Flush();
+  // Puts the file in place; an empty result on success, otherwise why not
+  // ("cannot write: No space left on device"), with nothing left behind.
+  std::string Commit();
+  // Drops what was written; the target stays as it was.
+  void Discard();
+
+  [[nodiscard]] bool Failed() const { return !error_.empty(); }
+  [[nodiscard]] const std::string& Error() const { return error_; }
+
+ private:
+  void Fail(const std::string& what);
+
+  std::string target_;     // the file that is replaced (links resolved)
+  std::string temporary_;  // empty when writing directly
+  std::FILE* file_ = nullptr;
+  std::string error_;
+  bool done_ = false;
+};
+
+// The whole file at once; an empty result on success.
+std::string WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes,
+                           FinalLink link = FinalLink::kFollow);
+
+}  // namespace dovrel::codec

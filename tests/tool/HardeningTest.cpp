@@ -1,0 +1,332 @@
+// The toolkit at the edges: special files where regular ones belong, names
+// that lead out of a source folder, existing outputs, full disks, and input
+// echoed in messages.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "ToolRunner.h"
+#include "authoring/IssueBuilder.h"
+#include "support/IssueFixtures.h"
+#include "support/SmallDisk.h"
+
+namespace dovrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Replace(const fs::path& file, const std::string& from, const std::string& to) {
+  std::string text = ReadText(file);
+  const size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from << " in " << file;
+  text.replace(at, from.size(), to);
+  WriteText(file, text);
+}
+
+struct PackCase {
+  const char* name;
+  std::function<void(const fs::path& dir)> edit;  // dir/src holds an unpacked issue
+  std::string where;                              // after "DIR/src/"
+  std::string message;
+};
+
+class PackRefuses : public ::testing::TestWithParam<PackCase> {};
+
+TEST_P(PackRefuses, NamesTheLineAndWritesNothing) {
+  const PackCase& c = GetParam();
+  TempDir dir;
+  WriteBytes(dir / "in.dat", codec::BuildDataFile(SmallIssue()));
+  ASSERT_EQ(RunTool({"unpack", (dir / "in.dat").string(), "-o", (dir / "src").string()}).exitCode, 0);
+  WriteText(dir / "outside.txt", "* a foreign text\n");
+  c.edit(dir.Path());
+  const ToolResult pack = RunTool({"pack", (dir / "src").string(), "-o", (dir / "out.dat").string()});
+  EXPECT_EQ(pack.exitCode, 1) << pack.err;
+  EXPECT_NE(pack.err.find((dir / "src").string() + "/" + c.where), std::string::npos) << pack.err;
+  EXPECT_NE(pack.err.find(c.message), std::string::npos) << pack.err;
+  EXPECT_EQ(pack.err.find('\x1b'), std::string::npos) << "a raw escape reached the terminal";
+  EXPECT_FALSE(fs::exists(dir / "out.dat"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, PackRefuses,
+    ::testing::Values(PackCase{"file_up_and_out",
+                               [](const fs::path& d) {
+                                 Replace(d / "src/issue.txt", "file = texts/1.txt", "file = ../outside.txt");
+                               },
+                               "issue.txt:", "'../outside.txt' leads out of the folder"},
+                      PackCase{"file_absolute",
+                               [](const fs::path& d) {
+                                 Replace(d / "src/issue.txt", "file = texts/1.txt",
+                                         "file = " + (d / "outside.txt").string());
+                               },
+                               "issue.txt:", "leads out of the folder"},
+                      PackCase{"file_through_a_link",
+                               [](const fs::path& d) {
+                                 fs::remove(d / "src/texts/1.txt");
+                                 fs::create_symlink(d / "outside.txt", d / "src/texts/1.txt");
+                               },
+                               "issue.txt:", "'texts/1.txt' leads out of the folder"},
+                      // Whatever keep-crc says: a CRC is easy to compute.
+                      PackCase{"keep_elsewhere",
+                               [](const fs::path& d) {
+                                 Replace(d / "src/issue.txt", "file = texts/1.txt",
+                                         "file = texts/1.txt\nkeep = /etc/hostname\nkeep-crc = 00000000");
+                               },
+                               "issue.txt:", "keep = '/etc/hostname' leads out of the folder"},
+                      PackCase{"text_is_a_fifo",
+                               [](const fs::path& d) {
+                                 fs::remove(d / "src/texts/1.txt");
+                                 ::mkfifo((d / "src/texts/1.txt").c_str(), 0600);
+                               },
+                               "issue.txt:", "texts/1.txt: is a FIFO, not a regular file"},
+                      PackCase{"text_is_a_folder",
+                               [](const fs::path& d) {
+                                 fs::remove(d / "src/texts/1.txt");
+                                 fs::create_directory(d / "src/texts/1.txt");
+                               },
+                               "issue.txt:", "texts/1.txt: is a folder, not a regular file"},
+                      PackCase{"invalid_utf8",
+                               [](const fs::path& d) { WriteText(d / "src/texts/1.txt", "* ab\xC3(cd\n"); },
+                               "texts/1.txt:1:", "byte offset 2 of the text: invalid UTF-8 (byte 0xC3)"},
+                      PackCase{"terminal_escape_in_a_key",
+                               [](const fs::path& d) {
+                                 Replace(d / "src/issue.txt", "format = 1",
+                                         "format = 1\n\x1b]2;owned\x07 = 1");
+                               },
+                               "issue.txt:", "unknown key '\\x1b]2;owned\\x07'"},
+                      // 70000 one-line paragraphs: read in linear time, and refused once
+                      // the entry can no longer fit the store.
+                      PackCase{"a_text_too_big_for_the_store",
+                               [](const fs::path& d) {
+                                 std::string text;
+                                 for (int i = 0; i < 70000; ++i) {
+                                   text += "* a\n";
+                                 }
+                                 WriteText(d / "src/texts/1.txt", text);
+                               },
+                               "texts/1.txt:67243:",
+                               "the entry can no longer fit the viewer's store (at most 67242 paragraphs)"}),
+    [](const auto& param) { return std::string{param.param.name}; });
+
+struct CommandCase {
+  const char* name;
+  // Prepares dir; returns the arguments.
+  std::function<std::vector<std::string>(const fs::path& dir)> prepare;
+  int exitCode;
+  std::string message;  // in standard error
+  std::function<void(const fs::path& dir)> check = [](const fs::path&) {};
+};
+
+class ToolOutputs : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(ToolOutputs, RefusesWhatWouldLoseDataAndSaysWhy) {
+  const CommandCase& c = GetParam();
+  TempDir dir;
+  WriteBytes(dir / "in.dat", codec::BuildDataFile(SmallIssue()));
+  const ToolResult result = RunTool(c.prepare(dir.Path()));
+  EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+  EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << "a raw escape reached the terminal";
+  c.check(dir.Path());
+}
+
+std::vector<std::string> Unpacked(const fs::path& d) {
+  EXPECT_EQ(RunTool({"unpack", (d / "in.dat").string(), "-o", (d / "src").string()}).exitCode, 0);
+  return {};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ToolOutputs,
+    ::testing::Values(
+        CommandCase{"check_a_fifo",
+                    [](const fs::path& d) {
+                      ::mkfifo((d / "p").c_str(), 0600);
+                      return std::vector<std::string>{"check", (d / "p").string()};
+                    },
+                    1, "p: is a FIFO, not a regular file; a regular file is needed"},
+        CommandCase{"check_a_folder",
+                    [](const fs::path& d) {
+                      return std::vector<std::string>{"check", d.string()};
+                    },
+                    1, ": is a folder, not a regular file; a regular file is needed"},
+        CommandCase{
+            "export_a_fifo",
+            [](const fs::path& d) {
+              ::mkfifo((d / "p").c_str(), 0600);
+              return std::vector<std::string>{"export", (d / "p").string(), "-o", (d / "site").string()};
+            },
+            1, "p: is a FIFO, not a regular file; a regular file is needed"},
+        // 100 records sharing one stream that explodes to 8 MB: decoded
+        // once, and no more kept than the viewer's store could hold.
+        CommandCase{"unpack_records_sharing_one_huge_stream",
+                    [](const fs::path& d) {
+                      codec::BuildOptions options;
+                      options.exploded[codec::GalleryEntry(1)] = std::vector<uint8_t>(size_t{8} << 20, 0);
+                      options.patchDirectory = [](format::DataDirectory& directory) {
+                        directory.galleryCount = 100;
+                        for (auto& record : directory.galleries) {
+                          record.offset = directory.galleries[0].offset;
+                        }
+                      };
+                      WriteBytes(d / "shared.dat", codec::BuildDataFile(SmallIssue(), options));
+                      return std::vector<std::string>{"unpack", (d / "shared.dat").string(), "-o",
+                                                      (d / "src").string()};
+                    },
+                    1, "gallery 100: error: its stream is damaged or cut short",
+                    [](const fs::path& d) {
+                      uintmax_t written = 0;
+                      for (const auto& entry : fs::recursive_directory_iterator(d / "src")) {
+                        written += entry.is_regular_file() ? entry.file_size() : 0;
+                      }
+                      EXPECT_LE(written, uintmax_t{65535} * 1024 + (uintmax_t{4} << 20));
+                    }},
+        // A file name is echoed with its control characters shown.
+        CommandCase{"check_a_name_with_a_terminal_escape",
+                    [](const fs::path& d) {
+                      return std::vector<std::string>{"check", (d / "\x1b]2;owned\x07.dat").string()};
+                    },
+                    1, "/\\x1b]2;owned\\x07.dat: cannot open: No such file"},
+        CommandCase{"check_a_text_file",
+                    [](const fs::path& d) {
+                      WriteText(d / "issue.txt", "[issue]\nformat = 1\n");
+                      return std::vector<std::string>{"check", (d / "issue.txt").string()};
+                    },
+                    1, "issue.txt: not a data file (it does not start with \"DV3\")"},
+        CommandCase{"unpack_a_file_without_the_magic",
+                    [](const fs::path& d) {
+                      WriteBytes(d / "random.bin", std::vector<uint8_t>(8000, 0x5A));
+                      return std::vector<std::string>{"unpack", (d / "random.bin").string(), "-o",
+                                                      (d / "src").string()};
+                    },
+                    1, "random.bin: not a data file (it does not start with \"DV3\"); nothing written",
+                    [](const fs::path& d) { EXPECT_FALSE(fs::exists(d / "src")); }},
+        // The reader's own file in the folder, with no issue.txt beside it.
+        CommandCase{
+            "unpack_over_a_readers_file",
+            [](const fs::path& d) {
+              fs::create_directories(d / "src/texts");
+              WriteText(d / "src/texts/1.txt", "mine");
+              return std::vector<std::string>{"unpack", (d / "in.dat").string(), "-o", (d / "src").string()};
+            },
+            1, "texts/1.txt exists",
+            [](const fs::path& d) {
+              EXPECT_EQ(ReadText(d / "src/texts/1.txt"), "mine");
+              EXPECT_FALSE(fs::exists(d / "src/issue.txt"));
+            }},
+        // The input is read before anything changes: keep/ survives.
+        CommandCase{"unpack_force_with_a_missing_input",
+                    [](const fs::path& d) {
+                      Unpacked(d);
+                      fs::create_directories(d / "src/keep");
+                      WriteText(d / "src/keep/text-1.bin", "kept");
+                      return std::vector<std::string>{"unpack", (d / "missing.dat").string(), "-o",
+                                                      (d / "src").string(), "--force"};
+                    },
+                    1, "missing.dat: cannot open: No such file",
+                    [](const fs::path& d) { EXPECT_EQ(ReadText(d / "src/keep/text-1.bin"), "kept"); }},
+        CommandCase{
+            "export_over_a_readers_file",
+            [](const fs::path& d) {
+              fs::create_directories(d / "site");
+              WriteText(d / "site/style.css", "mine");
+              return std::vector<std::string>{"export", (d / "in.dat").string(), "-o", (d / "site").string()};
+            },
+            1, "style.css exists",
+            [](const fs::path& d) {
+              EXPECT_EQ(ReadText(d / "site/style.css"), "mine");
+              EXPECT_FALSE(fs::exists(d / "site/index.html"));
+            }},
+        CommandCase{
+            "pack_onto_a_folder",
+            [](const fs::path& d) {
+              Unpacked(d);
+              fs::create_directory(d / "out.dat");
+              return std::vector<std::string>{"pack", (d / "src").string(), "-o", (d / "out.dat").string()};
+            },
+            1, "out.dat: is a folder, not a file"},
+        CommandCase{"pack_into_a_missing_folder",
+                    [](const fs::path& d) {
+                      Unpacked(d);
+                      return std::vector<std::string>{"pack", (d / "src").string(), "-o",
+                                                      (d / "none/x.dat").string()};
+                    },
+                    1, "x.dat: cannot create a file in",
+                    [](const fs::path& d) { EXPECT_FALSE(fs::exists(d / "none")); }},
+        // The link stays; the file it names gets the data.
+        CommandCase{
+            "pack_onto_a_link",
+            [](const fs::path& d) {
+              Unpacked(d);
+              WriteText(d / "real.dat", "old");
+              fs::create_symlink("real.dat", d / "out.dat");
+              return std::vector<std::string>{"pack", (d / "src").string(), "-o", (d / "out.dat").string()};
+            },
+            0, "",
+            [](const fs::path& d) {
+              EXPECT_TRUE(fs::is_symlink(d / "out.dat"));
+              EXPECT_EQ(ReadBytes(d / "real.dat"), codec::BuildDataFile(SmallIssue()));
+            }},
+        CommandCase{
+            "pack_onto_a_fifo_nobody_reads",
+            [](const fs::path& d) {
+              Unpacked(d);
+              ::mkfifo((d / "out.dat").c_str(), 0600);
+              return std::vector<std::string>{"pack", (d / "src").string(), "-o", (d / "out.dat").string()};
+            },
+            1, "out.dat: cannot write: a FIFO that nobody reads",
+            [](const fs::path& d) { EXPECT_TRUE(fs::is_fifo(d / "out.dat")); }},
+        CommandCase{"font_that_is_missing",
+                    [](const fs::path& d) {
+                      return std::vector<std::string>{"font", (d / "missing.psf").string(), "-o",
+                                                      (d / "font.png").string()};
+                    },
+                    1, "missing.psf: cannot open: No such file or directory"}),
+    [](const auto& param) { return std::string{param.param.name}; });
+
+// Standard output on a full disk: flushed and checked at the end.
+TEST(ToolOutput, ExportTextOnAFullDiskExitsWithOne) {
+  TempDir dir;
+  const SmallDisk disk(dir / "disk");
+  if (!disk.Mounted()) {
+    GTEST_SKIP() << "a small tmpfs needs root";
+  }
+  // The demo issue's text is some 110 KB, more than the disk holds.
+  const std::string command = std::string{"'"} + DOVREL_TOOL_BINARY + "' export --text '" + DOVREL_BUILD_DIR +
+                              "/issue/dovrel4.dat' >'" + (dir / "disk/out.txt").string() + "' 2>'" +
+                              (dir / "err.txt").string() + "'";
+  const int status = std::system(command.c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(ReadText(dir / "err.txt").find("cannot write the standard output"), std::string::npos)
+      << ReadText(dir / "err.txt");
+}
+
+// A full disk halfway through unpack: the old source stays as it was.
+TEST(ToolOutput, UnpackOnAFullDiskLeavesTheOldSourceWhole) {
+  TempDir dir;
+  WriteBytes(dir / "in.dat", codec::BuildDataFile(SmallIssue()));
+  ASSERT_EQ(RunTool({"unpack", (dir / "in.dat").string(), "-o", (dir / "whole").string()}).exitCode, 0);
+  const SmallDisk disk(dir / "disk", "size=96k");
+  if (!disk.Mounted()) {
+    GTEST_SKIP() << "a small tmpfs needs root";
+  }
+  fs::create_directory(dir / "disk/src");
+  fs::copy(dir / "whole/issue.txt", dir / "disk/src/issue.txt");
+  fs::create_directory(dir / "disk/src/pictures");
+  fs::copy(dir / "whole/pictures/01.png", dir / "disk/src/pictures/01.png");
+  const ToolResult result =
+      RunTool({"unpack", (dir / "in.dat").string(), "-o", (dir / "disk/src").string(), "--force"});
+  EXPECT_EQ(result.exitCode, 1) << result.err;
+  EXPECT_NE(result.err.find("No space left"), std::string::npos) << result.err;
+  EXPECT_EQ(ReadBytes(dir / "disk/src/pictures/01.png"), ReadBytes(dir / "whole/pictures/01.png"));
+  EXPECT_EQ(ReadText(dir / "disk/src/issue.txt"), ReadText(dir / "whole/issue.txt"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "disk"), fs::directory_iterator()), 1)
+      << "the staging folder is gone";
+}
+
+}  // namespace
+}  // namespace dovrel::testing
