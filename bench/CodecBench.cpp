@@ -17,21 +17,9 @@
 
 #include "Corpus.h"
 #include "Registrations.h"
+#include "Storm.h"
 #include "authoring/Implode.h"
 #include "store/Explode.h"
-
-#ifdef DOVREL_HAVE_STORMLIB
-// StormLib exports the compression library's two entry points without
-// declaring them in its installed header.
-extern "C" {
-unsigned int implode(unsigned int (*readBuf)(char* buf, unsigned int* size, void* param),
-                     void (*writeBuf)(char* buf, unsigned int* size, void* param), char* workBuf, void* param,
-                     unsigned int* type, unsigned int* dictionarySize);
-unsigned int explode(unsigned int (*readBuf)(char* buf, unsigned int* size, void* param),
-                     void (*writeBuf)(char* buf, unsigned int* size, void* param), char* workBuf,
-                     void* param);
-}
-#endif
 
 namespace dovrel::bench {
 namespace {

@@ -1,69 +1,17 @@
-// LoadDataFile of a full issue: 40 pictures, 100 galleries and 3 texts,
-// built once with the issue builder from the deterministic corpus, written
-// to a temporary file, then loaded into a fresh store per iteration.
+// LoadDataFile of the capacity issue (CapacityIssue.h), loaded into a fresh
+// store per iteration.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <string>
-
-#include "Corpus.h"
-#include "authoring/IssueBuilder.h"
+#include "CapacityIssue.h"
 #include "host/headless/HeadlessHost.h"
 #include "store/DataLoader.h"
 
 namespace dovrel::bench {
 namespace {
 
-// The file, removed when the benchmark is done with it.
-class IssueFile {
- public:
-  IssueFile() {
-    codec::IssueContent content;
-    codec::BuildOptions options;
-    content.pictures.resize(format::kPictureCapacity);
-    content.galleries.resize(format::kGalleryCapacity);
-    content.texts.resize(format::kTextCapacity);
-    constexpr PictureKind kKinds[] = {PictureKind::kCartoon, PictureKind::kGradient, PictureKind::kPhoto};
-    for (int n = 1; n <= format::kPictureCapacity; ++n) {
-      options.exploded[codec::PictureEntry(n)] = MakePicture(kKinds[n % 3], static_cast<uint32_t>(n));
-    }
-    for (int n = 1; n <= format::kGalleryCapacity; ++n) {
-      options.exploded[codec::GalleryEntry(n)] = MakeGallery(static_cast<uint32_t>(n));
-    }
-    for (int n = 1; n <= format::kTextCapacity; ++n) {
-      options.exploded[codec::TextEntryId(n)] = MakeTextEntry(static_cast<uint32_t>(n));
-    }
-    const codec::BuiltIssue built = codec::BuildIssue(content, options);
-    totalSize_ = built.directory.totalSize;
-    fileSize_ = built.file.size();
-    path_ =
-        std::filesystem::temp_directory_path() / ("dovrel-loadbench-" + std::to_string(::getpid()) + ".dat");
-    std::ofstream(path_, std::ios::binary)
-        .write(reinterpret_cast<const char*>(built.file.data()),
-               static_cast<std::streamsize>(built.file.size()));
-  }
-  ~IssueFile() {
-    std::error_code ignored;
-    std::filesystem::remove(path_, ignored);
-  }
-  IssueFile(const IssueFile&) = delete;
-  IssueFile& operator=(const IssueFile&) = delete;
-
-  [[nodiscard]] const std::filesystem::path& Path() const { return path_; }
-  [[nodiscard]] uint32_t TotalSize() const { return totalSize_; }
-  [[nodiscard]] size_t FileSize() const { return fileSize_; }
-
- private:
-  std::filesystem::path path_;
-  uint32_t totalSize_ = 0;
-  size_t fileSize_ = 0;
-};
-
 void BM_LoadDataFile(benchmark::State& state) {
-  const IssueFile file;
+  const CapacityIssue file;
   host::headless::HeadlessHost host(host::HostSettings{}, {nullptr, false});
   for ([[maybe_unused]] auto _ : state) {
     store::ExtendedMemory memory(65535);

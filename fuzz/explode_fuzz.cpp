@@ -6,6 +6,9 @@
 //   no read asks for more than 2048 bytes, and none follows a read of 0;
 // - output comes in pieces of 4096 bytes and one last piece with the
 //   remainder (0 to 4095 bytes), also when decoding fails;
+// - straight into a flat buffer, the decoder gives the same output and
+//   status, or stops for want of room with a prefix of it, writing nothing
+//   past 16 bytes of scratch after its output;
 // - our encoder's stream of the input decodes back to the input.
 //
 // Input: byte 0 chooses how reads are split, byte 1 the encoder's options,
@@ -210,6 +213,38 @@ Decoded OurExplode(std::span<const uint8_t> stream, uint8_t split) {
   return result;
 }
 
+// --- ours, straight into a flat buffer ---
+
+// The buffer holds `room` bytes and a fence after them; a canary fills both.
+void CheckFlatExplode(std::span<const uint8_t> stream, const Decoded& plain, size_t room) {
+  constexpr uint8_t kCanary = 0xA5;
+  constexpr size_t kScratch = dovrel::store::kExplodeScratch;
+  constexpr size_t kFence = 64;
+  std::vector<uint8_t> out(room + kFence, kCanary);
+  const dovrel::store::ExplodeIntoResult result =
+      dovrel::store::ExplodeInto(stream, std::span<uint8_t>(out.data(), room));
+  if (result.produced > room) {
+    Broken("the flat decoder reported more output than its room");
+  }
+  if (result.produced > plain.output.size() ||
+      !std::equal(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(result.produced),
+                  plain.output.begin())) {
+    Broken("the flat decoder's output is not the plain decoder's");
+  }
+  if (result.outOfRoom) {
+    if (result.produced + dovrel::store::kExplodeIntoMargin <= room) {
+      Broken("the flat decoder stopped with room to spare");
+    }
+  } else if (result.status != plain.status || result.produced != plain.output.size()) {
+    Broken("the flat decoder's status or size differs from the plain decoder's");
+  }
+  const size_t untouched = std::min(room, result.produced + kScratch);
+  if (std::any_of(out.begin() + static_cast<std::ptrdiff_t>(untouched), out.end(),
+                  [](uint8_t byte) { return byte != kCanary; })) {
+    Broken("the flat decoder wrote past its output and scratch");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -228,6 +263,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (ours.output != plain.output) {
     Broken("the output differs from the plain decoder's");
   }
+  // Room for all of it, and a room the split byte chooses, often too small.
+  CheckFlatExplode(stream, plain, plain.output.size() + dovrel::store::kExplodeIntoMargin);
+  CheckFlatExplode(stream, plain, static_cast<size_t>(split) * 5);
 
   dovrel::codec::ImplodeOptions implodeOptions;
   implodeOptions.coding =

@@ -1,34 +1,54 @@
 #pragma once
-// One loaded music module and its sound. Natively libopenmpt renders it in
-// the host's audio call-back (ModulePlayerOpenmpt.cpp); in the browser the
-// page's player, libopenmpt in an AudioWorklet, plays the bytes itself
-// (ModulePlayerBrowser.cpp), so Render gives nothing there.
+// The music's one contact with libopenmpt: a loaded module that renders
+// itself, and a look inside a module. The code behind it lives in its own
+// module (libdovrel-openmpt.so, src/driver/openmpt) that the viewer loads
+// when it first needs music, or, built without modules, is linked in. In the
+// browser the page's player (libopenmpt in an AudioWorklet) plays the bytes
+// itself (ModulePlayerBrowser.cpp), so Render gives nothing there.
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
+#include <string>
 
 namespace dovrel::driver {
 
 class ModulePlayer {
  public:
-  // Null when the bytes are no module the player can play.
-  static std::unique_ptr<ModulePlayer> Load(std::span<const uint8_t> bytes);
-  ~ModulePlayer();
-  ModulePlayer(const ModulePlayer&) = delete;
-  ModulePlayer& operator=(const ModulePlayer&) = delete;
-
-  // Starts or stops the sound; the module loops for ever.
-  void SetPlaying(bool playing);
-  // Up to `frames` frames of 16-bit samples at `rate` (`channels` 1, or 2
-  // interleaved) into `out`; returns the frames rendered. Throws nothing.
-  size_t Render(int rate, int channels, size_t frames, int16_t* out) noexcept;
-
- private:
-  struct Impl;
-  explicit ModulePlayer(std::unique_ptr<Impl> impl);
-  std::unique_ptr<Impl> impl_;
+  virtual ~ModulePlayer() = default;
+  // Renders up to `frames` frames at `rate` Hz, interleaved when `channels`
+  // is 2; returns the frames rendered. Loops for ever.
+  virtual size_t Render(int32_t rate, size_t frames, int channels, int16_t* out) = 0;
+  // Starts or stops the sound. Natively nothing to do: the audio call-back
+  // renders only while the music plays. The page's player is told.
+  virtual void SetPlaying(bool playing) { static_cast<void>(playing); }
 };
 
+// What libopenmpt sees in a module: for checks and tests.
+struct ModuleInfo {
+  int channels = 0;
+  int orders = 0;
+  int patterns = 0;
+  int samples = 0;
+  double durationSeconds = 0;
+  std::string title;
+  std::string type;  // e.g. "s3m"
+};
+
+// The entry points: a player made with `new` (null when the bytes are no
+// module), and the look inside (false when they are none).
+struct MusicLibrary {
+  ModulePlayer* (*open)(const uint8_t* bytes, size_t size) = nullptr;
+  bool (*inspect)(const uint8_t* bytes, size_t size, ModuleInfo* info) = nullptr;
+};
+
+// The library, loaded on the first call; on failure both entries are null
+// and `reason` says why in one line.
+MusicLibrary LoadMusicLibrary(std::string& reason);
+
 }  // namespace dovrel::driver
+
+extern "C" {
+dovrel::driver::ModulePlayer* DovrelOpenModulePlayer(const uint8_t* bytes, size_t size);
+bool DovrelInspectModule(const uint8_t* bytes, size_t size, dovrel::driver::ModuleInfo* info);
+}

@@ -1,3 +1,7 @@
+// The page's module player: the page's libopenmpt, in an AudioWorklet, plays
+// the bytes itself; the program only loads, starts and stops it.
+
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -26,34 +30,40 @@ bool LooksLikeModule(std::span<const uint8_t> bytes) {
                      [&](std::string_view tag) { return HasAt(bytes, 1080, tag); });
 }
 
+class PagePlayer : public ModulePlayer {
+ public:
+  PagePlayer() = default;
+  PagePlayer(const PagePlayer&) = delete;
+  PagePlayer& operator=(const PagePlayer&) = delete;
+  ~PagePlayer() override { host::web::PageMusicPlay(false); }
+
+  size_t Render(int32_t rate, size_t frames, int channels, int16_t* out) override {
+    static_cast<void>(rate);
+    static_cast<void>(frames);
+    static_cast<void>(channels);
+    static_cast<void>(out);
+    return 0;
+  }
+  void SetPlaying(bool playing) override { host::web::PageMusicPlay(playing); }
+};
+
 }  // namespace
+}  // namespace dovrel::driver
 
-struct ModulePlayer::Impl {};
-
-ModulePlayer::ModulePlayer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-
-ModulePlayer::~ModulePlayer() {
-  host::web::PageMusicPlay(false);
-}
-
-std::unique_ptr<ModulePlayer> ModulePlayer::Load(std::span<const uint8_t> bytes) {
-  if (!LooksLikeModule(bytes)) {
+// The same entry points as the native player's, linked in (no modules here).
+extern "C" dovrel::driver::ModulePlayer* DovrelOpenModulePlayer(const uint8_t* bytes, size_t size) {
+  const std::span<const uint8_t> module(bytes, size);
+  if (!dovrel::driver::LooksLikeModule(module)) {
     return nullptr;
   }
-  host::web::PageMusicLoad(bytes);
-  return std::unique_ptr<ModulePlayer>(new ModulePlayer(std::make_unique<Impl>()));
+  dovrel::host::web::PageMusicLoad(module);
+  return new dovrel::driver::PagePlayer();
 }
 
-void ModulePlayer::SetPlaying(bool playing) {
-  host::web::PageMusicPlay(playing);
+// What is inside a module only the page's player can tell, after a click.
+extern "C" bool DovrelInspectModule(const uint8_t* bytes, size_t size, dovrel::driver::ModuleInfo* info) {
+  static_cast<void>(bytes);
+  static_cast<void>(size);
+  static_cast<void>(info);
+  return false;
 }
-
-size_t ModulePlayer::Render(int rate, int channels, size_t frames, int16_t* out) noexcept {
-  static_cast<void>(rate);
-  static_cast<void>(channels);
-  static_cast<void>(frames);
-  static_cast<void>(out);
-  return 0;
-}
-
-}  // namespace dovrel::driver

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <utility>
 
 #include "codec/Escaped.h"
@@ -208,7 +210,18 @@ void Music::MusicLoadModule(const char* fileName) {
 }
 
 void Music::MusicLoadModule(std::span<const uint8_t> bytes) {
-  std::unique_ptr<ModulePlayer> loaded = ModulePlayer::Load(bytes);
+  // libopenmpt is loaded only now, the first time music is wanted. Without
+  // it the magazine goes on in silence, as with no module at all.
+  std::string reason;
+  const MusicLibrary library = LoadMusicLibrary(reason);
+  if (library.open == nullptr) {
+    std::fprintf(
+        stderr,
+        "dovrel: no music: %s (install libopenmpt with apt-get install libopenmpt0, or reinstall dovrel)\n",
+        reason.c_str());
+    return;
+  }
+  std::unique_ptr<ModulePlayer> loaded(library.open(bytes.data(), bytes.size()));
   if (!loaded) {
     Fail(MusicFailure::Kind::kInvalidModule, "Invalid module file");
   }
@@ -276,7 +289,11 @@ void Music::Render(std::span<uint8_t> out) {
     const size_t chunk = std::min(frames - done, kChunkFrames);
     size_t got = 0;
     if (playing_ && module_) {
-      got = module_->Render(rate, static_cast<int>(channels), chunk, scratch_.data());
+      try {
+        got = module_->Render(rate, chunk, static_cast<int>(channels), scratch_.data());
+      } catch (...) {
+        got = 0;  // nothing may escape onto the audio thread; this chunk stays silent
+      }
     }
     const size_t samples = chunk * channels;
     std::fill(scratch_.begin() + static_cast<std::ptrdiff_t>(std::min(got, chunk) * channels),
@@ -316,6 +333,16 @@ std::string Music::Describe() const {
   }
   line += playing_ ? ", playing" : ", stopped";
   return line;
+}
+
+std::optional<ModuleInfo> InspectModule(std::span<const uint8_t> bytes) {
+  std::string reason;
+  const MusicLibrary library = LoadMusicLibrary(reason);
+  ModuleInfo info;
+  if (library.inspect == nullptr || !library.inspect(bytes.data(), bytes.size(), &info)) {
+    return std::nullopt;
+  }
+  return info;
 }
 
 }  // namespace dovrel::driver

@@ -39,6 +39,7 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/ModulePlayer.h"
 #include "driver/SoundOptions.h"
 #include "host/Host.h"
 #include "host/HostSettings.h"
@@ -132,17 +133,8 @@ class Music {
   std::vector<int16_t> scratch_;  // render buffer of the audio call-back
 };
 
-// What libopenmpt sees in a module: for checks and tests.
-struct ModuleInfo {
-  int channels = 0;
-  int orders = 0;
-  int patterns = 0;
-  int samples = 0;
-  double durationSeconds = 0;
-  std::string title;
-  std::string type;  // e.g. "s3m"
-};
-// nullopt when libopenmpt cannot load the bytes.
+// What libopenmpt sees in a module (ModuleInfo in ModulePlayer.h); nullopt
+// when libopenmpt cannot load the bytes, or cannot itself be loaded.
 std::optional<ModuleInfo> InspectModule(std::span<const uint8_t> bytes);
 
 }  // namespace dovrel::driver

@@ -16,6 +16,8 @@
 #include "host/headless/HeadlessHost.h"
 #ifdef __EMSCRIPTEN__
 #include "host/web/WebHost.h"
+#elif DOVREL_MODULES
+#include "driver/HostModule.h"
 #else
 #include "host/sdl/SdlHost.h"
 #endif
@@ -38,6 +40,8 @@ std::unique_ptr<host::Host> CreateHost(const host::HostSettings& settings) {
 #ifdef __EMSCRIPTEN__
   // In the browser the page stands where the window does.
   return host::web::CreateWebHost(settings);
+#elif DOVREL_MODULES
+  return LoadSdlHost(settings);
 #else
   return host::sdl::CreateSdlHost(settings);
 #endif

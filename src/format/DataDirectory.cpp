@@ -1,5 +1,7 @@
 #include "format/DataDirectory.h"
 
+#include <algorithm>
+
 #include "format/LittleEndian.h"
 
 namespace dovrel::format {
@@ -71,6 +73,19 @@ std::array<uint8_t, kDirectorySize> SerializeDirectory(const DataDirectory& d) {
     WriteU16(bytes, kTextTopAt + 2 * n, d.textTop[n]);
   }
   return bytes;
+}
+
+std::vector<uint32_t> LoadedEntryOffsets(const DataDirectory& directory) {
+  std::vector<uint32_t> offsets = {directory.spriteBank.offset};
+  const auto add = [&offsets](const auto& table, size_t count) {
+    for (size_t n = 0; n < std::min(count, table.size()); ++n) {
+      offsets.push_back(table[n].offset);
+    }
+  };
+  add(directory.pictures, directory.pictureCount);
+  add(directory.galleries, directory.galleryCount);
+  add(directory.texts, directory.textCount);
+  return offsets;
 }
 
 }  // namespace dovrel::format

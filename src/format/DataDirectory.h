@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace dovrel::format {
 
@@ -73,5 +74,8 @@ inline constexpr size_t kEntryOffsetAt = 8;
 
 DataDirectory ParseDirectory(std::span<const uint8_t, kDirectorySize> bytes);
 std::array<uint8_t, kDirectorySize> SerializeDirectory(const DataDirectory& directory);
+// The offsets of the entries a load reads, in loading order: the sprite
+// bank, then the counted pictures, galleries and texts.
+std::vector<uint32_t> LoadedEntryOffsets(const DataDirectory& directory);
 
 }  // namespace dovrel::format

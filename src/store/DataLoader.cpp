@@ -138,6 +138,7 @@ LoadedIssue DataLoader::LoadDataFile(const std::string& fileName) {
 
   try {
     format::DataDirectory& d = issue_.directory;
+    NoteStreamStarts();
     LoadEntry(d.spriteBank);
     LoadSpriteIndex();
     for (size_t n = 0; n < d.pictureCount; ++n) {
@@ -167,24 +168,72 @@ LoadedIssue DataLoader::LoadDataFile(const std::string& fileName) {
   return issue_;
 }
 
+void DataLoader::NoteStreamStarts() {
+  streamStarts_ = format::LoadedEntryOffsets(issue_.directory);
+  std::sort(streamStarts_.begin(), streamStarts_.end());
+}
+
 void DataLoader::LoadEntry(format::DirectoryEntry& entry) {
-  if (std::fseek(dataFile_.get(), static_cast<long>(entry.offset), SEEK_SET) != 0) {
+  const uint32_t fileOffset = entry.offset;
+  if (std::fseek(dataFile_.get(), static_cast<long>(fileOffset), SEEK_SET) != 0) {
     readFailed_ = true;
   }
   entry.offset = static_cast<uint32_t>(nextStoreOffset_);
-  if (!readFailed_) {
-    ExplodeEntry();
+  if (!readFailed_ && !ExplodeInPlace(fileOffset) && !readFailed_) {
+    ExplodeEntry(fileOffset);
   }
   if (readFailed_) {
     EndReadError(fileName_);
   }
 }
 
-void DataLoader::ExplodeEntry() {
-  auto workArea = std::make_unique<std::array<uint8_t, kExplodeWorkAreaSize>>();
+bool DataLoader::ExplodeInPlace(uint32_t fileOffset) {
+  // Streams normally lie back to back, so one read up to the next stream's
+  // start (or the file's end) holds the whole stream.
+  const std::span<uint8_t> block = memory_.BlockBytes(issue_.storeHandle);
+  if (nextStoreOffset_ >= block.size()) {
+    return false;
+  }
+  const auto nextStart = std::upper_bound(streamStarts_.begin(), streamStarts_.end(), fileOffset);
+  // Capped at the file's end: a later entry's offset may lie far beyond it.
+  const uint64_t streamEnd =
+      nextStart == streamStarts_.end() ? fileSize_ : std::min<uint64_t>(*nextStart, fileSize_);
+  const size_t wanted = fileOffset < streamEnd ? static_cast<size_t>(streamEnd - fileOffset) : 0;
+  stream_.resize(wanted);
+  const size_t got = std::fread(stream_.data(), 1, wanted, dataFile_.get());
+  if (got < wanted && std::ferror(dataFile_.get()) != 0) {
+    readFailed_ = true;
+    return false;
+  }
+  const std::span<uint8_t> place = block.subspan(static_cast<size_t>(nextStoreOffset_));
+  const ExplodeIntoResult result = ExplodeInto(std::span<const uint8_t>(stream_.data(), got), place);
+  // The decoder's scratch past its output goes back to the zeros it found.
+  std::fill_n(place.begin() + static_cast<std::ptrdiff_t>(result.produced),
+              std::min<size_t>(kExplodeScratch, place.size() - result.produced), uint8_t{0});
+  // Near the block's end, or a stream that runs on past the next one's
+  // start: the pieces path below decodes it again, cutting at the block.
+  const bool runsOn = result.status == ExplodeStatus::kTruncated && fileOffset + uint64_t{got} < fileSize_;
+  if (result.outOfRoom || runsOn) {
+    return false;
+  }
+  nextStoreOffset_ += result.produced;
+  if (result.status != ExplodeStatus::kOk) {
+    dataDamaged_ = true;
+  }
+  return true;
+}
+
+void DataLoader::ExplodeEntry(uint32_t fileOffset) {
+  if (std::fseek(dataFile_.get(), static_cast<long>(fileOffset), SEEK_SET) != 0) {
+    readFailed_ = true;
+    return;
+  }
+  if (!workArea_) {
+    workArea_ = std::make_unique<std::array<uint8_t, kExplodeWorkAreaSize>>();
+  }
   const ExplodeStatus status =
       Explode([this](std::span<uint8_t> buffer) { return ReadPackedBytes(buffer); },
-              [this](std::span<const uint8_t> piece) { StoreExplodedBytes(piece); }, *workArea);
+              [this](std::span<const uint8_t> piece) { StoreExplodedBytes(piece); }, *workArea_);
   if (status != ExplodeStatus::kOk) {
     dataDamaged_ = true;
   }

@@ -27,10 +27,12 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "format/DataDirectory.h"
 #include "format/MoveRecord.h"
 #include "format/SpriteIndex.h"
+#include "store/Explode.h"
 #include "store/ExtendedMemory.h"
 
 namespace dovrel::host {
@@ -79,8 +81,10 @@ class DataLoader {
   [[noreturn]] void EndDamaged();
   [[noreturn]] void EndShortOfMemory(uint32_t needKb);
   [[noreturn]] void EndReadError(const std::string& fileName);
+  void NoteStreamStarts();
   void LoadEntry(format::DirectoryEntry& entry);
-  void ExplodeEntry();
+  bool ExplodeInPlace(uint32_t fileOffset);
+  void ExplodeEntry(uint32_t fileOffset);
   uint16_t ReadPackedBytes(std::span<uint8_t> buffer);
   void StoreExplodedBytes(std::span<const uint8_t> piece);
   void LoadSpriteIndex();
@@ -99,6 +103,9 @@ class DataLoader {
   uint64_t storeSize_ = 0;
   bool dataDamaged_ = false;
   format::MoveRecord move_;
+  std::vector<uint32_t> streamStarts_;  // file offsets of the entries to load, sorted
+  std::vector<uint8_t> stream_;         // one entry's packed bytes
+  std::unique_ptr<std::array<uint8_t, kExplodeWorkAreaSize>> workArea_;
   LoadedIssue issue_;
   std::array<char, format::kMagicSize> magic_{};
 };

@@ -1,6 +1,8 @@
 #include "store/Explode.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 
 #include "format/ImplodeCodes.h"
@@ -16,25 +18,17 @@ using namespace format::implode;
 //   full while the other keeps the history, then room for the overshoot of
 //   a match that runs past the end of the ring and for the slack of a
 //   16-byte-wide copy;
-// - the input buffer the read call-back fills;
-// - the decode tables, indexed by the next bits of the stream.
+// - the input buffer the read call-back fills.
+// The decode tables depend on nothing in the stream, so they are built once,
+// at compile time, and shared read-only.
 constexpr size_t kPiece = 4096;
 constexpr size_t kRing = 2 * kPiece;
 constexpr size_t kWindowSize = kRing + 1024;
 constexpr size_t kInputSize = 2048;
-constexpr size_t kLengthTableSize = size_t{1} << kMaxLengthCodeBits;
-constexpr size_t kLengthEntrySize = 4;
-constexpr size_t kDistanceTableSize = size_t{1} << kMaxDistanceCodeBits;
-constexpr size_t kAsciiTableSize = size_t{1} << kMaxAsciiCodeBits;
 
 constexpr size_t kWindowAt = 0;
 constexpr size_t kInputAt = kWindowAt + kWindowSize;
-constexpr size_t kLengthTableAt = kInputAt + kInputSize;
-constexpr size_t kDistanceSymbolAt = kLengthTableAt + kLengthTableSize * kLengthEntrySize;
-constexpr size_t kDistanceBitsAt = kDistanceSymbolAt + kDistanceTableSize;
-constexpr size_t kAsciiSymbolAt = kDistanceBitsAt + kDistanceTableSize;
-constexpr size_t kAsciiBitsAt = kAsciiSymbolAt + kAsciiTableSize;
-constexpr size_t kWorkAreaUsed = kAsciiBitsAt + kAsciiTableSize;
+constexpr size_t kWorkAreaUsed = kInputAt + kInputSize;
 static_assert(kWorkAreaUsed <= kExplodeWorkAreaSize);
 // A match may start at the last byte of the ring and overshoot by 15.
 static_assert(kRing - 1 + kMaxLength + 15 <= kWindowSize);
@@ -43,20 +37,90 @@ static_assert(DictionarySize(6) <= kPiece);
 
 // The longest token: flag, length code and extra bits, distance code and low bits.
 constexpr uint32_t kLongestToken = 1 + kMaxLengthCodeBits + 8 + kMaxDistanceCodeBits + 6;
-static_assert(kLongestToken <= 32);
+static_assert(kLongestToken <= 56);
 
-// Fills a table indexed by the next `width` stream bits with the symbol
-// whose wire code those bits start with.
-template <size_t N>
-void FillDecodeTable(uint8_t* symbols, uint8_t* bits, const std::array<uint8_t, N>& codeBits,
-                     const std::array<uint16_t, N>& wire, uint32_t width) {
-  for (size_t symbol = 0; symbol < N; ++symbol) {
-    for (size_t index = wire[symbol]; index < (size_t{1} << width); index += size_t{1} << codeBits[symbol]) {
-      symbols[index] = static_cast<uint8_t>(symbol);
-      bits[index] = codeBits[symbol];
+// Binary literals are taken up to six at a time: 54 bits, within the 56 a
+// refill guarantees.
+constexpr uint32_t kLiteralBits = 9;
+constexpr uint32_t kLiteralBatch = 6;
+constexpr uint64_t kBatchEnd = uint64_t{1} << (kLiteralBatch * kLiteralBits);  // stops the count at six
+constexpr uint64_t kBatchFlags = [] {
+  uint64_t flags = kBatchEnd;
+  for (uint32_t i = 0; i < kLiteralBatch; ++i) {
+    flags |= uint64_t{1} << (i * kLiteralBits);
+  }
+  return flags;
+}();
+
+// The length table, indexed by the 7 bits after the flag: the base, the
+// count of extra bits, and the bits of flag, code and extra together.
+constexpr size_t kLengthTableSize = size_t{1} << kMaxLengthCodeBits;
+constexpr auto kLengthTable = [] {
+  std::array<uint32_t, kLengthTableSize> table{};
+  for (size_t symbol = 0; symbol < 16; ++symbol) {
+    const uint32_t codeBits = kLengthCodeBits[symbol];
+    const uint32_t entry = kLengthBase[symbol] | (static_cast<uint32_t>(kLengthExtraBits[symbol]) << 16) |
+                           ((1 + codeBits + kLengthExtraBits[symbol]) << 24);
+    for (size_t index = kLengthWire[symbol]; index < kLengthTableSize; index += size_t{1} << codeBits) {
+      table[index] = entry;
     }
   }
+  return table;
+}();
+
+// A table indexed by the next `kWidth` stream bits: the symbol whose wire
+// code those bits start with, and the code's length above it.
+template <size_t kWidth, size_t N>
+constexpr std::array<uint16_t, size_t{1} << kWidth> SymbolTable(const std::array<uint8_t, N>& codeBits,
+                                                                const std::array<uint16_t, N>& wire) {
+  std::array<uint16_t, size_t{1} << kWidth> table{};
+  for (size_t symbol = 0; symbol < N; ++symbol) {
+    for (size_t index = wire[symbol]; index < table.size(); index += size_t{1} << codeBits[symbol]) {
+      table[index] = static_cast<uint16_t>(symbol | (static_cast<size_t>(codeBits[symbol]) << 8));
+    }
+  }
+  return table;
 }
+constexpr auto kDistanceTable = SymbolTable<kMaxDistanceCodeBits>(kDistanceCodeBits, kDistanceWire);
+constexpr size_t kAsciiTableSize = size_t{1} << kMaxAsciiCodeBits;
+// ASCII literals: the byte, and above it the bits of flag and code together.
+constexpr auto kAsciiTable = [] {
+  auto table = SymbolTable<kMaxAsciiCodeBits>(kAsciiCodeBits, kAsciiWire);
+  for (uint16_t& entry : table) {
+    entry = static_cast<uint16_t>(entry + (1u << 8));
+  }
+  return table;
+}();
+
+// The match tables, one per dictionary size, indexed by the 12 bits after
+// the flag, for the common matches whose length code, extra bits and
+// distance code all lie within them: the length (bits 0-9), the distance's
+// high part (10-15), the bits of the whole token, flag and low bits of the
+// distance included (16-20), the count of low bits (21-23), and bit 31 set.
+// An entry without bit 31 sends the decoder to the two tables above.
+constexpr uint32_t kMatchIndexBits = 12;
+constexpr uint32_t kMatchComplete = uint32_t{1} << 31;
+template <uint32_t kDictionaryBits>
+constexpr auto kMatchTable = [] {
+  std::array<uint32_t, size_t{1} << kMatchIndexBits> table{};
+  for (size_t index = 0; index < table.size(); ++index) {
+    const uint32_t lengthEntry = kLengthTable[index & (kLengthTableSize - 1)];
+    const uint32_t extraBits = (lengthEntry >> 16) & 0xFF;
+    const uint32_t lengthBits = (lengthEntry >> 24) - 1;
+    const uint32_t distanceBits = kDistanceTable[(index >> lengthBits) & (kDistanceTable.size() - 1)] >> 8;
+    if (lengthBits + distanceBits > kMatchIndexBits) {
+      continue;
+    }
+    const uint32_t extra = static_cast<uint32_t>(index >> (lengthBits - extraBits)) & ((1u << extraBits) - 1);
+    const uint32_t length = (lengthEntry & 0xFFFF) + extra;
+    const uint32_t high = kDistanceTable[(index >> lengthBits) & (kDistanceTable.size() - 1)] & 0xFF;
+    const uint32_t lowBits = length == 2 ? 2 : kDictionaryBits;
+    table[index] = length | (high << 10) | ((1 + lengthBits + distanceBits + lowBits) << 16) |
+                   (lowBits << 21) | kMatchComplete;
+  }
+  return table;
+}();
+static_assert(kEndLength < 1024);
 
 // Copies a match forwards. Whole 16- or 8-byte steps may write up to 15
 // bytes past the match (into bytes not yet output or the slack); each step
@@ -75,39 +139,56 @@ void FillDecodeTable(uint8_t* symbols, uint8_t* bits, const std::array<uint8_t, 
     }
   } else if (distance == 1) {
     std::memset(to, *from, length);
-  } else if (distance >= 8) {
-    for (size_t done = 0; done < length; done += 8) {
-      std::memcpy(to + done, from + done, 8);
-    }
   } else {
-    for (size_t done = 0; done < length; ++done) {
-      to[done] = from[done];
+    // A short period: the output so far repeats with it, so a step that is
+    // a multiple of the distance reads only bytes in place; doubling it up
+    // to 8 or more keeps every copy's source and destination apart.
+    size_t done = 0;
+    size_t step = distance;
+    for (; step < 8 && done < length; step *= 2) {
+      std::memcpy(to + done, to + done - step, step);
+      done += step;
+    }
+    for (; done < length; done += 8) {
+      std::memcpy(to + done, to + done - step, 8);
     }
   }
 }
 
-enum class Step : uint8_t { kNext, kEnd, kTruncated, kCorrupt };
+enum class Step : uint8_t { kNext, kEnd, kTruncated, kCorrupt, kFull };
 
+// Decoding straight into a flat output stops before a token once fewer
+// bytes than the longest match and a copy's slack are left.
+constexpr size_t kFlatMargin = kExplodeIntoMargin;
+static_assert(kFlatMargin >= kMaxLength + kExplodeScratch);
+
+// kFlat: the output is one flat buffer and the input one span, instead of
+// the ring and the call-backs.
+template <bool kFlat>
 class Decoder {
  public:
   Decoder(const ExplodeRead& read, const ExplodeWrite& write, std::span<uint8_t, kExplodeWorkAreaSize> work)
-      : read_(read),
-        write_(write),
-        ring_(work.data() + kWindowAt),
-        input_(work.data() + kInputAt),
-        lengthTable_(work.data() + kLengthTableAt),
-        distanceSymbol_(work.data() + kDistanceSymbolAt),
-        distanceBits_(work.data() + kDistanceBitsAt),
-        asciiSymbol_(work.data() + kAsciiSymbolAt),
-        asciiBits_(work.data() + kAsciiBitsAt) {}
+      : read_(&read), write_(&write), ring_(work.data() + kWindowAt), input_(work.data() + kInputAt) {}
+  Decoder(std::span<const uint8_t> stream, std::span<uint8_t> out)
+      : ring_(out.data()),
+        input_(nullptr),
+        next_(stream.data()),
+        end_(stream.data() + stream.size()),
+        ended_(true),
+        flatStop_(out.size() >= kFlatMargin ? out.size() - kFlatMargin + 1 : 0) {}
 
   ExplodeStatus Run() {
     const ExplodeStatus status = Decode();
-    // The last piece goes out whatever happened, so that the caller sees
-    // everything decoded before a failure.
-    write_(std::span<const uint8_t>(ring_ + flushStart_, pos_ - flushStart_));
+    if constexpr (!kFlat) {
+      // The last piece goes out whatever happened, so that the caller sees
+      // everything decoded before a failure.
+      (*write_)(std::span<const uint8_t>(ring_ + flushStart_, pos_ - flushStart_));
+    }
     return status;
   }
+
+  [[nodiscard]] size_t Produced() const { return pos_; }
+  [[nodiscard]] bool OutOfRoom() const { return outOfRoom_; }
 
  private:
   // The state the token loop keeps in registers. Locals, not members: the
@@ -140,42 +221,44 @@ class Decoder {
     }
     bits_ >>= 16;
     count_ -= 16;
-    BuildTables(coding == 1);
-    return coding == 1 ? DecodeTokens<true>(dictionaryBits) : DecodeTokens<false>(dictionaryBits);
-  }
-
-  void BuildTables(bool ascii) {
-    // A length entry holds all the decoder needs in one load: the base, the
-    // count of extra bits, and the bits of flag, code and extra together.
-    for (size_t symbol = 0; symbol < 16; ++symbol) {
-      const uint32_t codeBits = kLengthCodeBits[symbol];
-      const uint32_t entry = kLengthBase[symbol] | (static_cast<uint32_t>(kLengthExtraBits[symbol]) << 16) |
-                             ((1 + codeBits + kLengthExtraBits[symbol]) << 24);
-      for (size_t index = kLengthWire[symbol]; index < kLengthTableSize; index += size_t{1} << codeBits) {
-        std::memcpy(lengthTable_ + index * kLengthEntrySize, &entry, kLengthEntrySize);
-      }
-    }
-    FillDecodeTable(distanceSymbol_, distanceBits_, kDistanceCodeBits, kDistanceWire, kMaxDistanceCodeBits);
-    if (ascii) {
-      FillDecodeTable(asciiSymbol_, asciiBits_, kAsciiCodeBits, kAsciiWire, kMaxAsciiCodeBits);
+    switch (dictionaryBits + 3 * coding) {
+      case 4:
+        return DecodeTokens<false, 4>();
+      case 5:
+        return DecodeTokens<false, 5>();
+      case 6:
+        return DecodeTokens<false, 6>();
+      case 7:
+        return DecodeTokens<true, 4>();
+      case 8:
+        return DecodeTokens<true, 5>();
+      default:
+        return DecodeTokens<true, 6>();
     }
   }
 
-  template <bool kAscii>
-  ExplodeStatus DecodeTokens(uint32_t dictionaryBits) {
-    Hot hot{bits_, count_, pos_, flushStart_ + kPiece, next_, end_, ring_ - kWindowAt};
+  template <bool kAscii, uint32_t kDictionaryBits>
+  ExplodeStatus DecodeTokens() {
+    Hot hot{bits_, count_, pos_, kFlat ? flatStop_ : flushStart_ + kPiece, next_, end_, ring_ - kWindowAt};
     Step step = Step::kNext;
     while (step == Step::kNext) {
-      if (hot.end - hot.next >= 8) {
+      if (kFlat && hot.pos >= hot.flushAt) {
+        step = Step::kFull;
+      } else if (hot.end - hot.next >= 8) {
         // Enough input in the buffer for a whole token: no end checks.
-        if (hot.count < kLongestToken) {
-          uint64_t word;
-          std::memcpy(&word, hot.next, 8);
-          hot.bits |= word << hot.count;
-          hot.next += (63 - hot.count) >> 3;
-          hot.count |= 56;
+        uint64_t word;
+        std::memcpy(&word, hot.next, 8);
+        hot.bits |= word << hot.count;
+        hot.next += (63 - hot.count) >> 3;
+        hot.count |= 56;
+        step = DecodeOne<kAscii, kDictionaryBits, false>(hot);
+        // ASCII literals: a second token while the bits last, so that the
+        // refill's load is off the chain from one token to the next. (Binary
+        // literals come six at a time and want a full buffer.)
+        if (kAscii && step == Step::kNext && hot.count >= kLongestToken &&
+            !(kFlat && hot.pos >= hot.flushAt)) {
+          step = DecodeOne<kAscii, kDictionaryBits, false>(hot);
         }
-        step = DecodeOne<kAscii, false>(hot, dictionaryBits);
       } else {
         bits_ = hot.bits;
         count_ = hot.count;
@@ -185,7 +268,7 @@ class Decoder {
         hot.count = count_;
         hot.next = next_;
         hot.end = end_;
-        step = DecodeOne<kAscii, true>(hot, dictionaryBits);
+        step = DecodeOne<kAscii, kDictionaryBits, true>(hot);
       }
     }
     bits_ = hot.bits;
@@ -197,28 +280,48 @@ class Decoder {
         return ExplodeStatus::kOk;
       case Step::kCorrupt:
         return ExplodeStatus::kCorrupt;
+      case Step::kFull:
+        outOfRoom_ = true;
+        return ExplodeStatus::kTruncated;
       default:
         return ExplodeStatus::kTruncated;
     }
   }
 
-  // One token. Unchecked, the bit buffer holds at least a whole token;
-  // checked, it may hold fewer bits, and a token that does not fit is the
-  // end of the input. Bits above `count` are zero or the input's next bits,
-  // so reading them is harmless as long as nothing is acted on.
-  template <bool kAscii, bool kChecked>
-  [[gnu::always_inline]] Step DecodeOne(Hot& hot, uint32_t dictionaryBits) {
+  // One token, or up to six binary literals. Unchecked, the bit buffer holds
+  // at least 56 bits; checked, it may hold fewer, and a token that does not
+  // fit is the end of the input. Bits above `count` are zero or the input's
+  // next bits, so reading them is harmless as long as nothing is acted on.
+  template <bool kAscii, uint32_t kDictionaryBits, bool kChecked>
+  [[gnu::always_inline]] Step DecodeOne(Hot& hot) {
     const uint64_t bits = hot.bits;
     if ((bits & 1) == 0) {
+      if constexpr (!kAscii && !kChecked) {
+        // Every literal up to the first match flag among the next six
+        // tokens: eight bytes stored whatever the count, the bytes past it
+        // are overwritten by the output that follows.
+        const uint32_t taken =
+            static_cast<uint32_t>(std::countr_zero((bits | kBatchEnd) & kBatchFlags)) * 57 >> 9;
+        uint64_t bytes = 0;
+        for (uint32_t i = 0; i < kLiteralBatch; ++i) {
+          bytes |= ((bits >> (i * kLiteralBits + 1)) & 0xFF) << (8 * i);
+        }
+        std::memcpy(hot.work + kWindowAt + hot.pos, &bytes, 8);
+        hot.pos += taken;
+        hot.bits >>= taken * kLiteralBits;
+        hot.count -= taken * kLiteralBits;
+        FlushIfFull(hot);
+        return Step::kNext;
+      }
       uint32_t used;
       uint8_t literal;
       if constexpr (kAscii) {
-        const size_t index = static_cast<size_t>((bits >> 1) & (kAsciiTableSize - 1));
-        literal = hot.work[kAsciiSymbolAt + index];
-        used = 1u + hot.work[kAsciiBitsAt + index];
+        const uint32_t entry = kAsciiTable[static_cast<size_t>((bits >> 1) & (kAsciiTableSize - 1))];
+        literal = static_cast<uint8_t>(entry);
+        used = entry >> 8;
       } else {
         literal = static_cast<uint8_t>(bits >> 1);
-        used = 9;
+        used = kLiteralBits;
       }
       if (kChecked && used > hot.count) {
         return Step::kTruncated;
@@ -230,31 +333,41 @@ class Decoder {
       return Step::kNext;
     }
 
-    uint32_t lengthEntry;
-    std::memcpy(&lengthEntry,
-                hot.work + kLengthTableAt + ((bits >> 1) & (kLengthTableSize - 1)) * kLengthEntrySize,
-                kLengthEntrySize);
-    const uint32_t extraBits = (lengthEntry >> 16) & 0xFF;
-    uint32_t used = lengthEntry >> 24;
-    const size_t length = (lengthEntry & 0xFFFF) + static_cast<size_t>((bits >> (used - extraBits)) &
-                                                                       ((uint64_t{1} << extraBits) - 1));
-    if (length == kEndLength) {
-      if (kChecked && used > hot.count) {
-        return Step::kTruncated;
+    size_t length;
+    size_t distance;
+    uint32_t used;
+    const uint32_t matchEntry =
+        kMatchTable<kDictionaryBits>[static_cast<size_t>((bits >> 1) & ((1u << kMatchIndexBits) - 1))];
+    if ((matchEntry & kMatchComplete) != 0) {
+      // The whole token's width straight from the table, so the next token
+      // need not wait for the distance.
+      used = (matchEntry >> 16) & 0x1F;
+      const uint32_t lowBits = (matchEntry >> 21) & 0x7;
+      length = matchEntry & 0x3FF;
+      distance = static_cast<size_t>((((matchEntry >> 10) & 0x3F) << lowBits) +
+                                     ((bits >> (used - lowBits)) & ((1u << lowBits) - 1)) + 1);
+    } else {
+      const uint32_t lengthEntry = kLengthTable[static_cast<size_t>((bits >> 1) & (kLengthTableSize - 1))];
+      const uint32_t extraBits = (lengthEntry >> 16) & 0xFF;
+      used = lengthEntry >> 24;
+      length = (lengthEntry & 0xFFFF) +
+               static_cast<size_t>((bits >> (used - extraBits)) & ((uint64_t{1} << extraBits) - 1));
+      if (length == kEndLength) {
+        if (kChecked && used > hot.count) {
+          return Step::kTruncated;
+        }
+        hot.bits >>= used;
+        hot.count -= used;
+        return Step::kEnd;
       }
-      hot.bits >>= used;
-      hot.count -= used;
-      return Step::kEnd;
+      const uint32_t distanceEntry =
+          kDistanceTable[static_cast<size_t>((bits >> used) & (kDistanceTable.size() - 1))];
+      used += distanceEntry >> 8;
+      const uint32_t lowBits = length == 2 ? 2 : kDictionaryBits;
+      distance = static_cast<size_t>(((distanceEntry & 0xFF) << lowBits) +
+                                     ((bits >> used) & ((1u << lowBits) - 1)) + 1);
+      used += lowBits;
     }
-    const size_t distanceIndex = static_cast<size_t>((bits >> used) & (kDistanceTableSize - 1));
-    const uint64_t high = hot.work[kDistanceSymbolAt + distanceIndex];
-    used += hot.work[kDistanceBitsAt + distanceIndex];
-    // Length 2 carries 2 low bits, others D; computed without a branch, which
-    // would be mispredicted on data with many short matches.
-    const uint32_t lowBits = dictionaryBits - static_cast<uint32_t>(length == 2) * (dictionaryBits - 2);
-    const size_t distance =
-        static_cast<size_t>((high << lowBits) + ((bits >> used) & ((1u << lowBits) - 1)) + 1);
-    used += lowBits;
     if (kChecked && used > hot.count) {
       return Step::kTruncated;
     }
@@ -265,7 +378,7 @@ class Decoder {
     uint8_t* const to = ring + hot.pos;
     if (distance <= hot.pos) {
       CopyMatch(to, to - distance, length, distance);
-    } else if (!wrapped_) {
+    } else if (kFlat || !wrapped_) {
       return Step::kCorrupt;  // reaches before the first byte of output
     } else {
       // The source starts in the other end of the ring; the part up to the
@@ -285,10 +398,10 @@ class Decoder {
   // Writes a half once it is full; at the end of the ring, moves the
   // overshoot to its start.
   [[gnu::always_inline]] void FlushIfFull(Hot& hot) {
-    if (hot.pos < hot.flushAt) {
+    if (kFlat || hot.pos < hot.flushAt) {
       return;
     }
-    write_(std::span<const uint8_t>(hot.work + kWindowAt + flushStart_, kPiece));
+    (*write_)(std::span<const uint8_t>(hot.work + kWindowAt + flushStart_, kPiece));
     if (flushStart_ == 0) {
       flushStart_ = kPiece;
       hot.flushAt = kRing;
@@ -309,7 +422,11 @@ class Decoder {
         if (ended_) {
           return;
         }
-        const size_t got = std::min<size_t>(read_(std::span<uint8_t>(input_, kInputSize)), kInputSize);
+        if constexpr (kFlat) {
+          ended_ = true;
+          return;
+        }
+        const size_t got = std::min<size_t>((*read_)(std::span<uint8_t>(input_, kInputSize)), kInputSize);
         if (got == 0) {
           ended_ = true;
           return;
@@ -322,19 +439,16 @@ class Decoder {
     }
   }
 
-  const ExplodeRead& read_;
-  const ExplodeWrite& write_;
-  uint8_t* const ring_;
+  const ExplodeRead* read_ = nullptr;
+  const ExplodeWrite* write_ = nullptr;
+  uint8_t* const ring_;  // or the flat output
   uint8_t* const input_;
-  uint8_t* const lengthTable_;
-  uint8_t* const distanceSymbol_;
-  uint8_t* const distanceBits_;
-  uint8_t* const asciiSymbol_;
-  uint8_t* const asciiBits_;
 
   const uint8_t* next_ = nullptr;  // unread input, within what `read_` supplied
   const uint8_t* end_ = nullptr;
   bool ended_ = false;
+  size_t flatStop_ = 0;  // flat: no token starts at or past this
+  bool outOfRoom_ = false;
   uint64_t bits_ = 0;
   uint32_t count_ = 0;
   size_t pos_ = 0;
@@ -346,8 +460,14 @@ class Decoder {
 
 ExplodeStatus Explode(const ExplodeRead& read, const ExplodeWrite& write,
                       std::span<uint8_t, kExplodeWorkAreaSize> workArea) {
-  Decoder decoder(read, write, workArea);
+  Decoder<false> decoder(read, write, workArea);
   return decoder.Run();
+}
+
+ExplodeIntoResult ExplodeInto(std::span<const uint8_t> stream, std::span<uint8_t> out) {
+  Decoder<true> decoder(stream, out);
+  const ExplodeStatus status = decoder.Run();
+  return {status, decoder.Produced(), decoder.OutOfRoom()};
 }
 
 }  // namespace dovrel::store

@@ -33,4 +33,23 @@ inline constexpr size_t kExplodeWorkAreaSize = 32768;
 ExplodeStatus Explode(const ExplodeRead& read, const ExplodeWrite& write,
                       std::span<uint8_t, kExplodeWorkAreaSize> workArea);
 
+struct ExplodeIntoResult {
+  ExplodeStatus status = ExplodeStatus::kOk;
+  size_t produced = 0;     // bytes of output at the start of `out`
+  bool outOfRoom = false;  // stopped for want of room: status says nothing then
+};
+
+// The most room a token may need in `out`: the longest match and the slack
+// of a wide copy.
+inline constexpr size_t kExplodeIntoMargin = 534;
+// How far past its output ExplodeInto may write.
+inline constexpr size_t kExplodeScratch = 16;
+
+// The same decoder over a stream held whole in memory, writing straight into
+// `out` with no work area; the output matches Explode's. Decoding stops
+// before any token while fewer than kExplodeIntoMargin bytes of `out` are
+// left (then outOfRoom). Up to kExplodeScratch bytes of `out` after
+// `produced` may be overwritten.
+ExplodeIntoResult ExplodeInto(std::span<const uint8_t> stream, std::span<uint8_t> out);
+
 }  // namespace dovrel::store

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace dovrel::store {
 
@@ -46,7 +47,11 @@ uint16_t ExtendedMemory::XmsAllocate(uint16_t kb) {
   if (handle == kNoBlock) {
     return kNoBlock;
   }
-  blocks_.emplace(handle, std::vector<uint8_t>(static_cast<size_t>(kb) * 1024U, 0));
+  ZeroedBlock block(static_cast<size_t>(kb) * 1024U);
+  if (!block.Valid()) {
+    return kNoBlock;
+  }
+  blocks_.emplace(handle, std::move(block));
   usedKb_ += kb;
   return handle;
 }
@@ -63,6 +68,11 @@ void ExtendedMemory::XmsRelease(uint16_t handle) {
 uint32_t ExtendedMemory::BlockSize(uint16_t handle) const {
   const auto found = blocks_.find(handle);
   return found == blocks_.end() ? 0 : static_cast<uint32_t>(found->second.size());
+}
+
+std::span<uint8_t> ExtendedMemory::BlockBytes(uint16_t handle) {
+  const auto found = blocks_.find(handle);
+  return found == blocks_.end() ? std::span<uint8_t>() : found->second.Bytes();
 }
 
 void ExtendedMemory::XmsMove(const format::MoveRecord& move) {

@@ -7,9 +7,10 @@
 
 #include <cstdint>
 #include <map>
-#include <vector>
+#include <span>
 
 #include "format/MoveRecord.h"
+#include "store/ZeroedBlock.h"
 
 namespace dovrel::store {
 
@@ -29,6 +30,9 @@ class ExtendedMemory {
 
   // Size in bytes of a live block, 0 for an unknown handle.
   [[nodiscard]] uint32_t BlockSize(uint16_t handle) const;
+  // A live block's bytes, for the loader to decode straight into; empty for
+  // an unknown handle.
+  [[nodiscard]] std::span<uint8_t> BlockBytes(uint16_t handle);
   [[nodiscard]] size_t LiveBlocks() const { return blocks_.size(); }
   // Fault injection for tests: the next `count` allocations fail.
   void FailAllocations(uint32_t count) { FailAllocationsAfter(0, count); }
@@ -51,7 +55,7 @@ class ExtendedMemory {
   uint32_t failAllocations_ = 0;
   uint32_t succeedBeforeFailing_ = 0;
   uint64_t allocationsAsked_ = 0;
-  std::map<uint16_t, std::vector<uint8_t>> blocks_;
+  std::map<uint16_t, ZeroedBlock> blocks_;  // fresh blocks read as zero
 };
 
 }  // namespace dovrel::store

@@ -171,12 +171,13 @@ class TokenReader {
   size_t at_ = 0;
 };
 
-class ImplodeRoundTrip : public ::testing::TestWithParam<std::tuple<LiteralCoding, uint32_t>> {};
+class ImplodeRoundTrip : public ::testing::TestWithParam<std::tuple<LiteralCoding, uint32_t, ImplodeEffort>> {
+};
 
 TEST_P(ImplodeRoundTrip, DecodesToTheInputWithinTheFormatsLimits) {
-  const auto [coding, dictionarySize] = GetParam();
+  const auto [coding, dictionarySize, effort] = GetParam();
   for (const auto& input : SampleInputs()) {
-    const Bytes stream = Implode(input.bytes, {coding, dictionarySize});
+    const Bytes stream = Implode(input.bytes, {coding, dictionarySize, effort});
     ASSERT_GE(stream.size(), 4u) << input.name;
     EXPECT_EQ(stream[0], static_cast<uint8_t>(coding)) << input.name;
     EXPECT_EQ(DictionarySize(stream[1]), dictionarySize) << input.name;
@@ -198,10 +199,18 @@ TEST_P(ImplodeRoundTrip, DecodesToTheInputWithinTheFormatsLimits) {
   }
 }
 
+std::string SettingsName(const ::testing::TestParamInfo<ImplodeRoundTrip::ParamType>& test) {
+  const LiteralCoding coding = std::get<0>(test.param);
+  const ImplodeEffort effort = std::get<2>(test.param);
+  return std::string(coding == LiteralCoding::kAscii ? "Ascii" : "Binary") +
+         std::to_string(std::get<1>(test.param)) + (effort == ImplodeEffort::kBest ? "Best" : "Fast");
+}
+
 INSTANTIATE_TEST_SUITE_P(AllSettings, ImplodeRoundTrip,
                          ::testing::Combine(::testing::Values(LiteralCoding::kBinary, LiteralCoding::kAscii),
-                                            ::testing::Values(1024u, 2048u, 4096u)),
-                         testing::SettingsName);
+                                            ::testing::Values(1024u, 2048u, 4096u),
+                                            ::testing::Values(ImplodeEffort::kFast, ImplodeEffort::kBest)),
+                         SettingsName);
 
 TEST(Implode, EmptyInputIsTheBareEndCode) {
   EXPECT_EQ(Implode({}, {LiteralCoding::kBinary, 4096}), (Bytes{0x00, 0x06, 0x01, 0xFF}));

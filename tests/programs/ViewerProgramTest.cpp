@@ -213,5 +213,35 @@ TEST_F(ViewerProgram, FifosInsteadOfTheFilesEndAtOnceWithTheirMessage) {
   }
 }
 
+#if DOVREL_MODULES
+// The dynamic loader lists every library it loads (LD_DEBUG); a run without
+// a window or music must not pull in SDL2 and the fifty libraries behind
+// it, nor libopenmpt and its decoders.
+TEST_F(ViewerProgram, HeadlessRunWithoutMusicLoadsNoWindowOrMusicLibrary) {
+  ChildOptions options = Headless("");
+  options.environment["LD_DEBUG"] = "files";
+  const ChildResult run = RunChild(kViewer, options);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("libpng"), std::string::npos) << "the loader's list is missing: " << run.err;
+  EXPECT_EQ(run.err.find("libSDL2"), std::string::npos);
+  EXPECT_EQ(run.err.find("libdovrel-sdl"), std::string::npos);
+  EXPECT_EQ(run.err.find("libopenmpt"), std::string::npos);
+}
+
+// A viewer without its window module says so in one line, and what to do.
+TEST_F(ViewerProgram, WithoutItsWindowModuleTheViewerSaysWhatIsMissing) {
+  const std::filesystem::path lone = dir_ / "bin" / "dovrel";
+  std::filesystem::create_directories(lone.parent_path());
+  std::filesystem::copy_file(kViewer, lone);
+  ChildOptions options;
+  options.folder = dir_.Path();
+  const ChildResult run = RunChild(lone.string(), options);
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.err.find("dovrel: cannot open a window: "), 0U) << run.err;
+  EXPECT_NE(run.err.find("libdovrel-sdl.so"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+}
+#endif
+
 }  // namespace
 }  // namespace dovrel::testing

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "host/ProgramEnd.h"
 #include "host/headless/HeadlessHost.h"
 #include "store/DataLoader.h"
+#include "store/Explode.h"
 #include "support/IssueFixtures.h"
 
 namespace dovrel::store {
@@ -493,6 +496,79 @@ TEST_F(DataLoaderTest, AnEntryStopsOnceItsOutputPassesTheBlock) {
   // each entry.
   EXPECT_LT(outcome.nextStoreOffset, kBlock + 2 * (size_t{2} << 20));
 }
+
+// What loading should give, found the plain way: each entry decoded in
+// loading order from its offset with the whole rest of the file as input.
+struct Reference {
+  uint64_t exploded = 0;
+  bool damaged = false;
+  std::vector<uint8_t> store;
+};
+
+Reference DecodeEachToTheFileEnd(const codec::BuiltIssue& built) {
+  Reference reference;
+  std::vector<uint8_t> work(kExplodeWorkAreaSize);
+  for (const uint32_t offset : format::LoadedEntryOffsets(built.directory)) {
+    size_t at = std::min<size_t>(offset, built.file.size());
+    const ExplodeStatus status = Explode(
+        [&](std::span<uint8_t> buffer) {
+          const size_t n = std::min(buffer.size(), built.file.size() - at);
+          std::copy_n(built.file.begin() + static_cast<std::ptrdiff_t>(at), n, buffer.begin());
+          at += n;
+          return static_cast<uint16_t>(n);
+        },
+        [&](std::span<const uint8_t> piece) {
+          reference.store.insert(reference.store.end(), piece.begin(), piece.end());
+        },
+        std::span<uint8_t, kExplodeWorkAreaSize>(work.data(), kExplodeWorkAreaSize));
+    reference.damaged = reference.damaged || status != ExplodeStatus::kOk;
+  }
+  reference.exploded = reference.store.size();
+  return reference;
+}
+
+// Directories whose offsets do not lie back to back: each stream is still
+// read up to its own end code, wherever the other entries start.
+struct LayoutRow {
+  std::string name;
+  std::function<void(format::DataDirectory&)> patch;
+};
+
+void PrintTo(const LayoutRow& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class OddLayout : public DataLoaderTest, public ::testing::WithParamInterface<LayoutRow> {};
+
+TEST_P(OddLayout, LoadsAsDecodingEachStreamToTheFileEndDoes) {
+  const codec::BuiltIssue built = Write(testing::SmallIssue(), Patched(GetParam().patch));
+  const Reference reference = DecodeEachToTheFileEnd(built);
+
+  ExtendedMemory memory(65535);
+  const Outcome outcome = Load(memory, file_);
+  EXPECT_EQ(outcome.nextStoreOffset, reference.exploded);
+  EXPECT_EQ(outcome.damaged, reference.damaged);
+  if (!reference.damaged) {
+    ASSERT_TRUE(outcome.issue) << outcome.console;
+    EXPECT_EQ(StoreBytes(memory, outcome.issue->storeHandle, 0, reference.store.size()), reference.store);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OddLayout,
+                         ::testing::Values(LayoutRow{"ALaterEntryStartsInsideAStream",
+                                                     [](format::DataDirectory& d) {
+                                                       d.texts[0].offset = d.galleries[0].offset + 10;
+                                                     }},
+                                           LayoutRow{"TwoEntriesShareAStream",
+                                                     [](format::DataDirectory& d) {
+                                                       d.galleries[1].offset = d.galleries[0].offset;
+                                                     }},
+                                           LayoutRow{"EntriesInReverseFileOrder",
+                                                     [](format::DataDirectory& d) {
+                                                       std::swap(d.galleries[0].offset,
+                                                                 d.texts[d.textCount - 1].offset);
+                                                     }}),
+                         [](const ::testing::TestParamInfo<LayoutRow>& test) { return test.param.name; });
 
 }  // namespace
 }  // namespace dovrel::store

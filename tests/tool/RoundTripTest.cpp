@@ -54,6 +54,19 @@ TEST(RoundTrip, BuilderFileComesBackByteForByte) {
   EXPECT_FALSE(std::filesystem::exists(dir / "src/keep")) << "a file pack could make needs no keep files";
 }
 
+// The deep search makes a file of the same entries.
+TEST(RoundTrip, PackBestMakesTheSameEntries) {
+  TempDir dir;
+  const Bytes original = codec::BuildDataFile(SmallIssue());
+  const Bytes fast = UnpackThenPack(dir, original);
+  const ToolResult best =
+      RunTool({"pack", (dir / "src").string(), "-o", (dir / "best.dat").string(), "--best"});
+  ASSERT_EQ(best.exitCode, 0) << best.err;
+  const Bytes packed = ReadBytes(dir / "best.dat");
+  EXPECT_NE(packed, fast) << "--best made no difference";
+  ExpectSameEntries(packed, fast);
+}
+
 // Everything the manifest holds beside the content: implode options,
 // reserved bytes, records beyond the counts, the unnamed word, a totalSize
 // above the content's, the text columns.

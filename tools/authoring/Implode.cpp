@@ -112,14 +112,25 @@ struct Match {
 class MatchFinder {
  public:
   static constexpr uint32_t kHashBits = 15;
-  static constexpr uint32_t kChainDepth = 64;
-  static constexpr uint32_t kGoodLength = 32;  // a match this long cuts the walk short
+  static constexpr uint32_t kMaxChainDepth = 64;
+  static constexpr size_t kLongBytes = 8;
+  // Chain links are kept only for the last kLinkRing positions: a walk
+  // stops at the dictionary's far end before it reads an older one.
+  static constexpr size_t kLinkRing = 8192;
 
-  MatchFinder(std::span<const uint8_t> input, uint32_t dictionarySize)
+  // chainDepth: candidates tried at most; goodLength: a match this long
+  // cuts the rest of the walk to a quarter.
+  MatchFinder(std::span<const uint8_t> input, uint32_t dictionarySize, uint32_t chainDepth,
+              uint32_t goodLength, uint32_t longDepth)
       : input_(input),
         dictionarySize_(dictionarySize),
+        chainDepth_(std::min(chainDepth, kMaxChainDepth)),
+        goodLength_(goodLength),
+        longDepth_(std::min(longDepth, kMaxChainDepth)),
+        longHead_(longDepth > 0 ? size_t{1} << kHashBits : 0, -1),
+        longPrevious_(longDepth > 0 ? kLinkRing : 0, -1),
         head_(size_t{1} << kHashBits, -1),
-        previous_(input.size(), -1),
+        previous_(kLinkRing, -1),
         lastPair_(size_t{1} << 16, -1),
         runStart_(input.size()),
         runRest_(input.size()) {
@@ -140,14 +151,19 @@ class MatchFinder {
     }
     if (at + 3 <= input_.size()) {
       const uint32_t hash = Hash(at);
-      previous_[at] = head_[hash];
+      previous_[at & (kLinkRing - 1)] = head_[hash];
       head_[hash] = static_cast<int32_t>(at);
+    }
+    if (longDepth_ > 0 && at + kLongBytes <= input_.size()) {
+      const uint32_t hash = LongHash(at);
+      longPrevious_[at & (kLinkRing - 1)] = longHead_[hash];
+      longHead_[hash] = static_cast<int32_t>(at);
     }
   }
 
   // Matches at `at`, by growing length and distance, into `out` (room for
   // kMaxMatches); returns how many, and records the position.
-  static constexpr size_t kMaxMatches = 2 * kChainDepth + 1;
+  static constexpr size_t kMaxMatches = 3 * kMaxChainDepth + 1;
   size_t FindAndInsert(size_t at, Match* out) {
     const size_t n = input_.size();
     size_t found = 0;
@@ -163,6 +179,7 @@ class MatchFinder {
       return found;
     }
     int32_t candidate = head_[Hash(at)];
+    int32_t longCandidate = longDepth_ > 0 && at + kLongBytes <= n ? longHead_[LongHash(at)] : -1;
     Insert(at);
 
     const uint32_t limit = static_cast<uint32_t>(std::min<size_t>(kMaxLength, n - at));
@@ -170,7 +187,7 @@ class MatchFinder {
     const uint32_t run = std::min(runRest_[at], limit);
     const size_t nearest = at > dictionarySize_ ? at - dictionarySize_ : 0;
     uint32_t best = 2;
-    uint32_t depth = kChainDepth;
+    uint32_t depth = chainDepth_;
     bool done = false;
     // Tries the earlier position `from`; true when nothing longer can follow.
     auto consider = [&](size_t from) {
@@ -184,7 +201,7 @@ class MatchFinder {
       }
       best = length;
       out[found++] = {length, static_cast<uint32_t>(at - from)};
-      if (length >= kGoodLength) {
+      if (length >= goodLength_) {
         depth /= 4;
       }
       return length >= limit;
@@ -194,7 +211,7 @@ class MatchFinder {
       if (from < nearest) {
         break;
       }
-      candidate = previous_[from];
+      candidate = previous_[from & (kLinkRing - 1)];
       if (run < 3 || input_[from] != here[0] || runRest_[from] < 3) {
         done = consider(from);
         continue;
@@ -211,10 +228,20 @@ class MatchFinder {
       } else {
         done = consider(from);
       }
-      candidate = previous_[blockStart];
+      candidate = previous_[blockStart & (kLinkRing - 1)];
       if (runStart_[from] < blockStart) {
         break;  // the run reaches past the dictionary
       }
+    }
+    // Places that share the next kLongBytes bytes, beyond where the short
+    // walk stopped.
+    for (uint32_t longDepth = longDepth_; longCandidate >= 0 && longDepth > 0 && !done; --longDepth) {
+      const size_t from = static_cast<size_t>(longCandidate);
+      if (from < nearest) {
+        break;
+      }
+      longCandidate = longPrevious_[from & (kLinkRing - 1)];
+      done = consider(from);
     }
     return found;
   }
@@ -243,6 +270,11 @@ class MatchFinder {
   uint32_t Pair(size_t at) const {
     return static_cast<uint32_t>(input_[at]) | (static_cast<uint32_t>(input_[at + 1]) << 8);
   }
+  uint32_t LongHash(size_t at) const {
+    uint64_t v;
+    std::memcpy(&v, input_.data() + at, kLongBytes);
+    return static_cast<uint32_t>((v * 0x9E3779B97F4A7C15ull) >> (64 - kHashBits));
+  }
   uint32_t Hash(size_t at) const {
     const uint32_t v = static_cast<uint32_t>(input_[at]) | (static_cast<uint32_t>(input_[at + 1]) << 8) |
                        (static_cast<uint32_t>(input_[at + 2]) << 16);
@@ -251,6 +283,11 @@ class MatchFinder {
 
   std::span<const uint8_t> input_;
   uint32_t dictionarySize_;
+  uint32_t chainDepth_;
+  uint32_t goodLength_;
+  uint32_t longDepth_;
+  std::vector<int32_t> longHead_;
+  std::vector<int32_t> longPrevious_;
   std::vector<int32_t> head_;
   std::vector<int32_t> previous_;
   std::vector<int32_t> lastPair_;
@@ -284,30 +321,77 @@ class Costs {
   std::array<uint32_t, kMaxLength + 1> length_{};
 };
 
-}  // namespace
+// A token of the parse: length 1 is a literal.
+using Path = std::vector<Match>;
 
-std::vector<uint8_t> Implode(std::span<const uint8_t> input, ImplodeOptions options) {
-  const uint32_t dictionaryBits = DictionaryBits(options.dictionarySize);
-  const size_t n = input.size();
-  if (n > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
-    throw std::length_error("Implode: input too large");
+// Shortest path over positions: cost[i] is the fewest bits that code the
+// first i bytes; step[i] the token that ends there on that path (lengths
+// that do not end a length code are tried only with everyLength). A nearer
+// distance never costs more, and the finder yields the nearest match of
+// each length it sees (inside a run, lengths between two candidates take
+// the farther one), so the parse is optimal up to what the finder's depth
+// and that shortcut leave out. A match reaching the nice length is taken
+// outright: past that length the choice hardly matters and trying every
+// split would cost time.
+// Lengths that are the longest of their length code (every length up to 9).
+constexpr auto kLastOfItsCode = [] {
+  std::array<bool, kMaxLength + 2> last{};
+  for (uint32_t length = kMinLength; length <= kMaxLength; ++length) {
+    last[length] = kLengthSymbol[length] != kLengthSymbol[length + 1];
   }
-  const Costs costs(options.coding, dictionaryBits);
+  return last;
+}();
 
-  // Shortest path over positions: cost[i] is the fewest bits that code the
-  // first i bytes; step[i] the token that ends there on that path. A nearer
-  // distance never costs more, and the finder yields the nearest match of
-  // each length it sees (inside a run, lengths between two candidates take
-  // the farther one), so the parse is optimal up to what the finder's depth
-  // and that shortcut leave out. A match reaching `kNiceLength` is taken
-  // outright: past that length the choice hardly matters and trying every
-  // split would cost time.
-  constexpr uint32_t kNiceLength = 128;
+struct SearchSettings {
+  bool everyLength;     // else only the lengths that end a length code, and the longest
+  uint32_t niceLength;  // a match this long is taken outright
+  uint32_t chainDepth;  // candidates of the 3-byte chain tried at most
+  uint32_t goodLength;  // a match this long cuts the rest of that walk to a quarter
+  uint32_t longDepth;   // candidates of the 8-byte chain, tried after it (0: none)
+};
+
+// Every length of deep walks. The fast search finds long matches through
+// the 8-byte chain instead of walking deep, and takes matches of 14 or more
+// outright: on pictures and texts, twice the widely used encoder's speed or
+// more, and a few per cent smaller than it still.
+constexpr SearchSettings kBestSearch{true, 128, 64, 32, 0};
+constexpr SearchSettings kFastSearch{false, 14, 8, 8, 16};
+
+// Of the matches at least `niceLength` long, the one that saves the most
+// bits against literals: the longest may lie much farther back than one
+// nearly as long.
+Match CheapestLong(std::span<const uint8_t> here, const Costs& costs, std::span<const Match> matches,
+                   uint32_t niceLength) {
+  Match best{};
+  int64_t bestSaving = std::numeric_limits<int64_t>::min();
+  uint32_t literalBits = 0;
+  uint32_t counted = 0;
+  for (const Match& match : matches) {
+    if (match.length < niceLength) {
+      continue;
+    }
+    for (; counted < match.length; ++counted) {
+      literalBits += costs.Literal(here[counted]);
+    }
+    const int64_t saving = static_cast<int64_t>(literalBits) -
+                           static_cast<int64_t>(costs.Length(match.length) + costs.Distance(match.distance));
+    if (saving > bestSaving) {
+      best = match;
+      bestSaving = saving;
+    }
+  }
+  return best;
+}
+
+Path BestParse(std::span<const uint8_t> input, const Costs& costs, uint32_t dictionarySize,
+               const SearchSettings& settings) {
+  const size_t n = input.size();
+  const uint32_t niceLength = settings.niceLength;
   constexpr uint32_t kUnreached = std::numeric_limits<uint32_t>::max();
   std::vector<uint32_t> cost(n + 1, kUnreached);
   std::vector<Match> step(n + 1, Match{1, 0});
   cost[0] = 0;
-  MatchFinder finder(input, DictionarySize(dictionaryBits));
+  MatchFinder finder(input, dictionarySize, settings.chainDepth, settings.goodLength, settings.longDepth);
   std::array<Match, MatchFinder::kMaxMatches> matches{};
   size_t skipUntil = 0;
   for (size_t i = 0; i < n; ++i) {
@@ -325,8 +409,9 @@ std::vector<uint8_t> Implode(std::span<const uint8_t> input, ImplodeOptions opti
     if (found == 0) {
       continue;
     }
-    const Match& longest = matches[found - 1];
-    if (longest.length >= kNiceLength) {
+    if (matches[found - 1].length >= niceLength) {
+      const Match longest =
+          CheapestLong(input.subspan(i), costs, std::span<const Match>(matches.data(), found), niceLength);
       const uint32_t via = here + costs.Length(longest.length) + costs.Distance(longest.distance);
       if (via < cost[i + longest.length]) {
         cost[i + longest.length] = via;
@@ -348,33 +433,48 @@ std::vector<uint8_t> Implode(std::span<const uint8_t> input, ImplodeOptions opti
       }
       const uint32_t distanceCost = here + costs.Distance(match.distance);
       for (length = std::max<uint32_t>(length, 3); length <= match.length; ++length) {
-        const uint32_t via = distanceCost + costs.Length(length);
-        if (via < cost[i + length]) {
-          cost[i + length] = via;
-          step[i + length] = Match{length, match.distance};
+        if (settings.everyLength || length == match.length || kLastOfItsCode[length]) {
+          const uint32_t via = distanceCost + costs.Length(length);
+          if (via < cost[i + length]) {
+            cost[i + length] = via;
+            step[i + length] = Match{length, match.distance};
+          }
         }
       }
     }
   }
-
-  // Walk the path back, then send it forwards.
-  std::vector<Match> path;
+  Path path;
   for (size_t at = n; at > 0; at -= step[at].length) {
     path.push_back(step[at]);
   }
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+}  // namespace
+
+std::vector<uint8_t> Implode(std::span<const uint8_t> input, ImplodeOptions options) {
+  const uint32_t dictionaryBits = DictionaryBits(options.dictionarySize);
+  if (input.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+    throw std::length_error("Implode: input too large");
+  }
+  const Costs costs(options.coding, dictionaryBits);
+  const Path path = BestParse(input, costs, DictionarySize(dictionaryBits),
+                              options.effort == ImplodeEffort::kBest ? kBestSearch : kFastSearch);
+
   std::vector<uint8_t> out;
-  out.reserve(cost[n] / 8 + 8);
+  out.reserve(input.size() / 4 + 16);
   out.push_back(static_cast<uint8_t>(options.coding));
   out.push_back(static_cast<uint8_t>(dictionaryBits));
   TokenWriter tokens(out, options.coding, dictionaryBits);
   size_t at = 0;
-  for (auto token = path.rbegin(); token != path.rend(); ++token) {
-    if (token->length == 1) {
+  for (const Match& token : path) {
+    if (token.length == 1) {
       tokens.Literal(input[at]);
     } else {
-      tokens.Match(token->length, token->distance);
+      tokens.Match(token.length, token.distance);
     }
-    at += token->length;
+    at += token.length;
   }
   tokens.End();
   return out;

@@ -139,7 +139,9 @@ BuiltIssue BuildIssue(const IssueContent& content, const BuildOptions& options) 
       } else {
         entry.exploded = ExplodedOf(content, id);
       }
-      stream = Implode(entry.exploded, OptionsOf(content, id));
+      ImplodeOptions implode = OptionsOf(content, id);
+      implode.effort = options.effort;
+      stream = Implode(entry.exploded, implode);
       explodedSize = entry.exploded.size();
     }
     if (id.kind == EntryKind::kSpriteBank && entry.exploded.size() >= format::kSpriteIndexSize) {

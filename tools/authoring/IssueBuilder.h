@@ -81,6 +81,8 @@ struct BuildOptions {
   std::function<void(format::DataDirectory&)> patchDirectory;
   // Cut the file after this many bytes.
   std::optional<size_t> truncateTo;
+  // How hard every entry's encoder searches.
+  ImplodeEffort effort = ImplodeEffort::kFast;
 };
 
 struct BuiltEntry {

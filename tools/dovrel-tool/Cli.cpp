@@ -44,7 +44,7 @@ constexpr std::string_view kUnpackHelp =
     "  -h, --help         this text\n";
 
 constexpr std::string_view kPackHelp =
-    "usage: dovrel-tool pack DIR -o FILE.dat\n"
+    "usage: dovrel-tool pack DIR -o FILE.dat [--best]\n"
     "\n"
     "Makes a data file from the issue source in DIR (docs/issue-format.md).\n"
     "The file is built in memory and checked as 'dovrel-tool check' does;\n"
@@ -54,6 +54,7 @@ constexpr std::string_view kPackHelp =
     "options:\n"
     "  -o, --output FILE  data file to write (an existing file is replaced\n"
     "                     whole, only once the new one is complete)\n"
+    "      --best         search every match: a few per cent smaller, several times slower\n"
     "  -h, --help         this text\n";
 
 constexpr std::string_view kCheckHelp =

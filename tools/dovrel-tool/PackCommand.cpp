@@ -95,7 +95,7 @@ void Print(const IssueSource& source, const Report& report, std::ostream& err) {
 }  // namespace
 
 int RunPack(const std::vector<std::string>& words, Streams streams) {
-  const Arguments arguments = ParseArguments(words, {{"output", 'o', true}});
+  const Arguments arguments = ParseArguments(words, {{"output", 'o', true}, {"best", 0, false}});
   if (arguments.positional.size() != 1) {
     throw UsageError{arguments.positional.empty() ? "no source folder given" : "give one source folder"};
   }
@@ -108,6 +108,7 @@ int RunPack(const std::vector<std::string>& words, Streams streams) {
   Report report;
   const IssueSource source = ReadIssueSource(folder, report);
   codec::BuildOptions options;
+  options.effort = arguments.Has("best") ? codec::ImplodeEffort::kBest : codec::ImplodeEffort::kFast;
   UseKeepFiles(source, options, report);
   if (source.manifest.totalSize) {
     const uint32_t totalSize = *source.manifest.totalSize;
