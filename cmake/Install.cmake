@@ -88,3 +88,12 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${package_dir}/changelog.D
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
         RENAME dovrel)
+
+# Everything the rules above and the folders' own install rules put in
+# place, so a package can be made without building the tests.
+add_custom_target(installed-files)
+foreach(target dovrel dovrel-tool dovrel_sdl_module dovrel_openmpt_module demo-issue icons man-pages changelog)
+  if(TARGET ${target})
+    add_dependencies(installed-files ${target})
+  endif()
+endforeach()

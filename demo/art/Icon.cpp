@@ -126,8 +126,8 @@ std::string Colour(Rgb c) {
 
 // The body: the rounded square with its top right corner cut straight.
 std::string BodyPath() {
-  constexpr float h = kFloppyHalf;
-  constexpr float r = kFloppyCornerRadius;
+  const float h = kFloppyHalf;
+  const float r = kFloppyCornerRadius;
   std::ostringstream d;
   d << "M " << -h + r << ' ' << -h << " L " << kFloppyCut - h << ' ' << -h << " L " << h << ' '
     << h - kFloppyCut << " L " << h << ' ' << h - r << " A " << r << ' ' << r << " 0 0 1 " << h - r << ' '
