@@ -10,18 +10,8 @@
 #include <vector>
 
 #include "ImplodeSamples.h"
+#include "StormExports.h"
 #include "authoring/Implode.h"
-
-// StormLib exports the compression library's two entry points without
-// declaring them in its installed header.
-extern "C" {
-unsigned int implode(unsigned int (*readBuf)(char* buf, unsigned int* size, void* param),
-                     void (*writeBuf)(char* buf, unsigned int* size, void* param), char* workBuf, void* param,
-                     unsigned int* type, unsigned int* dictionarySize);
-unsigned int explode(unsigned int (*readBuf)(char* buf, unsigned int* size, void* param),
-                     void (*writeBuf)(char* buf, unsigned int* size, void* param), char* workBuf,
-                     void* param);
-}
 
 namespace dovrel::codec {
 namespace {

@@ -13,11 +13,8 @@
 
 #ifdef DOVREL_HAVE_STORMLIB
 #include <cstring>
-// StormLib exports the compression library's entry point without declaring
-// it in its installed header.
-extern "C" unsigned int implode(unsigned int (*readBuf)(char* buf, unsigned int* size, void* param),
-                                void (*writeBuf)(char* buf, unsigned int* size, void* param), char* workBuf,
-                                void* param, unsigned int* type, unsigned int* dictionarySize);
+
+#include "StormExports.h"
 #endif
 
 namespace dovrel::testing {
