@@ -108,7 +108,8 @@ void WindowOnDemand::LetSignalsGo() {
   }
   // Taken first, so that none arrives with its default action.
   const timespec now{0, 0};
-  for (int signal = sigtimedwait(&held_, nullptr, &now); signal > 0; signal = sigtimedwait(&held_, nullptr, &now)) {
+  for (int signal = sigtimedwait(&held_, nullptr, &now); signal > 0;
+       signal = sigtimedwait(&held_, nullptr, &now)) {
     Quit(signal);
   }
   pthread_sigmask(SIG_SETMASK, &savedMask_, nullptr);
@@ -167,7 +168,8 @@ void WindowOnDemand::Delay(uint32_t ms) {
   }
   const auto deadline = SteadyClock::now() + std::chrono::milliseconds(ms);
   for (auto now = SteadyClock::now(); now < deadline; now = SteadyClock::now()) {
-    TakeSignals(static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now).count()));
+    TakeSignals(
+        static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now).count()));
   }
 }
 

@@ -234,7 +234,9 @@ struct EarlyEnd {
   int exitCode = 0;
 };
 
-void PrintTo(const EarlyEnd& run, std::ostream* out) { *out << run.name; }
+void PrintTo(const EarlyEnd& run, std::ostream* out) {
+  *out << run.name;
+}
 
 class ViewerEarlyEnd : public ViewerProgram, public ::testing::WithParamInterface<EarlyEnd> {
  protected:
@@ -281,21 +283,28 @@ TEST_P(WindowEarlyEnd, PrintsWhatTheHeadlessHostPrints) {
   EXPECT_EQ(window.err, expected.err);
 }
 
-const EarlyEnd kWindowEarlyEnds[] = {
-    {"WindowRunWithoutXms", true, {{"DOVREL_XMS_KB", "0"}}, {}, true, 2},
-    {"WindowRunWithoutDataFile", true, {}, {}, false, 0},
-    {"WindowRunShowingTheSoundUsage", true, {}, {"/sound"}, true, 0},
-};
+std::vector<EarlyEnd> WindowEarlyEnds() {
+  return {
+      {"WindowRunWithoutXms", true, {{"DOVREL_XMS_KB", "0"}}, {}, true, 2},
+      {"WindowRunWithoutDataFile", true, {}, {}, false, 0},
+      {"WindowRunShowingTheSoundUsage", true, {}, {"/sound"}, true, 0},
+  };
+}
+
+std::vector<EarlyEnd> EarlyEnds() {
+  std::vector<EarlyEnd> runs = {{"HeadlessRunWithoutMusic", false, {}, {}, true, 0}};
+  for (const EarlyEnd& run : WindowEarlyEnds()) {
+    runs.push_back(run);
+  }
+  return runs;
+}
 
 std::string RowName(const ::testing::TestParamInfo<EarlyEnd>& row) {
   return row.param.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(BeforeTheModeSet, ViewerEarlyEnd,
-                         ::testing::Values(EarlyEnd{"HeadlessRunWithoutMusic", false, {}, {}, true, 0},
-                                           kWindowEarlyEnds[0], kWindowEarlyEnds[1], kWindowEarlyEnds[2]),
-                         RowName);
-INSTANTIATE_TEST_SUITE_P(BeforeTheModeSet, WindowEarlyEnd, ::testing::ValuesIn(kWindowEarlyEnds), RowName);
+INSTANTIATE_TEST_SUITE_P(BeforeTheModeSet, ViewerEarlyEnd, ::testing::ValuesIn(EarlyEnds()), RowName);
+INSTANTIATE_TEST_SUITE_P(BeforeTheModeSet, WindowEarlyEnd, ::testing::ValuesIn(WindowEarlyEnds()), RowName);
 
 // Ctrl+C in the loading pause, before the window host is loaded, still
 // unwinds through the window into the credits.
