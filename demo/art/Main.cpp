@@ -1,9 +1,11 @@
 // dovrel-demo-art: draws the demo issue's pictures and sprites and writes
 // them as indexed PNGs in the layout of an issue source folder
 // (docs/issue-format.md): pictures/01.png .. 03.png, sprites/01.png ..
-// 18.png and, on request, font.png from the console font.
+// 18.png and, on request, font.png from the console font; or the program's
+// icon at its sizes (Icon.h).
 //
 //   dovrel-demo-art --font cp866-8x16.psf.gz --out DIR [--font-png]
+//   dovrel-demo-art --font cp866-8x16.psf.gz --icons DIR
 
 #include <cmath>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "ConsoleFont.h"
+#include "Icon.h"
 #include "Pictures.h"
 #include "Quantise.h"
 #include "authoring/SpriteRle.h"
@@ -134,27 +137,38 @@ void WriteFont(const ConsoleFont& font, const std::filesystem::path& out) {
   Write(codec::WritePngIndexed((out / "font.png").string(), kWidth, kHeight, pixels, palette));
 }
 
+constexpr const char* kUsage =
+    "usage: dovrel-demo-art --font FONT.psf.gz --out DIR [--font-png]\n"
+    "       dovrel-demo-art --font FONT.psf.gz --icons DIR\n";
+
 int Run(const std::vector<std::string>& args) {
   std::string fontPath;
   std::filesystem::path out;
+  std::filesystem::path icons;
   bool fontPng = false;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--font" && i + 1 < args.size()) {
       fontPath = args[++i];
     } else if (args[i] == "--out" && i + 1 < args.size()) {
       out = args[++i];
+    } else if (args[i] == "--icons" && i + 1 < args.size()) {
+      icons = args[++i];
     } else if (args[i] == "--font-png") {
       fontPng = true;
     } else {
-      std::cerr << "usage: dovrel-demo-art --font FONT.psf.gz --out DIR [--font-png]\n";
+      std::cerr << kUsage;
       return 2;
     }
   }
-  if (fontPath.empty() || out.empty()) {
-    std::cerr << "usage: dovrel-demo-art --font FONT.psf.gz --out DIR [--font-png]\n";
+  if (fontPath.empty() || out.empty() == icons.empty()) {
+    std::cerr << kUsage;
     return 2;
   }
   const ConsoleFont font = ConsoleFont::Load(fontPath);
+  if (!icons.empty()) {
+    WriteIcons(font, icons);
+    return 0;
+  }
   std::filesystem::create_directories(out / "pictures");
   std::filesystem::create_directories(out / "sprites");
   if (fontPng) {

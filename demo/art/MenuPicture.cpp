@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 
+#include "Floppy.h"
 #include "Pictures.h"
 #include "Scenery.h"
 
@@ -98,99 +99,6 @@ void DrawPlaque(Canvas& c, const ConsoleFont& font, const Item& item, bool lit) 
   }
 }
 
-// A 3.5-inch floppy disk, turned by `angle` radians around its centre.
-void DrawFloppy(Canvas& c, const ConsoleFont& font, float cx, float cy, float angle) {
-  constexpr float kHalf = 66;
-  const float cs = std::cos(angle);
-  const float sn = std::sin(angle);
-  // Disk coordinates (origin at the centre, x right, y down) of a screen point.
-  auto local = [=](float x, float y) {
-    const float dx = x - cx;
-    const float dy = y - cy;
-    return std::pair{dx * cs + dy * sn, -dx * sn + dy * cs};
-  };
-  const Box box{static_cast<int>(cx - kHalf * 1.5F), static_cast<int>(cy - kHalf * 1.5F),
-                static_cast<int>(cx + kHalf * 1.5F), static_cast<int>(cy + kHalf * 1.5F)};
-  const Distance body = [&](float x, float y) {
-    const auto [u, v] = local(x, y);
-    // The cut corner at the top right.
-    const float corner = (u + -v) - (2 * kHalf - 9);
-    return std::max(RoundedBoxDistance(u, v, 0, 0, kHalf, kHalf, 4), corner * 0.7071F);
-  };
-  Mask shape(box.x1 - box.x0, box.y1 - box.y0);
-  shape.DrawShape(
-      [&](float x, float y) { return body(x + static_cast<float>(box.x0), y + static_cast<float>(box.y0)); });
-  Composite(c, Blur(shape, 6), box.x0 + 6, box.y0 + 9, Hex(0x000000), 0.6F);
-  FillShape(c, box, body, [&](float x, float y) {
-    const auto [u, v] = local(x, y);
-    const float t = (u + v) / (4 * kHalf) + 0.5F;
-    return Gradient({{0, Hex(0x4A5488)}, {0.5F, Hex(0x2A3262)}, {1, Hex(0x1A1E40)}}, t);
-  });
-  Bevel(c, shape, Blur(shape, 2), box.x0, box.y0, 1.4F);
-
-  auto part = [&](float u0, float v0, float u1, float v1, float radius, const Paint& paint, float opacity) {
-    FillShape(
-        c, box,
-        [&](float x, float y) {
-          const auto [u, v] = local(x, y);
-          return RoundedBoxDistance(u, v, (u0 + u1) / 2, (v0 + v1) / 2, (u1 - u0) / 2, (v1 - v0) / 2, radius);
-        },
-        paint, opacity);
-  };
-  // The metal shutter with its window, and the recess it slides in.
-  part(
-      -34, -kHalf, 40, -22, 1.5F, [](float, float) { return Hex(0x141833); }, 0.8F);
-  part(
-      -30, -kHalf, 24, -24, 1.5F,
-      [&](float x, float y) {
-        const auto [u, v] = local(x, y);
-        (void)v;
-        const float shine = 0.5F + 0.5F * std::sin((u + 30) / 54 * 3.14159F * 1.5F);
-        return Mix(Hex(0x7A86A8), Hex(0xE8EEFA), shine);
-      },
-      1.0F);
-  part(
-      4, -60, 16, -30, 1, [](float, float) { return Hex(0x181C30); }, 1.0F);
-  // The label.
-  part(
-      -54, -6, 54, kHalf - 4, 3,
-      [&](float x, float y) {
-        const auto [u, v] = local(x, y);
-        (void)u;
-        return v < 4 ? Hex(0xD8503A) : Hex(0xF4EEDC);
-      },
-      1.0F);
-  // Ruled lines on the label.
-  for (int line = 0; line < 3; ++line) {
-    const float v = 26 + 12 * static_cast<float>(line);
-    part(
-        -48, v, 48, v + 0.8F, 0.3F, [](float, float) { return Hex(0xA8B4D8); }, 0.9F);
-  }
-  // Hand-written title on the label: the console font, turned with the disk.
-  // Drawn at twice the size and sampled down, so the turned letters stay sharp.
-  const Mask words = font.Lettering("Сквол #4", 22, 44, 4, 1.0F);
-  for (int y = box.y0; y < box.y1; ++y) {
-    for (int x = box.x0; x < box.x1; ++x) {
-      float a = 0;
-      for (int sy = 0; sy < 2; ++sy) {
-        for (int sx = 0; sx < 2; ++sx) {
-          const auto [u, v] = local(static_cast<float>(x) + 0.25F + 0.5F * static_cast<float>(sx),
-                                    static_cast<float>(y) + 0.25F + 0.5F * static_cast<float>(sy));
-          a += words.SampleLinear((u + 44) * 2 + 4 - 0.5F, (v - 3) * 2 + 4 - 0.5F);
-        }
-      }
-      if (a > 0) {
-        c.Blend(x, y, Hex(0x1E2A78), a / 4);
-      }
-    }
-  }
-  // The write-protect slot and the index hole.
-  part(
-      -60, 50, -50, 60, 1, [](float, float) { return Hex(0x0C0E1C); }, 1.0F);
-  part(
-      50, 50, 60, 60, 1, [](float, float) { return Hex(0x0C0E1C); }, 1.0F);
-}
-
 }  // namespace
 
 PictureArt DrawMenuPicture(const ConsoleFont& font) {
@@ -227,7 +135,7 @@ PictureArt DrawMenuPicture(const ConsoleFont& font) {
                         .glowStrength = 0.5F};
   DrawChromeTitle(c, font, "СКВОЛ", 22, 16, name);
   DrawGoldTitle(c, font, "Выпуск #4", 30, 78, 13, 24, 0);
-  DrawFloppy(c, font, 112, 262, -0.16F);
+  DrawFloppy(c, font, {.cx = 112, .cy = 262, .angle = -0.16F});
 
   const char* hint = "правая кнопка мыши или Esc - выход";
   const int hx = kScreenWidth - ConsoleFont::TextWidth(hint) - 14;

@@ -113,12 +113,22 @@ std::string CheckSize(int width, int height, size_t have, size_t bytesPerPixel) 
   return {};
 }
 
-enum class Kind { kRgb, kIndexed };
+enum class Kind { kRgb, kRgba, kIndexed };
+
+size_t BytesPerPixel(Kind kind) {
+  return kind == Kind::kRgb ? 3U : kind == Kind::kRgba ? 4U : 1U;
+}
+
+int ColourType(Kind kind) {
+  return kind == Kind::kRgb    ? PNG_COLOR_TYPE_RGB
+         : kind == Kind::kRgba ? PNG_COLOR_TYPE_RGB_ALPHA
+                               : PNG_COLOR_TYPE_PALETTE;
+}
 
 PngBytes Encode(Kind kind, int width, int height, std::span<const uint8_t> pixels, const uint8_t* palette,
                 bool transparentZero) {
   PngBytes result;
-  result.error = CheckSize(width, height, pixels.size(), kind == Kind::kRgb ? 3 : 1);
+  result.error = CheckSize(width, height, pixels.size(), BytesPerPixel(kind));
   if (!result.error.empty()) {
     return result;
   }
@@ -132,12 +142,12 @@ PngBytes Encode(Kind kind, int width, int height, std::span<const uint8_t> pixel
     }
     png_structp png = structs.png;
     png_infop info = structs.info;
-    const size_t stride = static_cast<size_t>(width) * (kind == Kind::kRgb ? 3U : 1U);
+    const size_t stride = static_cast<size_t>(width) * BytesPerPixel(kind);
     const bool ok = Guarded(png, [&] {
       png_set_write_fn(png, &context, WriteOutput, FlushOutput);
       png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                   kind == Kind::kRgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                   PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                   ColourType(kind), PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                   PNG_FILTER_TYPE_DEFAULT);
       if (kind == Kind::kIndexed) {
         png_color colours[256];
         for (size_t i = 0; i < 256; ++i) {
@@ -290,6 +300,10 @@ PngBytes EncodePngRgb(int width, int height, std::span<const uint8_t> rgb) {
   return Encode(Kind::kRgb, width, height, rgb, nullptr, false);
 }
 
+PngBytes EncodePngRgba(int width, int height, std::span<const uint8_t> rgba) {
+  return Encode(Kind::kRgba, width, height, rgba, nullptr, false);
+}
+
 PngBytes EncodePngIndexed(int width, int height, std::span<const uint8_t> indices, PngPalette palette,
                           bool transparentZero) {
   return Encode(Kind::kIndexed, width, height, indices, palette.data(), transparentZero);
@@ -316,6 +330,10 @@ RgbaResult DecodePngRgba(std::span<const uint8_t> png) {
 
 std::string WritePngRgb(const std::string& path, int width, int height, std::span<const uint8_t> rgb) {
   return WriteFile(path, EncodePngRgb(width, height, rgb));
+}
+
+std::string WritePngRgba(const std::string& path, int width, int height, std::span<const uint8_t> rgba) {
+  return WriteFile(path, EncodePngRgba(width, height, rgba));
 }
 
 std::string WritePngIndexed(const std::string& path, int width, int height, std::span<const uint8_t> indices,

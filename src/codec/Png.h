@@ -49,6 +49,8 @@ using PngPalette = std::span<const uint8_t, 768>;
 
 // Encodes width × height pixels of 3 bytes (red, green, blue).
 PngBytes EncodePngRgb(int width, int height, std::span<const uint8_t> rgb);
+// Encodes width × height pixels of 4 bytes (red, green, blue, alpha).
+PngBytes EncodePngRgba(int width, int height, std::span<const uint8_t> rgba);
 // Encodes width × height palette indices with a 256-entry palette; with
 // `transparentZero`, index 0 is fully transparent (a tRNS chunk of one entry).
 PngBytes EncodePngIndexed(int width, int height, std::span<const uint8_t> indices, PngPalette palette,
@@ -64,6 +66,7 @@ RgbaResult DecodePngRgba(std::span<const uint8_t> png);
 // File forms of the above; the message names the file. Write* return the
 // error message, empty on success.
 std::string WritePngRgb(const std::string& path, int width, int height, std::span<const uint8_t> rgb);
+std::string WritePngRgba(const std::string& path, int width, int height, std::span<const uint8_t> rgba);
 std::string WritePngIndexed(const std::string& path, int width, int height, std::span<const uint8_t> indices,
                             PngPalette palette, bool transparentZero = false);
 IndexedResult ReadPngIndexed(const std::string& path);

@@ -64,7 +64,7 @@ int Take(void* user, const char* section, const char* name, const char* value) {
 
 std::string SettingsFilePath(const EnvironmentLookup& lookup) {
   const std::optional<std::string> config = lookup("XDG_CONFIG_HOME");
-  // The base directory specification ignores a relative value.
+  // XDG says a relative value is to be ignored.
   if (config && !config->empty() && config->front() == '/') {
     return *config + "/dovrel/dovrel.conf";
   }

@@ -82,6 +82,24 @@ TEST(Png, RgbRoundTripThroughAFile) {
       << "an RGB file has no indices to give";
 }
 
+TEST(Png, RgbaRoundTripKeepsEveryAlpha) {
+  // Alpha runs through all 256 values, so a dropped or premultiplied
+  // channel shows as a changed byte.
+  std::vector<uint8_t> rgba(kWidth * kHeight * 4);
+  for (size_t i = 0; i < rgba.size(); ++i) {
+    rgba[i] = static_cast<uint8_t>(i % 4 == 3 ? i / 4 : i * 29);
+  }
+  const PngBytes png = EncodePngRgba(kWidth, kHeight, rgba);
+  ASSERT_EQ(png.error, "");
+  const RgbaResult back = DecodePngRgba(png.bytes);
+  ASSERT_EQ(back.error, "");
+  EXPECT_EQ(back.image.width, kWidth);
+  EXPECT_EQ(back.image.height, kHeight);
+  EXPECT_EQ(back.image.rgba, rgba);
+  EXPECT_NE(EncodePngRgba(kWidth, kHeight, std::vector<uint8_t>(kWidth * kHeight * 3)).error, "")
+      << "three bytes a pixel are too few";
+}
+
 TEST(Png, EncoderRejectsWrongSizes) {
   const std::array<uint8_t, 768> palette = Palette();
   const std::vector<uint8_t> few(10);
