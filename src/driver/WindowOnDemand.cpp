@@ -1,6 +1,6 @@
 #include "driver/WindowOnDemand.h"
 
-#if DOVREL_MODULES
+#ifndef __EMSCRIPTEN__
 
 #include <pthread.h>
 #include <unistd.h>
