@@ -113,11 +113,18 @@ console.log('player (chiptune3 with libopenmpt): ' +
   await page.waitForFunction(() => true);
   const start = Date.now();
   while (!lines.some((l) => l.startsWith('total')) && Date.now() - start < 60000) await page.waitForTimeout(200);
-  const web = parseFloat(lines.find((l) => l.startsWith('total')).split(' ')[1]);
+  const rates = (text) => Object.fromEntries(text.filter((l) => / MB\/s$/.test(l)).map((l) => {
+    const [name, rate] = l.split(' ');
+    return [name, parseFloat(rate)];
+  }));
+  const web = rates(lines);
   const nativeRun = spawnSync(speedNative, [], { encoding: 'utf8' });
-  const native = parseFloat(nativeRun.stdout.split('\n').find((l) => l.startsWith('total')).split(' ')[1]);
-  console.log(`explode: ${web.toFixed(0)} MB/s in WebAssembly, ${native.toFixed(0)} MB/s native: ${(web / native * 100).toFixed(0)} % of native speed`);
-  console.log('  by item (web): ' + lines.filter((l) => / MB\/s$/.test(l) && !l.startsWith('total')).join('; '));
+  const native = rates(nativeRun.stdout.split('\n'));
+  const percent = (name) => (web[name] / native[name] * 100).toFixed(0);
+  console.log(`explode: ${web.total.toFixed(0)} MB/s in WebAssembly, ${native.total.toFixed(0)} MB/s native: ` +
+    `WebAssembly at ${percent('total')} % of native speed (ratio ${(web.total / native.total).toFixed(2)})`);
+  console.log('  by item, WebAssembly / native: ' + Object.keys(web).filter((name) => name !== 'total')
+    .map((name) => `${name} ${web[name].toFixed(0)}/${native[name].toFixed(0)} MB/s ${percent(name)} %`).join('; '));
 }
 
 await browser.close();

@@ -18,6 +18,7 @@
 #include "host/web/WebHost.h"
 #elif DOVREL_MODULES
 #include "driver/HostModule.h"
+#include "driver/WindowOnDemand.h"
 #else
 #include "host/sdl/SdlHost.h"
 #endif
@@ -41,7 +42,20 @@ std::unique_ptr<host::Host> CreateHost(const host::HostSettings& settings) {
   // In the browser the page stands where the window does.
   return host::web::CreateWebHost(settings);
 #elif DOVREL_MODULES
-  return LoadSdlHost(settings);
+  if (!settings.trace.empty() || !settings.record.empty()) {
+    // A trace or a recording starts with the run: the window host at once.
+    return LoadSdlHost(settings);
+  }
+  // Otherwise SDL2 is loaded when the magazine first needs the window; a
+  // run that ends before never loads it.
+  return std::make_unique<WindowOnDemand>(settings, [settings] {
+    try {
+      return LoadSdlHost(settings);
+    } catch (const std::runtime_error& failure) {
+      std::fprintf(stderr, "dovrel: %s\n", failure.what());
+      throw host::ProgramEnd{kExitBadSetting};
+    }
+  });
 #else
   return host::sdl::CreateSdlHost(settings);
 #endif

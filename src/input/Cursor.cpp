@@ -34,19 +34,21 @@ uint32_t LinearAddress(int16_t x, int16_t y) {
 }  // namespace
 
 void Cursor::Restore() {
+  host::FrameBuffer& frame = host_.Frame();
   WalkBlock(state_.cursorAddress,
-            [this](uint32_t address, size_t index) { frame_.Put(address, state_.SaveUnder[index]); });
+            [&](uint32_t address, size_t index) { frame.Put(address, state_.SaveUnder[index]); });
 }
 
 void Cursor::SaveAndDraw(int16_t x, int16_t y) {
   state_.backgroundSaved = true;
   state_.cursorAddress = LinearAddress(x, y);
+  host::FrameBuffer& frame = host_.Frame();
   WalkBlock(state_.cursorAddress,
-            [this](uint32_t address, size_t index) { state_.SaveUnder[index] = frame_.Get(address); });
-  WalkBlock(state_.cursorAddress, [this](uint32_t address, size_t index) {
+            [&](uint32_t address, size_t index) { state_.SaveUnder[index] = frame.Get(address); });
+  WalkBlock(state_.cursorAddress, [&](uint32_t address, size_t index) {
     const uint8_t colour = CursorBitmap[index];
     if (colour != 0) {
-      frame_.Put(address, colour);
+      frame.Put(address, colour);
     }
   });
 }
@@ -114,8 +116,9 @@ void Cursor::FreezeCursor() {
 
 void Cursor::ThawCursor() {
   // The image's own colours are not background: keep what was saved there.
-  WalkBlock(state_.cursorAddress, [this](uint32_t address, size_t index) {
-    const uint8_t pixel = frame_.Get(address);
+  const host::FrameBuffer& frame = host_.Frame();
+  WalkBlock(state_.cursorAddress, [&](uint32_t address, size_t index) {
+    const uint8_t pixel = frame.Get(address);
     if (pixel != format::kCursorFill && pixel != format::kCursorOutline) {
       state_.SaveUnder[index] = pixel;
     }

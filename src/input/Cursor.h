@@ -57,8 +57,9 @@ struct CursorState {
 class Cursor {
  public:
   // Draws into host.Frame(), asks the driver to show and hide its own
-  // pointer and reads the pointer position from it.
-  explicit Cursor(host::Host& host) : host_(host), frame_(host.Frame()) {}
+  // pointer and reads the pointer position from it. The frame is asked for
+  // at each use: a host whose window opens on demand has none before that.
+  explicit Cursor(host::Host& host) : host_(host) {}
   Cursor(const Cursor&) = delete;
   Cursor& operator=(const Cursor&) = delete;
 
@@ -85,7 +86,6 @@ class Cursor {
   void SaveAndDraw(int16_t x, int16_t y);
 
   host::Host& host_;
-  host::FrameBuffer& frame_;
   CursorState state_;
 };
 

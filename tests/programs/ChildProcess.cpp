@@ -92,7 +92,9 @@ ChildResult RunChild(const std::string& program, const ChildOptions& options) {
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
             .count();
-    if (options.interruptAfterMs && !interrupted && elapsed >= *options.interruptAfterMs) {
+    const bool outputSeen =
+        options.interruptOnOutput && result.out.find(*options.interruptOnOutput) != std::string::npos;
+    if (!interrupted && ((options.interruptAfterMs && elapsed >= *options.interruptAfterMs) || outputSeen)) {
       ::kill(child, SIGINT);
       interrupted = true;
     }

@@ -2,7 +2,8 @@
 // Runs a built program as a child process with its own environment and
 // folder, and collects its standard output, standard error and exit code.
 // A run has a wall-clock bound; `interruptAfterMs` sends SIGINT first, as a
-// user pressing Ctrl+C would.
+// user pressing Ctrl+C would; `interruptOnOutput` sends it once standard
+// output holds that text.
 
 #include <filesystem>
 #include <map>
@@ -23,6 +24,7 @@ struct ChildOptions {
   std::map<std::string, std::string> environment;  // added to a minimal PATH/HOME environment
   std::filesystem::path folder;
   std::optional<int> interruptAfterMs;
+  std::optional<std::string> interruptOnOutput;
   int boundMs = 60000;
 };
 

@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "authoring/IssueBuilder.h"
 #include "codec/Cp866.h"
@@ -214,18 +217,109 @@ TEST_F(ViewerProgram, FifosInsteadOfTheFilesEndAtOnceWithTheirMessage) {
 }
 
 #if DOVREL_MODULES
+std::map<std::string, std::string> WindowEnvironment() {
+  return {{"SDL_VIDEODRIVER", "offscreen"},
+          {"SDL_RENDER_DRIVER", "software"},
+          {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
+          {"SDL_AUDIODRIVER", "dummy"}};
+}
+
+// Runs that end before the magazine needs the window or the music.
+struct EarlyEnd {
+  std::string name;
+  bool window = false;  // on the window host (the default), else headless
+  std::map<std::string, std::string> environment;
+  std::vector<std::string> arguments;
+  bool dataFile = true;
+  int exitCode = 0;
+};
+
+void PrintTo(const EarlyEnd& run, std::ostream* out) {
+  *out << run.name;
+}
+
+class ViewerEarlyEnd : public ViewerProgram, public ::testing::WithParamInterface<EarlyEnd> {
+ protected:
+  ChildOptions Options() {
+    const EarlyEnd& run = GetParam();
+    ChildOptions options = run.window ? ChildOptions{} : Headless("");
+    if (run.window) {
+      options.environment = WindowEnvironment();
+    }
+    options.folder = run.dataFile ? dir_.Path() : empty_.Path();
+    options.arguments = run.arguments;
+    options.environment.insert(run.environment.begin(), run.environment.end());
+    return options;
+  }
+
+  TempDir empty_;
+};
+
 // The dynamic loader lists every library it loads (LD_DEBUG); a run without
 // a window or music must not pull in SDL2 and the fifty libraries behind
 // it, nor libopenmpt and its decoders.
-TEST_F(ViewerProgram, HeadlessRunWithoutMusicLoadsNoWindowOrMusicLibrary) {
-  ChildOptions options = Headless("");
+TEST_P(ViewerEarlyEnd, LoadsNoWindowOrMusicLibrary) {
+  ChildOptions options = Options();
   options.environment["LD_DEBUG"] = "files";
   const ChildResult run = RunChild(kViewer, options);
-  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.err;
   EXPECT_NE(run.err.find("libpng"), std::string::npos) << "the loader's list is missing: " << run.err;
   EXPECT_EQ(run.err.find("libSDL2"), std::string::npos);
   EXPECT_EQ(run.err.find("libdovrel-sdl"), std::string::npos);
   EXPECT_EQ(run.err.find("libopenmpt"), std::string::npos);
+}
+
+// Before its window opens, the window host's terminal says what the
+// headless host's says.
+class WindowEarlyEnd : public ViewerEarlyEnd {};
+
+TEST_P(WindowEarlyEnd, PrintsWhatTheHeadlessHostPrints) {
+  ChildOptions headless = Options();
+  headless.environment["DOVREL_HOST"] = "headless";
+  const ChildResult window = RunChild(kViewer, Options());
+  const ChildResult expected = RunChild(kViewer, headless);
+  EXPECT_EQ(window.exitCode, expected.exitCode);
+  EXPECT_EQ(window.out, expected.out);
+  EXPECT_EQ(window.err, expected.err);
+}
+
+std::vector<EarlyEnd> WindowEarlyEnds() {
+  return {
+      {"WindowRunWithoutXms", true, {{"DOVREL_XMS_KB", "0"}}, {}, true, 2},
+      {"WindowRunWithoutDataFile", true, {}, {}, false, 0},
+      {"WindowRunShowingTheSoundUsage", true, {}, {"/sound"}, true, 0},
+  };
+}
+
+std::vector<EarlyEnd> EarlyEnds() {
+  std::vector<EarlyEnd> runs = {{"HeadlessRunWithoutMusic", false, {}, {}, true, 0}};
+  for (const EarlyEnd& run : WindowEarlyEnds()) {
+    runs.push_back(run);
+  }
+  return runs;
+}
+
+std::string RowName(const ::testing::TestParamInfo<EarlyEnd>& row) {
+  return row.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(BeforeTheModeSet, ViewerEarlyEnd, ::testing::ValuesIn(EarlyEnds()), RowName);
+INSTANTIATE_TEST_SUITE_P(BeforeTheModeSet, WindowEarlyEnd, ::testing::ValuesIn(WindowEarlyEnds()), RowName);
+
+// Ctrl+C in the loading pause, before the window host is loaded, still
+// unwinds through the window into the credits.
+TEST_F(ViewerProgram, InterruptBeforeTheWindowOpensEndsWithTheCredits) {
+  ChildOptions options;
+  options.folder = dir_.Path();
+  options.environment = WindowEnvironment();
+  options.interruptOnOutput = "Ждите, счас запустим";
+  options.boundMs = 20000;
+  const ChildResult run = RunChild(kViewer, options);
+  if (run.err.find("cannot open the window") != std::string::npos) {
+    GTEST_SKIP() << "SDL's offscreen driver is not available here: " << run.err;
+  }
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("Программирование: Kelvaro"), std::string::npos) << run.out << run.err;
 }
 
 // A viewer without its window module says so in one line, and what to do.

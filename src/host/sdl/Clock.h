@@ -1,12 +1,11 @@
 #pragma once
-// The real machine's time of day: what the shared DOS clock
-// (machine/DosClock.h) turns into BIOS ticks.
+// The window host reads the time of day where every live host does
+// (host/LocalClock.h).
 
-#include <cstdint>
+#include "host/LocalClock.h"
 
 namespace dovrel::host::sdl {
 
-// Milliseconds since local midnight now.
-uint64_t LocalMsSinceMidnight();
+using host::LocalMsSinceMidnight;
 
 }  // namespace dovrel::host::sdl

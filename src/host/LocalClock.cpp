@@ -1,9 +1,10 @@
-#include "host/sdl/Clock.h"
+#include "host/LocalClock.h"
 
 #include <chrono>
 #include <ctime>
 
-namespace dovrel::host::sdl {
+namespace dovrel::host {
+
 uint64_t LocalMsSinceMidnight() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
@@ -17,4 +18,4 @@ uint64_t LocalMsSinceMidnight() {
          static_cast<uint64_t>(ms < 0 ? ms + 1000 : ms);
 }
 
-}  // namespace dovrel::host::sdl
+}  // namespace dovrel::host
