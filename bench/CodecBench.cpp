@@ -17,9 +17,12 @@
 
 #include "Corpus.h"
 #include "Registrations.h"
-#include "Storm.h"
 #include "authoring/Implode.h"
 #include "store/Explode.h"
+
+#ifdef DOVREL_HAVE_STORMLIB
+#include "StormExports.h"
+#endif
 
 namespace dovrel::bench {
 namespace {

@@ -15,7 +15,10 @@
 #include <vector>
 
 #include "CapacityIssue.h"
-#include "Storm.h"
+
+#ifdef DOVREL_HAVE_STORMLIB
+#include "StormExports.h"
+#endif
 
 namespace dovrel::bench {
 namespace {

@@ -28,4 +28,6 @@ if(STORM_LIBRARY AND STORM_INCLUDE_DIR)
   add_library(storm_crosscheck INTERFACE)
   target_link_libraries(storm_crosscheck INTERFACE ${STORM_LIBRARY})
   target_include_directories(storm_crosscheck SYSTEM INTERFACE ${STORM_INCLUDE_DIR})
+  # The declarations of its entry points, which its header leaves out.
+  target_include_directories(storm_crosscheck INTERFACE ${CMAKE_CURRENT_LIST_DIR}/storm)
 endif()

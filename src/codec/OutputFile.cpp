@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -85,13 +84,14 @@ OutputFile::OutputFile(const std::string& path, FinalLink link) : target_(path) 
     }
     return;
   }
-  // A fresh name in the same folder, so the rename stays on one file system.
-  static std::atomic<unsigned> counter{0};
+  // A fresh name in the same folder, so the rename stays on one file system;
+  // a name taken (another output to the same target, a crashed run's
+  // leftover) moves on to the next attempt.
   const std::string base = std::filesystem::path(target_).filename().string();
   for (int attempt = 0; attempt < 100 && file_ == nullptr; ++attempt) {
     const std::string candidate =
-        (std::filesystem::path(FolderOf(target_)) / ("." + base + "." + std::to_string(::getpid()) + "." +
-                                                     std::to_string(counter.fetch_add(1)) + ".partial"))
+        (std::filesystem::path(FolderOf(target_)) /
+         ("." + base + "." + std::to_string(::getpid()) + "." + std::to_string(attempt) + ".partial"))
             .string();
     errno = 0;
     const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -3,9 +3,9 @@
 // what needs it; their size does not matter there. Decoding is not offered.
 
 #include <algorithm>
-#include <fstream>
 
 #include "codec/Crc32.h"
+#include "codec/OutputFile.h"
 #include "codec/Png.h"
 
 namespace dovrel::codec {
@@ -92,9 +92,10 @@ std::string WriteFile(const std::string& path, const PngBytes& png) {
   if (!png.error.empty()) {
     return path + ": " + png.error;
   }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(png.bytes.data()), static_cast<std::streamsize>(png.bytes.size()));
-  return out ? std::string() : "cannot write " + path;
+  // As the native build: a failed write (seen at the close too) leaves the
+  // old image whole.
+  const std::string error = WriteWholeFile(path, png.bytes);
+  return error.empty() ? error : path + ": " + error;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // The fixed code tables of the implode format, shared by our encoder
-// (codec/Implode) and decoder (store/Explode). Each table is given as code
+// (authoring/Implode) and decoder (store/Explode). Each table is given as code
 // lengths; the codes follow from them by the format's canonical rule, and a
 // "wire" code is that code bit-reversed, ready to be sent or matched least
 // significant bit first.

@@ -1,11 +1,15 @@
 #include "host/SettingsFile.h"
 
 #include <ini.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+
+#include "codec/Escaped.h"
+#include "codec/RegularFile.h"
 
 namespace dovrel::host {
 namespace {
@@ -45,14 +49,16 @@ int Take(void* user, const char* section, const char* name, const char* value) {
   SettingsFile& out = *parse->out;
   const std::string where = out.path + " line " + std::to_string(parse->line) + ": ";
   if (section != nullptr && *section != '\0') {
-    out.problems.push_back(where + "the settings take no [section]; '" + name + "' is ignored");
+    out.problems.push_back(where + "the settings take no [section]; '" + codec::Escaped(name) +
+                           "' is ignored");
   } else if (!Known(name)) {
     std::string keys;
     for (const FileKey& k : kFileKeys) {
       keys += keys.empty() ? "" : ", ";
       keys += k.key;
     }
-    out.problems.push_back(where + "unknown setting '" + name + "' (known: " + keys + "), ignored");
+    out.problems.push_back(where + "unknown setting '" + codec::Escaped(name) + "' (known: " + keys +
+                           "), ignored");
   } else {
     out.values[name] = SettingsFile::Value{value, parse->line};
   }
@@ -81,12 +87,23 @@ SettingsFile ReadSettingsFile(const std::string& path) {
   if (path.empty()) {
     return result;
   }
+  // A regular file only: a FIFO or a device under the name must not block
+  // or flood the start.
+  codec::ReadFailure failure = codec::ReadFailure::kNone;
+  std::string reason;
   errno = 0;
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "r"), &std::fclose);
+  const int fd = codec::OpenRegularFile(path, failure, reason);
+  const bool absent = failure == codec::ReadFailure::kCannotOpen && (errno == ENOENT || errno == ENOTDIR);
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(fd >= 0 ? ::fdopen(fd, "r") : nullptr,
+                                                             &std::fclose);
+  if (fd >= 0 && !file) {
+    reason = std::strerror(errno);
+    ::close(fd);
+  }
   if (!file) {
-    if (errno != ENOENT && errno != ENOTDIR) {
-      result.problems.push_back("cannot read the settings file " + path + ": " + std::strerror(errno) +
-                                "; the defaults are used");
+    if (!absent) {
+      result.problems.push_back("cannot read the settings file " + codec::Escaped(path, std::string::npos) +
+                                ": " + reason + "; the defaults are used");
     }
     return result;
   }

@@ -23,7 +23,9 @@ TraceFile::~TraceFile() {
 void TraceFile::Line(const std::string& line) {
   file_.Write(line);
   file_.Write(std::string_view{"\n"});
-  // Flushed per line, so that a run that hangs can be watched.
+  // Flushed per line: a full disk is reported when it happens, and a run
+  // that hangs leaves its lines in the temporary file beside the target
+  // (the target itself appears only when the run ends).
   file_.Flush();
   Report();
 }

@@ -198,7 +198,13 @@ bool DataLoader::ExplodeInPlace(uint32_t fileOffset) {
   // Capped at the file's end: a later entry's offset may lie far beyond it.
   const uint64_t streamEnd =
       nextStart == streamStarts_.end() ? fileSize_ : std::min<uint64_t>(*nextStart, fileSize_);
-  const size_t wanted = fileOffset < streamEnd ? static_cast<size_t>(streamEnd - fileOffset) : 0;
+  // Capped too at what the room left can take: no token costs more than 14
+  // bits per byte it outputs, so a longer read (a stream whose next start
+  // lies far off) would only fill memory; the decoder then runs out of room
+  // or of input short of the file's end, and the pieces path takes over.
+  const uint64_t roomCap = 2 * (block.size() - nextStoreOffset_) + 8;
+  const size_t wanted =
+      fileOffset < streamEnd ? static_cast<size_t>(std::min<uint64_t>(streamEnd - fileOffset, roomCap)) : 0;
   stream_.resize(wanted);
   const size_t got = std::fread(stream_.data(), 1, wanted, dataFile_.get());
   if (got < wanted && std::ferror(dataFile_.get()) != 0) {

@@ -11,60 +11,16 @@
 
 #include "ImplodeSamples.h"
 #include "authoring/Implode.h"
-
-// StormLib exports the compression library's two entry points without
-// declaring them in its installed header.
-extern "C" {
-unsigned int implode(unsigned int (*readBuf)(char* buf, unsigned int* size, void* param),
-                     void (*writeBuf)(char* buf, unsigned int* size, void* param), char* workBuf, void* param,
-                     unsigned int* type, unsigned int* dictionarySize);
-unsigned int explode(unsigned int (*readBuf)(char* buf, unsigned int* size, void* param),
-                     void (*writeBuf)(char* buf, unsigned int* size, void* param), char* workBuf,
-                     void* param);
-}
+#include "support/StormLib.h"
 
 namespace dovrel::codec {
 namespace {
 
 using testing::Bytes;
-
-// Larger than either of StormLib's work structures on any platform.
-constexpr size_t kStormWorkSize = 65536;
-
-struct StormIo {
-  const Bytes* input;
-  size_t at = 0;
-  Bytes output;
-};
-
-unsigned int StormRead(char* buf, unsigned int* size, void* param) {
-  auto* io = static_cast<StormIo*>(param);
-  const size_t n = std::min<size_t>(*size, io->input->size() - io->at);
-  std::copy_n(io->input->begin() + static_cast<std::ptrdiff_t>(io->at), n, buf);
-  io->at += n;
-  return static_cast<unsigned int>(n);
-}
-
-void StormWrite(char* buf, unsigned int* size, void* param) {
-  auto* io = static_cast<StormIo*>(param);
-  const auto* bytes = reinterpret_cast<const uint8_t*>(buf);
-  io->output.insert(io->output.end(), bytes, bytes + *size);
-}
+using testing::StormExplode;
 
 Bytes StormImplode(const Bytes& input, LiteralCoding coding, uint32_t dictionarySize) {
-  StormIo io{&input, 0, {}};
-  std::vector<char> work(kStormWorkSize);
-  unsigned int type = static_cast<unsigned int>(coding);
-  unsigned int size = dictionarySize;
-  EXPECT_EQ(implode(StormRead, StormWrite, work.data(), &io, &type, &size), 0u);
-  return io.output;
-}
-
-Bytes StormExplode(const Bytes& stream, unsigned int* status) {
-  StormIo io{&stream, 0, {}};
-  std::vector<char> work(kStormWorkSize);
-  *status = explode(StormRead, StormWrite, work.data(), &io);
-  return io.output;
+  return testing::StormImplode(input, static_cast<unsigned int>(coding), dictionarySize);
 }
 
 class StormCrossCheck : public ::testing::TestWithParam<std::tuple<LiteralCoding, uint32_t>> {};

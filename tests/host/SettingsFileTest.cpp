@@ -2,6 +2,7 @@
 // and the setting left at its default, the environment over the file.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <map>
@@ -97,6 +98,29 @@ TEST_F(SettingsFileTest, AMissingFileHoldsNothingAndSaysNothing) {
   const SettingsFile file = ReadSettingsFile((dir_ / "none" / "dovrel.conf").string());
   EXPECT_TRUE(file.values.empty());
   EXPECT_TRUE(file.problems.empty());
+}
+
+TEST_F(SettingsFileTest, AFifoOrAFolderUnderTheNameIsANoteNotAWait) {
+  const std::string fifo = (dir_ / "fifo.conf").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string folder = (dir_ / "folder.conf").string();
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  for (const std::string& path : {fifo, folder}) {
+    const SettingsFile file = ReadSettingsFile(path);  // a FIFO without a writer would block a plain open
+    EXPECT_TRUE(file.values.empty());
+    ASSERT_EQ(file.problems.size(), 1U) << path;
+    EXPECT_EQ(file.problems[0].rfind("cannot read the settings file " + path + ": is a ", 0), 0U)
+        << file.problems[0];
+    EXPECT_NE(file.problems[0].find("; the defaults are used"), std::string::npos) << file.problems[0];
+  }
+}
+
+TEST_F(SettingsFileTest, AKeyIsEchoedWithItsControlCharactersEscaped) {
+  const std::string path = Write("\x1b[2Jcolour = blue\n");
+  const SettingsFile file = ReadSettingsFile(path);
+  ASSERT_EQ(file.problems.size(), 1U);
+  EXPECT_NE(file.problems[0].find("unknown setting '\\x1b[2Jcolour'"), std::string::npos) << file.problems[0];
+  EXPECT_EQ(file.problems[0].find('\x1b'), std::string::npos);
 }
 
 TEST(SettingsFilePath, ConfigHomeThenHome) {

@@ -10,15 +10,7 @@
 #include "codec/Png.h"
 #include "format/LittleEndian.h"
 #include "support/IssueFixtures.h"
-
-#ifdef DOVREL_HAVE_STORMLIB
-#include <cstring>
-// StormLib exports the compression library's entry point without declaring
-// it in its installed header.
-extern "C" unsigned int implode(unsigned int (*readBuf)(char* buf, unsigned int* size, void* param),
-                                void (*writeBuf)(char* buf, unsigned int* size, void* param), char* workBuf,
-                                void* param, unsigned int* type, unsigned int* dictionarySize);
-#endif
+#include "support/StormLib.h"
 
 namespace dovrel::testing {
 namespace {
@@ -257,33 +249,6 @@ TEST(RoundTrip, ADamagedEntryUnpacksAsFarAsItGoes) {
 }
 
 #ifdef DOVREL_HAVE_STORMLIB
-struct StormIo {
-  const Bytes* input;
-  size_t at = 0;
-  Bytes output;
-};
-
-unsigned int StormRead(char* buf, unsigned int* size, void* param) {
-  auto* io = static_cast<StormIo*>(param);
-  const size_t n = std::min<size_t>(*size, io->input->size() - io->at);
-  std::memcpy(buf, io->input->data() + io->at, n);
-  io->at += n;
-  return static_cast<unsigned int>(n);
-}
-
-void StormWrite(char* buf, unsigned int* size, void* param) {
-  auto* io = static_cast<StormIo*>(param);
-  io->output.insert(io->output.end(), reinterpret_cast<uint8_t*>(buf),
-                    reinterpret_cast<uint8_t*>(buf) + *size);
-}
-
-Bytes StormImplode(const Bytes& input, unsigned int type, unsigned int dictionarySize) {
-  StormIo io{&input, 0, {}};
-  std::vector<char> work(65536);
-  EXPECT_EQ(implode(StormRead, StormWrite, work.data(), &io, &type, &dictionarySize), 0u);
-  return io.output;
-}
-
 TEST(RoundTrip, StormLibStreamsComeBackExplodedTheSame) {
   const codec::IssueContent issue = SmallIssue();
   const codec::BuiltIssue built = codec::BuildIssue(issue);

@@ -103,7 +103,7 @@ Arguments ParseArguments(const std::vector<std::string>& words, const std::vecto
       optionsEnded = true;
       continue;
     }
-    const OptionSpec* spec = nullptr;
+    const OptionSpec* option = nullptr;
     std::string inlineValue;
     bool hasInlineValue = false;
     if (word.starts_with("--")) {
@@ -116,20 +116,20 @@ Arguments ParseArguments(const std::vector<std::string>& words, const std::vecto
       const auto it =
           std::find_if(all.begin(), all.end(), [&](const OptionSpec& s) { return s.longName == name; });
       if (it != all.end()) {
-        spec = &*it;
+        option = &*it;
       }
     } else if (word.size() == 2) {
       const auto it =
           std::find_if(all.begin(), all.end(), [&](const OptionSpec& s) { return s.shortName == word[1]; });
       if (it != all.end()) {
-        spec = &*it;
+        option = &*it;
       }
     }
-    if (spec == nullptr) {
+    if (option == nullptr) {
       throw UsageError{"unknown option '" + word + "'"};
     }
-    const std::string name{spec->longName};
-    if (!spec->takesValue) {
+    const std::string name{option->longName};
+    if (!option->takesValue) {
       if (hasInlineValue) {
         throw UsageError{"option '--" + name + "' takes no value"};
       }

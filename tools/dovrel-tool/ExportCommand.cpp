@@ -11,6 +11,7 @@
 #include "ExportViewer.h"
 #include "FileIo.h"
 #include "StagedFolder.h"
+#include "codec/Escaped.h"
 
 namespace dovrel::tool {
 
@@ -39,7 +40,8 @@ int RunExport(const std::vector<std::string>& words, Streams streams) {
 
   const ExportedIssue issue = ReadIssueForExport(path);
   for (const std::string& warning : issue.warnings) {
-    streams.err << kToolName << " export: " << path << ": " << warning << "\n";
+    streams.err << kToolName << " export: " << codec::Escaped(path) << ": "
+                << codec::Escaped(warning, std::string::npos) << "\n";
   }
   if (text) {
     const std::string plain = IssuePlainText(issue);
@@ -65,8 +67,9 @@ int RunExport(const std::vector<std::string>& words, Streams streams) {
                       path, files);
     staged.RefuseOverwrites(arguments.Has("force"), "give --force to write over them, or another folder");
     staged.MoveIntoPlace();
-    streams.out << (folder / "index.html").string() << ": the page, the program, the issue and "
-                << (folder / "site" / "index.html").string() << " written\n";
+    streams.out << codec::Escaped((folder / "index.html").string())
+                << ": the page, the program, the issue and "
+                << codec::Escaped((folder / "site" / "index.html").string()) << " written\n";
     return kExitOk;
   }
   for (const auto& [name, bytes] : files) {
@@ -76,7 +79,8 @@ int RunExport(const std::vector<std::string>& words, Streams streams) {
   }
   staged.RefuseOverwrites(arguments.Has("force"), "give --force to write over them, or another folder");
   staged.MoveIntoPlace();
-  streams.out << (folder / "index.html").string() << ": " << files.size() << " files written\n";
+  streams.out << codec::Escaped((folder / "index.html").string()) << ": " << files.size()
+              << " files written\n";
   return kExitOk;
 }
 

@@ -7,7 +7,7 @@
 // It is read the viewer's way: the viewer's own loader explodes the file
 // into a store, the viewer's picture copy draws the screens over the
 // headless host, and the entries' bytes are taken from the store and read
-// with the shared entry readers (codec/IssueEntries.h). Only the layout
+// with the shared entry readers (authoring/IssueEntries.h). Only the layout
 // rules (where a line stands, which lines a page shows) are applied here.
 
 #include <array>

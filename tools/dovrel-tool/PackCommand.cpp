@@ -92,6 +92,12 @@ void Print(const IssueSource& source, const Report& report, std::ostream& err) {
   }
 }
 
+// The last line of a pack that found errors.
+void SayNothingWritten(const std::filesystem::path& folder, const Report& report, std::ostream& err) {
+  err << codec::Escaped(folder.string()) << ": " << report.Errors() << " error"
+      << (report.Errors() == 1 ? "" : "s") << "; nothing written\n";
+}
+
 }  // namespace
 
 int RunPack(const std::vector<std::string>& words, Streams streams) {
@@ -118,8 +124,7 @@ int RunPack(const std::vector<std::string>& words, Streams streams) {
   }
   if (report.Errors() > 0) {
     Print(source, report, streams.err);
-    streams.err << codec::Escaped(folder.string()) << ": " << report.Errors() << " error"
-                << (report.Errors() == 1 ? "" : "s") << "; nothing written\n";
+    SayNothingWritten(folder, report, streams.err);
     return kExitProblems;
   }
   std::vector<uint8_t> file;
@@ -144,8 +149,7 @@ int RunPack(const std::vector<std::string>& words, Streams streams) {
   Print(source, report, streams.err);
   if (report.Errors() > 0) {
     out.Discard();
-    streams.err << codec::Escaped(folder.string()) << ": " << report.Errors() << " error"
-                << (report.Errors() == 1 ? "" : "s") << "; nothing written\n";
+    SayNothingWritten(folder, report, streams.err);
     return kExitProblems;
   }
   out.Write(file);

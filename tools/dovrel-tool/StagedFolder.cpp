@@ -9,14 +9,19 @@
 namespace dovrel::tool {
 namespace {
 
+// Every staged file; a folder that cannot be listed whole is a failure, as
+// a file left out would be lost when the staging folder goes.
 std::vector<std::filesystem::path> StagedFiles(const std::filesystem::path& root) {
   std::vector<std::filesystem::path> files;
   std::error_code error;
   for (auto it = std::filesystem::recursive_directory_iterator(root, error);
        !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
     if (it->is_regular_file(error)) {
-      files.push_back(std::filesystem::relative(it->path(), root, error));
+      files.push_back(it->path().lexically_relative(root));
     }
+  }
+  if (error) {
+    throw ToolFailure{codec::Escaped(root.string()) + ": cannot list the files written: " + error.message()};
   }
   return files;
 }

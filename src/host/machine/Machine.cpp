@@ -117,19 +117,6 @@ void Machine::Queue(Step step) {
   steps_.push_back(std::move(step));
 }
 
-void Machine::QueueMove(int16_t x, int16_t y) {
-  Step step;
-  step.kind = StepKind::kMove;
-  step.x = x;
-  step.y = y;
-  step.text = std::string(kMoveWord) + " " + std::to_string(x) + " " + std::to_string(y);
-  if (!steps_.empty() && steps_.back().kind == StepKind::kMove) {
-    steps_.back() = std::move(step);
-    return;
-  }
-  steps_.push_back(std::move(step));
-}
-
 void Machine::RequestQuit() {
   keys_.RequestQuit();
 }

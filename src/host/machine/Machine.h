@@ -85,9 +85,6 @@ class Machine {
   // --- input ---
   // Runs when the magazine waits, one step at each wait, in order.
   void Queue(Step step);
-  // A live event source's movement: one right behind another queued one
-  // replaces it, as the pointer is where it ended.
-  void QueueMove(int16_t x, int16_t y);
   [[nodiscard]] size_t StepsLeft() const { return steps_.size(); }
   // Where a running `wait` step ends on the host's clock, if one runs (a host
   // on virtual time may jump over a long one).

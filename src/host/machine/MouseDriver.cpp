@@ -24,20 +24,14 @@ void MouseDriver::Reset() {
 }
 
 void MouseDriver::SetXRange(int16_t min, int16_t max) {
-  if (min > max) {
-    std::swap(min, max);
-  }
-  minX_ = min;
-  maxX_ = max;
+  minX_ = std::min(min, max);
+  maxX_ = std::max(min, max);
   Clamp();
 }
 
 void MouseDriver::SetYRange(int16_t min, int16_t max) {
-  if (min > max) {
-    std::swap(min, max);
-  }
-  minY_ = min;
-  maxY_ = max;
+  minY_ = std::min(min, max);
+  maxY_ = std::max(min, max);
   Clamp();
 }
 

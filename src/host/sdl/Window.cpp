@@ -292,12 +292,6 @@ void Window::WarpTo(FramePoint at) {
   SDL_WarpMouseInWindow(parts_->window, point.x, point.y);
 }
 
-Size Window::WindowSize() const {
-  Size size;
-  SDL_GetWindowSize(parts_->window, &size.w, &size.h);
-  return size;
-}
-
 std::vector<uint32_t> Window::ReadOutput(Size& size) const {
   size = CurrentGeometry().output;
   std::vector<uint32_t> pixels(static_cast<size_t>(std::max(size.w, 0)) *

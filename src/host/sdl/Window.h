@@ -45,9 +45,8 @@ class Window {
   // (a window in the background does not take the pointer away).
   void WarpTo(FramePoint at);
 
-  // For tests: the window's size in points, and what the last Present
-  // showed, as ARGB pixels of the renderer's output.
-  [[nodiscard]] Size WindowSize() const;
+  // For tests: what the last Present showed, as ARGB pixels of the
+  // renderer's output.
   [[nodiscard]] std::vector<uint32_t> ReadOutput(Size& size) const;
 
  private:

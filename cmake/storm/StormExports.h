@@ -1,9 +1,8 @@
 #pragma once
 // StormLib exports the compression library's two entry points without
-// declaring them in its installed header. Benchmarks only: the viewer never
-// links StormLib.
+// declaring them in its installed header. Reached only through the
+// storm_crosscheck target: tests and benchmarks, never the viewer.
 
-#ifdef DOVREL_HAVE_STORMLIB
 extern "C" {
 unsigned int implode(unsigned int (*readBuf)(char* buf, unsigned int* size, void* param),
                      void (*writeBuf)(char* buf, unsigned int* size, void* param), char* workBuf, void* param,
@@ -12,4 +11,3 @@ unsigned int explode(unsigned int (*readBuf)(char* buf, unsigned int* size, void
                      void (*writeBuf)(char* buf, unsigned int* size, void* param), char* workBuf,
                      void* param);
 }
-#endif
