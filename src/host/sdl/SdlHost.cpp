@@ -8,12 +8,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <deque>
 #include <optional>
 #include <thread>
 #include <tuple>
 
 #include "host/ConsoleWriter.h"
+#include "host/HeldInput.h"
 #include "host/TraceFile.h"
 #include "host/machine/DosClock.h"
 #include "host/machine/Machine.h"
@@ -40,17 +40,6 @@ constexpr auto kIdleWait = milliseconds(20);
 // looked at no more often than this.
 constexpr auto kPumpInterval = milliseconds(1);
 
-// What a polling program could notice; equal stamps on two polls in a row
-// mean the program is only waiting.
-struct Activity {
-  uint64_t inputEvents = 0;
-  uint64_t frameGeneration = 0;
-  uint64_t dacLoads = 0;
-  uint64_t keyReads = 0;
-
-  friend bool operator==(const Activity&, const Activity&) = default;
-};
-
 KeyModifiers ModifiersOf(Uint16 mod) {
   return KeyModifiers{(mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0, (mod & KMOD_SHIFT) != 0};
 }
@@ -68,7 +57,7 @@ std::optional<MouseButton> ButtonOf(Uint8 sdlButton) {
   }
 }
 
-class SdlHost final : public Host {
+class SdlHost final : public Host, private HeldInput<SDL_Event>::Source {
  public:
   explicit SdlHost(const HostSettings& settings);
   ~SdlHost() override;
@@ -100,10 +89,8 @@ class SdlHost final : public Host {
   void TraceEvent(std::string_view event) override;
 
  private:
-  // A service point: the events so far, then a present if one is due.
-  void Service();
   void Pump(bool force);
-  // An event from SDL: input waits in pending_ for the magazine to wait
+  // An event from SDL: input is held (HeldInput) for the magazine to wait
   // (machine/WaitRule.h), so the program sees it where a replay of the
   // recording shows it too; window events and the quit request are
   // handled at once.
@@ -124,14 +111,12 @@ class SdlHost final : public Host {
   void HandleButton(const SDL_MouseButtonEvent& button);
   void RequestQuit();
 
-  // A poll by the program, up to its answer (EndPoll follows): one pending
-  // input event if the magazine waits; if nothing changed since its last
-  // poll of this kind, waits (bounded) for the next event instead of
-  // letting it spin.
-  void Poll(Activity& last);
-  [[nodiscard]] Activity CurrentActivity() const {
-    return Activity{inputEvents_, machine_.Frame().Generation(), machine_.Dac().Loads(), keyReads_};
-  }
+  // The polls' side (HeldInput::Source). A service point: the events so
+  // far, then a present if one is due.
+  void Service() override;
+  uint64_t NowUs() override { return SessionMs() * 1000; }
+  void Take(const SDL_Event& event) override { Handle(event); }
+  void Idle() override;
   // Sleeps until `deadline` or the next event, whichever comes first.
   void WaitForEvent(SteadyClock::time_point deadline);
   // Sleeps until `deadline` precisely, handling events on the way.
@@ -158,7 +143,7 @@ class SdlHost final : public Host {
   // Frame, DAC, mouse driver and key buffer. No events are pumped while the
   // driver runs the program's handler, so it never runs inside itself.
   machine::Machine machine_;
-  std::deque<SDL_Event> pending_;
+  HeldInput<SDL_Event> held_{machine_, *this};
   ColourTable colours_{};
   std::unique_ptr<Window> window_;
   uint64_t presentedGeneration_ = 0;
@@ -174,11 +159,6 @@ class SdlHost final : public Host {
   std::optional<TraceFile> trace_;
   PointerFilter pointerFilter_;
   NoteTimer notes_;
-
-  uint64_t inputEvents_ = 0;
-  uint64_t keyReads_ = 0;
-  Activity lastMousePoll_{~uint64_t{0}};
-  Activity lastKeyPoll_{~uint64_t{0}};
 };
 
 SdlHost::SdlHost(const HostSettings& settings)
@@ -285,11 +265,6 @@ void SdlHost::Accept(const SDL_Event& event) {
       if (!MotionPasses(event.motion.x, event.motion.y, LeaveIsNext())) {
         return;
       }
-      // The pointer is where the last movement left it.
-      if (!pending_.empty() && pending_.back().type == SDL_MOUSEMOTION) {
-        pending_.back() = event;
-        return;
-      }
       break;
     case SDL_QUIT:
       // At once, not at the next wait: a program that never waits must still
@@ -313,7 +288,7 @@ void SdlHost::Accept(const SDL_Event& event) {
     default:
       return;
   }
-  pending_.push_back(event);
+  held_.Hold(event, [](const SDL_Event& held) { return held.type == SDL_MOUSEMOTION; });
 }
 
 void SdlHost::Handle(const SDL_Event& event) {
@@ -327,7 +302,7 @@ void SdlHost::Handle(const SDL_Event& event) {
     case SDL_TEXTINPUT: {
       const std::string typed = keyboard_.Text(event.text.text);
       if (!typed.empty()) {
-        ++inputEvents_;
+        held_.Noticed();
         machine_.KeysCame();
         if (recorder_) {
           recorder_->Keys(SessionMs(), typed);
@@ -358,7 +333,7 @@ void SdlHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
     return;
   }
   if (press.typed.count > 0) {
-    ++inputEvents_;
+    held_.Noticed();
     machine_.KeysCame();
     if (recorder_) {
       recorder_->Keys(SessionMs(),
@@ -435,7 +410,7 @@ void SdlHost::PointerAt(int x, int y, bool leaving, bool& changed) {
   }
   if (machine_.MoveTo(window_->ToFrame(x, y))) {
     changed = true;
-    ++inputEvents_;
+    held_.Noticed();
     if (recorder_) {
       const MouseReading at = machine_.Mouse().Read();
       recorder_->Move(SessionMs(), at.x, at.y);
@@ -452,7 +427,7 @@ void SdlHost::HandleButton(const SDL_MouseButtonEvent& button) {
   PointerAt(button.x, button.y, false, changed);
   const bool down = button.state == SDL_PRESSED;
   if (machine_.SetButton(*which, down)) {
-    ++inputEvents_;
+    held_.Noticed();
     if (recorder_) {
       recorder_->Button(SessionMs(), *which, down);
     }
@@ -465,7 +440,7 @@ void SdlHost::RequestQuit() {
   }
   keyboard_.RequestQuit();
   Trace("quit");
-  ++inputEvents_;
+  held_.Noticed();
   if (recorder_) {
     recorder_->Quit(SessionMs());
   }
@@ -477,18 +452,9 @@ void SdlHost::RequestQuit() {
   }
 }
 
-void SdlHost::Poll(Activity& last) {
-  Service();
-  if (machine_.BeginPoll() && machine_.RunInput(SessionMs() * 1000) && !pending_.empty()) {
-    const SDL_Event event = pending_.front();
-    pending_.pop_front();
-    Handle(event);
-  }
-  if (CurrentActivity() == last && !keyboard_.Waiting() && !machine_.InHandler() && pending_.empty()) {
-    WaitForEvent(IdleDeadline());
-    PresentIfDue();
-  }
-  last = CurrentActivity();
+void SdlHost::Idle() {
+  WaitForEvent(IdleDeadline());
+  PresentIfDue();
 }
 
 void SdlHost::WaitForEvent(SteadyClock::time_point deadline) {
@@ -596,19 +562,11 @@ void SdlHost::Write(std::string_view cp866) {
 // --- keyboard ---
 
 bool SdlHost::KeyWaiting() {
-  Poll(lastKeyPoll_);
-  machine_.EndPoll();
-  return keyboard_.Waiting();
+  return held_.KeyWaiting();
 }
 
 uint8_t SdlHost::ReadKey() {
-  // Inside the event handler no events arrive, so there is nothing to wait for.
-  do {
-    Poll(lastKeyPoll_);
-    machine_.EndPoll();
-  } while (!keyboard_.Waiting() && !machine_.InHandler());
-  ++keyReads_;
-  const uint8_t code = keyboard_.Waiting() ? machine_.ReadKey() : 0;
+  const uint8_t code = held_.ReadKey();
   Trace("key " + std::to_string(code));
   return code;
 }
@@ -687,10 +645,7 @@ void SdlHost::MouseHidePointer() {
 }
 
 MouseReading SdlHost::MouseRead() {
-  Poll(lastMousePoll_);
-  const MouseReading reading = machine_.ReadMouse();
-  machine_.EndPoll();
-  return reading;
+  return held_.MouseRead();
 }
 
 void SdlHost::MouseSetPosition(int16_t x, int16_t y) {

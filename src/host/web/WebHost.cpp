@@ -5,11 +5,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <deque>
 #include <vector>
 
 #include "codec/Cp866.h"
 #include "host/FrameBuffer.h"
+#include "host/HeldInput.h"
 #include "host/machine/Dac.h"
 #include "host/machine/DosClock.h"
 #include "host/machine/Machine.h"
@@ -31,18 +31,7 @@ constexpr double kRetraceMs = 1000.0 / 60.0;
 // queue is looked at no more often than this.
 constexpr double kPumpIntervalMs = 1.0;
 
-// What a polling program could notice; equal stamps on two polls in a row
-// mean the program is only waiting.
-struct Activity {
-  uint64_t inputEvents = 0;
-  uint64_t frameGeneration = 0;
-  uint64_t dacLoads = 0;
-  uint64_t keyReads = 0;
-
-  friend bool operator==(const Activity&, const Activity&) = default;
-};
-
-class WebHost final : public Host {
+class WebHost final : public Host, private HeldInput<PageEvent>::Source {
  public:
   explicit WebHost(const HostSettings& settings) : settings_(settings) {
     machine_.Configure(!settings.noVesa, !settings.noMouse);
@@ -75,21 +64,21 @@ class WebHost final : public Host {
   void AudioUnlock() override {}
 
  private:
-  void Service();
+  // The polls' side (HeldInput::Source).
+  void Service() override;
+  uint64_t NowUs() override { return SessionUs(); }
+  void Take(const PageEvent& event) override { Handle(event); }
+  void Idle() override;
   void Pump(bool force);
-  // The page's input waits in pending_ until the magazine waits
+  // The page's input is held (HeldInput) until the magazine waits
   // (machine/WaitRule.h), as the window host's does; the quit request
   // is taken at once.
   void Accept(PageEvent event);
   void Handle(const PageEvent& event);
   void HandleKeyDown(const PageEvent& event);
-  void Poll(Activity& last);
   // Sleeps until `deadlineMs` on the page's clock, handling events and
   // presenting frames on the way.
   void SleepUntil(double deadlineMs);
-  [[nodiscard]] Activity CurrentActivity() const {
-    return Activity{inputEvents_, machine_.Frame().Generation(), machine_.Dac().Loads(), keyReads_};
-  }
   [[nodiscard]] bool FrameChanged() const {
     return machine_.Frame().Generation() != presentedGeneration_ || machine_.Dac().Loads() != presentedDac_;
   }
@@ -105,7 +94,7 @@ class WebHost final : public Host {
   // Frame, DAC, mouse driver and key buffer. No events are pumped while the
   // driver runs the program's handler, so it never runs inside itself.
   machine::Machine machine_;
-  std::deque<PageEvent> pending_;
+  HeldInput<PageEvent> held_{machine_, *this};
   std::array<uint32_t, 256> rgba_{};  // the DAC as canvas pixels (red in the lowest byte)
   std::vector<uint32_t> pixels_ = std::vector<uint32_t>(FrameBuffer::kSize);
   uint64_t presentedGeneration_ = 0;
@@ -114,11 +103,6 @@ class WebHost final : public Host {
   double lastPumpMs_ = 0;
 
   sdl::Keyboard keyboard_{machine_.KeyBufferForInput()};
-
-  uint64_t inputEvents_ = 0;
-  uint64_t keyReads_ = 0;
-  Activity lastMousePoll_{~uint64_t{0}};
-  Activity lastKeyPoll_{~uint64_t{0}};
 };
 
 // --- service points ---
@@ -147,30 +131,24 @@ void WebHost::Accept(PageEvent event) {
     // At once, not at the next wait: a program that never waits must hear it.
     if (!keyboard_.Quitting()) {
       keyboard_.RequestQuit();
-      ++inputEvents_;
+      held_.Noticed();
     }
     return;
   }
-  // The pointer is where the last movement left it.
-  if (event.kind == PageEventKind::kPointer && !pending_.empty() &&
-      pending_.back().kind == PageEventKind::kPointer) {
-    pending_.back() = std::move(event);
-    return;
-  }
-  pending_.push_back(std::move(event));
+  held_.Hold(std::move(event), [](const PageEvent& held) { return held.kind == PageEventKind::kPointer; });
 }
 
 void WebHost::Handle(const PageEvent& event) {
   switch (event.kind) {
     case PageEventKind::kPointer:
       if (machine_.HasMouse() && machine_.MoveTo(machine::FramePoint{event.a, event.b})) {
-        ++inputEvents_;
+        held_.Noticed();
       }
       break;
     case PageEventKind::kButton:
       if (machine_.HasMouse() &&
           machine_.SetButton(static_cast<machine::MouseButton>(event.a), event.b != 0)) {
-        ++inputEvents_;
+        held_.Noticed();
       }
       break;
     case PageEventKind::kKeyDown:
@@ -181,7 +159,7 @@ void WebHost::Handle(const PageEvent& event) {
       break;
     case PageEventKind::kText:
       if (!keyboard_.Text(event.text).empty()) {
-        ++inputEvents_;
+        held_.Noticed();
         machine_.KeysCame();
       }
       break;
@@ -193,7 +171,7 @@ void WebHost::Handle(const PageEvent& event) {
       click.button = static_cast<machine::MouseButton>(event.a);
       click.text = "click " + std::string(machine::ButtonWord(click.button));
       machine_.Queue(std::move(click));
-      ++inputEvents_;
+      held_.Noticed();
       break;
     }
     case PageEventKind::kQuit:
@@ -226,25 +204,16 @@ void WebHost::HandleKeyDown(const PageEvent& event) {
       break;
   }
   if (press.typed.count > 0) {
-    ++inputEvents_;
+    held_.Noticed();
     machine_.KeysCame();
   }
 }
 
-void WebHost::Poll(Activity& last) {
-  Service();
-  if (machine_.BeginPoll() && machine_.RunInput(SessionUs()) && !pending_.empty()) {
-    const PageEvent event = std::move(pending_.front());
-    pending_.pop_front();
-    Handle(event);
-  }
-  if (CurrentActivity() == last && !keyboard_.Waiting() && !machine_.InHandler() && pending_.empty()) {
-    // Nothing new: the program only waits, and so does the page.
-    WaitForPage(kIdleWaitMs, FrameChanged());
-    Pump(true);
-    PresentIfDue();
-  }
-  last = CurrentActivity();
+void WebHost::Idle() {
+  // Nothing new: the program only waits, and so does the page.
+  WaitForPage(kIdleWaitMs, FrameChanged());
+  Pump(true);
+  PresentIfDue();
 }
 
 void WebHost::SleepUntil(double deadlineMs) {
@@ -315,19 +284,11 @@ void WebHost::Write(std::string_view cp866) {
 // --- keyboard ---
 
 bool WebHost::KeyWaiting() {
-  Poll(lastKeyPoll_);
-  machine_.EndPoll();
-  return keyboard_.Waiting();
+  return held_.KeyWaiting();
 }
 
 uint8_t WebHost::ReadKey() {
-  // Inside the event handler no events arrive, so there is nothing to wait for.
-  do {
-    Poll(lastKeyPoll_);
-    machine_.EndPoll();
-  } while (!keyboard_.Waiting() && !machine_.InHandler());
-  ++keyReads_;
-  return keyboard_.Waiting() ? machine_.ReadKey() : 0;
+  return held_.ReadKey();
 }
 
 // --- clock ---
@@ -395,10 +356,7 @@ void WebHost::MouseHidePointer() {
 }
 
 MouseReading WebHost::MouseRead() {
-  Poll(lastMousePoll_);
-  const MouseReading reading = machine_.ReadMouse();
-  machine_.EndPoll();
-  return reading;
+  return held_.MouseRead();
 }
 
 void WebHost::MouseSetPosition(int16_t x, int16_t y) {
