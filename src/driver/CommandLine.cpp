@@ -105,8 +105,9 @@ std::string HelpText() {
          "Further environment settings (DOVREL_TRACE, DOVREL_RECORD, DOVREL_HOST and more)\n"
          "are in the README.\n"
          "\n"
-         "Exit status: 0 as the magazine ends, 2 without extended memory or for a\n"
-         "malformed setting, 100 for an unreadable data file, 203 for an exhausted heap.\n";
+         "Exit status: 0 as the magazine ends (a missing or damaged data file too), 2\n"
+         "without extended memory or for a malformed setting, 100 for a data file shorter\n"
+         "than its head or failing to read part-way, 203 for an exhausted heap.\n";
 }
 
 std::string VersionText() {
