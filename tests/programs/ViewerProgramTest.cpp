@@ -27,6 +27,19 @@ void WriteText(const std::filesystem::path& file, const std::string& text) {
   std::ofstream(file) << text;
 }
 
+// A window on SDL's offscreen driver, with no sound device.
+std::map<std::string, std::string> WindowEnvironment() {
+  return {{"SDL_VIDEODRIVER", "offscreen"},
+          {"SDL_RENDER_DRIVER", "software"},
+          {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
+          {"SDL_AUDIODRIVER", "dummy"}};
+}
+
+// Whether this machine's SDL could not open the offscreen window at all.
+bool NoOffscreenWindow(const ChildResult& run) {
+  return run.err.find("cannot open the window") != std::string::npos;
+}
+
 class ViewerProgram : public ::testing::Test {
  protected:
   void SetUp() override { WriteBytes(dir_ / "dovrel4.dat", codec::BuildDataFile(SmallIssue())); }
@@ -151,15 +164,12 @@ TEST_F(ViewerProgram, TheWindowReadsTheSettingsFileAndNamesItsBadLines) {
   WriteText(config / "dovrel" / "dovrel.conf", "; kept by hand\nscale = fit\nvolume = 99\nfullscreen\n");
   ChildOptions options;
   options.folder = dir_.Path();
-  options.environment = {{"SDL_VIDEODRIVER", "offscreen"},
-                         {"SDL_RENDER_DRIVER", "software"},
-                         {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
-                         {"SDL_AUDIODRIVER", "dummy"},
-                         {"XDG_CONFIG_HOME", config.Path().string()}};
+  options.environment = WindowEnvironment();
+  options.environment["XDG_CONFIG_HOME"] = config.Path().string();
   options.interruptAfterMs = 1500;
   options.boundMs = 20000;
   const ChildResult run = RunChild(kViewer, options);
-  if (run.err.find("cannot open the window") != std::string::npos) {
+  if (NoOffscreenWindow(run)) {
     GTEST_SKIP() << "SDL's offscreen driver is not available here: " << run.err;
   }
   EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -177,14 +187,11 @@ TEST_F(ViewerProgram, TheWindowReadsTheSettingsFileAndNamesItsBadLines) {
 TEST_F(ViewerProgram, SdlHostOpensAndInterruptEndsWithTheCredits) {
   ChildOptions options;
   options.folder = dir_.Path();
-  options.environment = {{"SDL_VIDEODRIVER", "offscreen"},
-                         {"SDL_RENDER_DRIVER", "software"},
-                         {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
-                         {"SDL_AUDIODRIVER", "dummy"}};
+  options.environment = WindowEnvironment();
   options.interruptAfterMs = 1500;
   options.boundMs = 20000;
   const ChildResult run = RunChild(kViewer, options);
-  if (run.err.find("cannot open the window") != std::string::npos) {
+  if (NoOffscreenWindow(run)) {
     GTEST_SKIP() << "SDL's offscreen driver is not available here: " << run.err;
   }
   EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -217,13 +224,6 @@ TEST_F(ViewerProgram, FifosInsteadOfTheFilesEndAtOnceWithTheirMessage) {
 }
 
 #if DOVREL_MODULES
-std::map<std::string, std::string> WindowEnvironment() {
-  return {{"SDL_VIDEODRIVER", "offscreen"},
-          {"SDL_RENDER_DRIVER", "software"},
-          {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
-          {"SDL_AUDIODRIVER", "dummy"}};
-}
-
 // Runs that end before the magazine needs the window or the music.
 struct EarlyEnd {
   std::string name;
@@ -315,7 +315,7 @@ TEST_F(ViewerProgram, InterruptBeforeTheWindowOpensEndsWithTheCredits) {
   options.interruptOnOutput = "Ждите, счас запустим";
   options.boundMs = 20000;
   const ChildResult run = RunChild(kViewer, options);
-  if (run.err.find("cannot open the window") != std::string::npos) {
+  if (NoOffscreenWindow(run)) {
     GTEST_SKIP() << "SDL's offscreen driver is not available here: " << run.err;
   }
   EXPECT_EQ(run.exitCode, 0) << run.err;
