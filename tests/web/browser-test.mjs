@@ -4,8 +4,18 @@
 //   damaged    a damaged data file shows the loader's own message in the text screen
 //   touch      taps on a high-density screen open a menu item, the screen then
 //              as the native program shows it
+//   tap-turn   a tap on the viewer's next-page button turns the page
 //   credits    keys take the reader out, and the credits fill the text screen
-//   music      the first click starts the module, at the rate -m asks for
+//   music      the first click starts the module, at the rate -m asks for; no
+//              byte of the player moves before it
+//   embed      both embedding forms far down a host page: no focus taken, no
+//              scroll; Tab leaves each screen; two players stay independent
+//   progress   under a slow network the progress line counts the program's
+//              and the issue's bytes before the title
+//   failures   each failure to start says what failed, in words, on the page
+//   phone      a phone upright and on its side: no horizontal scroll, the
+//              whole screen and the text screen in view
+//   reopen     an issue opened while the first run goes on takes the keys
 //
 // node browser-test.mjs CASE --viewer DIR --issue DIR --native PROGRAM --script FILE
 // Exit 0 passed, 1 failed, 77 skipped (with the reason on standard error).
@@ -81,18 +91,44 @@ function serve(roots) {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
-const server = await serve([path.resolve(viewer), path.resolve(issue)]);
+// The issue's description, as the export writes it beside the data file.
+const described = fs.mkdtempSync(path.join(os.tmpdir(), 'dovrel-web-'));
+const hasModule = fs.existsSync(path.join(issue, 'dovrel4.s3m'));
+fs.writeFileSync(path.join(described, 'issue.json'),
+  JSON.stringify({ title: 'Сквол #4', language: 'ru', data: 'dovrel4.dat', module: hasModule ? 'dovrel4.s3m' : null }));
+const hostPages = path.join(described, 'host');
+fs.mkdirSync(hostPages);
+const server = await serve([path.resolve(viewer), described, path.resolve(issue)]);
 const base = 'http://127.0.0.1:' + server.address().port + '/';
 const browser = await chromium.launch({ executablePath: chromiumPath, args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'] });
 // The touch case also runs on a high-density screen (1.5 device pixels a CSS
 // pixel), where a magazine pixel covers a fractional number of CSS pixels.
+const touchCases = ['touch', 'tap-turn', 'phone'];
 const context = await browser.newContext({
   viewport: { width: 1280, height: 800 },
-  hasTouch: which === 'touch',
+  hasTouch: touchCases.includes(which),
   deviceScaleFactor: which === 'touch' ? 1.5 : 1,
 });
 const page = await context.newPage();
-page.on('pageerror', (error) => console.error('page error: ' + error.message));
+// What the page says in the console besides a failed resource's own line
+// (which the browser writes): uncaught errors, its own complaints.
+const pageErrors = [];
+page.on('pageerror', (error) => {
+  pageErrors.push(error.message);
+  console.error('page error: ' + error.message);
+});
+page.on('console', (message) => {
+  if (message.type() === 'error' && !/^Failed to load resource/.test(message.text())) pageErrors.push(message.text());
+});
+
+// A player's frames so far (-2 while it runs nothing), by the selector of
+// its element, in the page or one of its frames.
+const framesOf = (on, selector = '#magazine') =>
+  on.evaluate((which) => { const player = document.querySelector(which).player; return player && player.current ? player.current.presented : -2; }, selector);
+async function firstFrame(on = page, selector = '#magazine') {
+  await on.waitForFunction((which) => { const player = document.querySelector(which).player; return player && player.current && player.current.presented > 0; },
+    selector, { timeout: 20000 });
+}
 
 async function finish(code) {
   await browser.close();
@@ -100,13 +136,13 @@ async function finish(code) {
   process.exit(code);
 }
 
-// Waits until the page has shown no new frame for `quietMs`.
-async function atRest(quietMs = 600, limitMs = 15000) {
+// Waits until the player has shown no new frame for `quietMs`.
+async function atRest(quietMs = 600, limitMs = 15000, on = page, selector = '#magazine') {
   const start = Date.now();
   let last = -1;
   let since = Date.now();
   while (Date.now() - start < limitMs) {
-    const now = await page.evaluate(() => (window.dovrel && window.dovrel.page() ? window.dovrel.page().presented || 0 : -2));
+    const now = await framesOf(on, selector);
     if (now !== last) { last = now; since = Date.now(); }
     else if (Date.now() - since >= quietMs) return;
     await page.waitForTimeout(100);
@@ -116,7 +152,7 @@ async function atRest(quietMs = 600, limitMs = 15000) {
 
 // The canvas's pixels against a native snapshot through the DAC's rule.
 async function canvasMatches(snap) {
-  const rgba = await page.evaluate(() => Array.from(document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data));
+  const rgba = await page.evaluate(() => Array.from(document.querySelector('#magazine canvas').getContext('2d').getImageData(0, 0, 640, 480).data));
   const level = (v) => Math.floor(((v & 63) * 255 + 31) / 63);
   let differing = 0;
   for (let i = 0; i < 640 * 480; ++i) {
@@ -129,7 +165,7 @@ async function canvasMatches(snap) {
 }
 
 async function canvasPoint(x, y) {
-  const box = await page.locator('#screen').boundingBox();
+  const box = await page.locator('#magazine canvas').boundingBox();
   return { x: box.x + (x + 0.5) * box.width / 640, y: box.y + (y + 0.5) * box.height / 480 };
 }
 
@@ -140,7 +176,7 @@ try {
     if (expected.exitCode !== 0) fail('the native run ended with ' + expected.exitCode + ': ' + expected.err);
     await page.goto(base + 'index.html?manual');
     const result = await page.evaluate(async (text) => {
-      const run = await window.dovrel.run({ script: text });
+      const run = await document.getElementById('magazine').player.run({ script: text });
       const snaps = {};
       for (const [name, files] of Object.entries(run.snaps)) snaps[name] = { idx: Array.from(files.idx), pal: Array.from(files.pal) };
       return { exitCode: run.exitCode, snaps };
@@ -167,7 +203,7 @@ try {
     if (!message) fail('the native program said nothing about the damaged file');
     await page.goto(base + 'index.html?manual');
     const result = await page.evaluate(async (bytes) => {
-      const run = await window.dovrel.run({ data: new Uint8Array(bytes), module: null });
+      const run = await document.getElementById('magazine').player.run({ data: new Uint8Array(bytes), module: null });
       return { exitCode: run.exitCode, console: run.console };
     }, Array.from(fs.readFileSync(damagedFile)));
     if (!result.console.includes(message)) fail('the text screen lacks the loader\'s message "' + message + '":\n' + result.console);
@@ -177,7 +213,7 @@ try {
     // Menu item 2 opens its section list; the pointer rests where the finger was.
     const expected = runNative('click left\nwait 400\nmove 300 180\nwait 20\nclick left\nwait 600\nsnap touched\n');
     await page.goto(base + 'index.html');
-    await page.waitForFunction(() => window.dovrel && window.dovrel.page() && window.dovrel.page().presented > 0);
+    await firstFrame();
     await atRest();
     const at = await canvasPoint(300, 180);
     await page.touchscreen.tap(at.x, at.y);
@@ -192,12 +228,14 @@ try {
     const expected = runNative('key space\nwait 400\nkey esc\n');
     const credits = expected.out.split('\n').map((l) => l.trimEnd()).filter((l) => l.trim().length > 0).slice(-3);
     await page.goto(base + 'index.html');
-    await page.waitForFunction(() => window.dovrel && window.dovrel.page() && window.dovrel.page().presented > 0);
+    await firstFrame();
     await atRest();
+    // Keys reach the magazine while its screen has the focus.
+    await page.focus('#magazine canvas');
     await page.keyboard.press('Space');
     await atRest();
     await page.keyboard.press('Escape');
-    const result = await page.evaluate(async () => { const run = await window.dovrel.result; return { exitCode: run.exitCode, console: run.console }; });
+    const result = await page.evaluate(async () => { const run = await document.getElementById('magazine').result; return { exitCode: run.exitCode, console: run.console }; });
     for (const line of credits) {
       if (!result.console.includes(line.trim())) fail('the text screen lacks the credits\' line "' + line + '":\n' + result.console);
     }
@@ -206,12 +244,12 @@ try {
     console.log('credits shown; exit code 0; "Read again" offered');
   } else if (which === 'music') {
     await page.goto(base + 'index.html?sound=-m22050');
-    await page.waitForFunction(() => window.dovrel && window.dovrel.page() && window.dovrel.page().presented > 0);
+    await firstFrame();
     const at = await canvasPoint(320, 240);
     await page.mouse.click(at.x, at.y);
-    await page.waitForFunction(() => { const player = window.dovrel.page().sound.player; return player && player.currentTime > 0.5; },
+    await page.waitForFunction(() => { const player = document.getElementById('magazine').player.sound.player; return player && player.currentTime > 0.5; },
       null, { timeout: 15000 });
-    const sound = await page.evaluate(() => { const card = window.dovrel.page().sound; return { state: card.context.state, rate: card.context.sampleRate }; });
+    const sound = await page.evaluate(() => { const card = document.getElementById('magazine').player.sound; return { state: card.context.state, rate: card.context.sampleRate }; });
     if (sound.state !== 'running' || sound.rate !== 22050) fail('the sound card is ' + JSON.stringify(sound));
     console.log('music: playing at ' + sound.rate + ' Hz after the first click');
   } else {
