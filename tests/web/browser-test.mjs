@@ -80,8 +80,9 @@ function serve(roots) {
     for (const root of roots) {
       const file = path.join(root, name);
       if (file.startsWith(root) && fs.existsSync(file) && fs.statSync(file).isFile()) {
-        response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-        response.end(fs.readFileSync(file));
+        const bytes = fs.readFileSync(file);
+        response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Content-Length': bytes.length });
+        response.end(bytes);
         return;
       }
     }
@@ -118,7 +119,7 @@ page.on('pageerror', (error) => {
   console.error('page error: ' + error.message);
 });
 page.on('console', (message) => {
-  if (message.type() === 'error' && !/^Failed to load resource/.test(message.text())) pageErrors.push(message.text());
+  if (message.type() === 'error' && !/^Failed to load resource|blocked by CORS policy/.test(message.text())) pageErrors.push(message.text());
 });
 
 // A player's frames so far (-2 while it runs nothing), by the selector of
@@ -243,8 +244,12 @@ try {
     if (!(await page.locator('#again').isVisible())) fail('no "Read again" button after the exit');
     console.log('credits shown; exit code 0; "Read again" offered');
   } else if (which === 'music') {
+    const early = [];
+    page.on('request', (request) => { if (/chiptune3|libopenmpt/.test(request.url())) early.push(request.url()); });
     await page.goto(base + 'index.html?sound=-m22050');
     await firstFrame();
+    await atRest();
+    if (early.length) fail('the player was fetched before the first click: ' + early.join(', '));
     const at = await canvasPoint(320, 240);
     await page.mouse.click(at.x, at.y);
     await page.waitForFunction(() => { const player = document.getElementById('magazine').player.sound.player; return player && player.currentTime > 0.5; },
@@ -252,6 +257,156 @@ try {
     const sound = await page.evaluate(() => { const card = document.getElementById('magazine').player.sound; return { state: card.context.state, rate: card.context.sampleRate }; });
     if (sound.state !== 'running' || sound.rate !== 22050) fail('the sound card is ' + JSON.stringify(sound));
     console.log('music: playing at ' + sound.rate + ' Hz after the first click');
+  } else if (which === 'tap-turn') {
+    // Menu item 4 opens a gallery; a tap on the next-page button turns to
+    // page 2, as a mouse user's click does after the hand's approach.
+    const expected = runNative('click left\nwait 400\nmove 320 270\nwait 20\nclick left\nwait 800\n' +
+      'move 414 447\nwait 20\nmove 413 447\nwait 20\nclick left\nwait 1500\nsnap turned\n');
+    await page.goto(base + 'index.html');
+    await firstFrame();
+    await atRest();
+    for (const [x, y] of [[320, 270], [320, 270], [413, 447]]) {
+      const at = await canvasPoint(x, y);
+      await page.touchscreen.tap(at.x, at.y);
+      await atRest(1000);
+    }
+    const differing = await canvasMatches(expected.snap('turned'));
+    if (process.env.DOVREL_WEB_SHOTS) await page.screenshot({ path: path.join(process.env.DOVREL_WEB_SHOTS, 'tap-turn.png') });
+    if (differing !== 0) fail(differing + ' pixels differ from the native program\'s page 2 of the gallery');
+    console.log('tap-turn: the tap on the next-page button turned to page 2');
+  } else if (which === 'embed') {
+    // An autofocused search box at the top, both forms of the player far
+    // below it, and a field after them.
+    fs.writeFileSync(path.join(hostPages, 'embed.html'), `<!doctype html><html><body>
+<input id="search" autofocus>
+<div style="height: 1500px"></div>
+<iframe id="frame" src="/index.html?embed" width="640" height="480"></iframe>
+<div style="height: 200px"></div>
+<dovrel-magazine id="one" issue="/" style="width: 640px"></dovrel-magazine>
+<dovrel-magazine id="two" issue="/" style="width: 640px"></dovrel-magazine>
+<input id="after">
+<script type="module" src="/dovrel-magazine.js"></script>
+</body></html>`);
+    await page.goto(base + 'host/embed.html');
+    const frame = page.frameLocator('#frame');
+    const inner = await (await page.waitForSelector('#frame')).contentFrame();
+    await inner.waitForFunction(() => document.querySelector('#magazine') && document.querySelector('#magazine').player);
+    await Promise.all([firstFrame(inner), firstFrame(page, '#one'), firstFrame(page, '#two')]);
+    await Promise.all([atRest(600, 15000, inner), atRest(600, 15000, page, '#one'), atRest(600, 15000, page, '#two')]);
+    const state = await page.evaluate(() => ({ focus: document.activeElement.id, scroll: scrollY }));
+    if (state.focus !== 'search' || state.scroll !== 0) fail('loading moved the focus or the scroll: ' + JSON.stringify(state));
+    const bare = await inner.evaluate(() => ({ header: getComputedStyle(document.querySelector('header')).display, text: document.body.scrollHeight <= innerHeight }));
+    if (bare.header !== 'none' || !bare.text) fail('the embedded page is not the screen alone: ' + JSON.stringify(bare));
+    console.log('embed: both forms loaded; the search box kept the focus, the page its scroll');
+
+    // Tab leaves each screen: from the frame's into the page, from the
+    // element's to the next field.
+    const focusedIn = (on) => on.evaluate(() => (document.activeElement ? document.activeElement.tagName + '.' + document.activeElement.className : ''));
+    const cases = [
+      { name: 'the frame', focus: () => frame.locator('canvas').focus(), left: async () => !(await focusedIn(inner)).startsWith('CANVAS') },
+      { name: 'the element', focus: () => page.locator('#two canvas').focus(), left: async () => (await page.evaluate(() => document.activeElement.id)) === 'after' },
+    ];
+    for (const each of cases) {
+      await each.focus();
+      await page.keyboard.press('Tab');
+      if (!(await each.left())) fail('Tab stayed in ' + each.name + '\'s screen');
+      console.log('embed: Tab left ' + each.name + '\'s screen');
+    }
+
+    // Two players: the click and the key go to the one clicked alone.
+    const pixels = (selector) => page.evaluate((which) => {
+      const canvas = document.querySelector(which + ' canvas');
+      return Array.from(canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data.filter((v, i) => i % 97 === 0)).join(',');
+    }, selector);
+    const twoBefore = await pixels('#two');
+    const oneFrames = await framesOf(page, '#one');
+    await page.locator('#one canvas').click();
+    await atRest(600, 15000, page, '#one');
+    await page.keyboard.press('Escape');
+    await atRest(600, 15000, page, '#one');
+    if ((await framesOf(page, '#one')) === oneFrames) fail('the clicked player showed nothing new');
+    if ((await pixels('#two')) !== twoBefore) fail('the other player changed with the first one\'s input');
+    console.log('embed: two players on one page, each with its own input');
+  } else if (which === 'progress') {
+    const network = await context.newCDPSession(page);
+    await network.send('Network.enable');
+    await network.send('Network.emulateNetworkConditions', { offline: false, latency: 150, downloadThroughput: 200 * 1024, uploadThroughput: 200 * 1024 });
+    await page.goto(base + 'index.html');
+    const seen = new Set();
+    const partial = /the program (\d+) KB of (\d+) KB.*the issue (\d+) KB/;
+    let counting = null;
+    for (let i = 0; i < 400 && !counting; ++i) {
+      const text = await page.locator('#magazine .dovrel-text').textContent();
+      seen.add(text.trim());
+      const found = text.match(partial);
+      if (found && Number(found[1]) < Number(found[2])) counting = found[0];
+      else await page.waitForTimeout(50);
+    }
+    if (!counting) fail('no progress line counting the program\'s and the issue\'s bytes; the text screen showed:\n' + [...seen].join('\n'));
+    await firstFrame();
+    console.log('progress: "' + counting + '…" before the title');
+  } else if (which === 'failures') {
+    const closed = await serve([described]);
+    const refusedPort = closed.address().port;
+    closed.close();
+    const crossOrigin = 'http://localhost:' + server.address().port + '/';
+    const table = [
+      { name: 'a cross-origin issue', address: 'index.html?issue=' + encodeURIComponent(crossOrigin), words: ['did not let this page read ' + crossOrigin, 'Access-Control-Allow-Origin'] },
+      { name: 'a missing issue', address: 'index.html?issue=nowhere/', words: ['could not fetch ' + base + 'nowhere/dovrel4.dat: 404'] },
+      { name: 'a missing script', address: 'index.html?script=missing.script', words: ['could not fetch ' + base + 'missing.script: 404'] },
+      { name: 'a refused port', address: 'index.html?script=' + encodeURIComponent('http://127.0.0.1:' + refusedPort + '/a.script'), words: ['no answer from the server', 'a.script'] },
+      { name: 'a javascript: issue', address: 'index.html?issue=' + encodeURIComponent('javascript:alert(1)'), words: ['javascript: address', 'http or https'] },
+      { name: 'the page opened as a file', address: 'file://' + path.join(viewer, 'index.html'), words: ['opened as a file', 'python3 -m http.server'] },
+    ];
+    for (const each of table) {
+      pageErrors.length = 0;
+      await page.goto(each.address.startsWith('file:') ? each.address : base + each.address);
+      const said = await page.waitForFunction((words) => {
+        const text = document.querySelector('.dovrel-text').textContent;
+        return words.every((word) => text.includes(word)) ? text : null;
+      }, each.words, { timeout: 10000 }).then((handle) => handle.jsonValue()).catch(() => null);
+      if (!said) fail(each.name + ': the text screen does not say ' + JSON.stringify(each.words) + ':\n' + (await page.locator('.dovrel-text').textContent()));
+      if (pageErrors.length && !each.address.startsWith('file:')) fail(each.name + ': the console has ' + JSON.stringify(pageErrors));
+      console.log(each.name + ': ' + said.trim().split('\n')[0]);
+    }
+  } else if (which === 'phone') {
+    const table = [
+      { name: 'upright', viewport: { width: 390, height: 844 } },
+      { name: 'on its side', viewport: { width: 844, height: 390 } },
+    ];
+    for (const each of table) {
+      const phone = await browser.newContext({ viewport: each.viewport, isMobile: true, hasTouch: true, deviceScaleFactor: 3 });
+      const tab = await phone.newPage();
+      await tab.goto(base + 'index.html');
+      await tab.waitForFunction(() => document.querySelector('.dovrel-text').textContent.length > 0);
+      const inView = (selector) => tab.evaluate((which) => {
+        const box = document.querySelector(which).getBoundingClientRect();
+        return { scroll: document.documentElement.scrollWidth - innerWidth, left: box.left, right: box.right - innerWidth, bottom: box.bottom - innerHeight };
+      }, selector);
+      const text = await inView('.dovrel-text');
+      if (text.scroll > 0 || text.left < 0 || text.right > 0) fail(each.name + ': the text screen does not fit: ' + JSON.stringify(text));
+      await firstFrame(tab);
+      const screen = await inView('#magazine canvas');
+      if (screen.scroll > 0 || screen.left < 0 || screen.right > 0.5 || screen.bottom > 0.5) fail(each.name + ': the screen is not all in view: ' + JSON.stringify(screen));
+      console.log('phone ' + each.name + ': no horizontal scroll, the whole screen in view');
+      await phone.close();
+    }
+  } else if (which === 'reopen') {
+    await page.goto(base + 'index.html');
+    await firstFrame();
+    await page.evaluate(() => { window.firstRun = document.getElementById('magazine').player.current; });
+    await page.setInputFiles('#open-files', path.join(issue, 'dovrel4.dat'));
+    await page.waitForFunction(() => { const run = document.getElementById('magazine').player.current; return run && run !== window.firstRun && run.presented > 0; },
+      null, { timeout: 20000 });
+    await atRest();
+    await page.focus('#magazine canvas');
+    await page.keyboard.press('Space');
+    await atRest();
+    await page.keyboard.press('Escape');
+    const exitCode = await page.evaluate(() => Promise.race([document.getElementById('magazine').player.current.ended,
+      new Promise((resolve) => setTimeout(() => resolve('still running'), 10000))]));
+    if (exitCode !== 0) fail('the second issue did not take the keys: ' + exitCode);
+    console.log('reopen: the second issue took Space and Escape, and ended with 0');
   } else {
     fail('no such case: ' + which);
   }

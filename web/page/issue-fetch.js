@@ -28,14 +28,25 @@ export function addressOf(url, base, what) {
   return address;
 }
 
-// The words for a fetch that threw (no answer at all): a server of another
-// origin that does not share its files, or none answering.
-export function unreachableFailure(address, pageOrigin) {
-  if (address.origin !== pageOrigin) {
-    return new FetchFailure(`dovrel: ${address.origin} did not let this page read ${address.href} (a cross-origin request, refused or unanswered).`,
+// The words for a fetch that threw: a server of another origin that
+// answered (`answered`) but does not share its files, or no server answering.
+export function unreachableFailure(address, pageOrigin, answered) {
+  if (answered && address.origin !== pageOrigin) {
+    return new FetchFailure(`dovrel: ${address.origin} did not let this page read ${address.href} (a cross-origin request).`,
       `Put the issue on the page's own site (${pageOrigin}), or have that server allow it (Access-Control-Allow-Origin).`);
   }
-  return new FetchFailure(`dovrel: no answer from the server for ${address.href}.`, 'Check that the web server is running, then reload the page.');
+  return new FetchFailure(`dovrel: no answer from the server for ${address.href}.`, 'Check the address and that its web server is running, then reload the page.');
+}
+
+// Whether a server answers at all: a request that reads nothing of the
+// answer is not subject to the cross-origin rule.
+async function answers(address) {
+  try {
+    await fetch(address, { mode: 'no-cors', method: 'HEAD' });
+    return true;
+  } catch {
+    return false;
+  }
 }
 
 export function statusFailure(address, response) {
@@ -50,7 +61,7 @@ export async function fetchBytes(address, { progress = () => {}, optional = fals
   try {
     response = await fetch(address);
   } catch {
-    throw unreachableFailure(address, origin);
+    throw unreachableFailure(address, origin, address.origin !== origin && (await answers(address)));
   }
   if (optional && response.status === 404) return null;
   if (!response.ok) throw statusFailure(address, response);

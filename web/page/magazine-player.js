@@ -104,15 +104,19 @@ export class MagazinePlayer {
     this.lastOptions = options;
     let loaded;
     try {
-      loaded = await this.load(options);
+      page.loading = true;
+      loaded = await this.load(options, page);
     } catch (error) {
       if (!(error instanceof FetchFailure)) throw error;
+      page.loading = false;
       if (this.current !== page) return { exitCode: null, console: '', lines: [], snaps: {} };
+      this.text.clear();
       this.text.failure(error.message, error.hint);
       this.current = null;
       if (this.again) this.again.hidden = false;
       return { exitCode: null, console: this.text.text, lines: [], snaps: {}, failure: error.message };
     }
+    page.loading = false;
     if (this.current !== page) return { exitCode: null, console: '', lines: [], snaps: {} };
     this.lastOptions = { ...options, data: loaded.data, module: loaded.module, script: loaded.script, scriptUrl: undefined };
     this.describe(loaded.description);
@@ -125,7 +129,7 @@ export class MagazinePlayer {
   }
 
   // The program, the issue and the script, with the progress line.
-  async load(options) {
+  async load(options, page) {
     const origin = this.window.location.origin;
     const base = this.document.baseURI;
     const parts = [];
@@ -133,6 +137,7 @@ export class MagazinePlayer {
       const part = { name, received: 0, total: 0 };
       parts.push(part);
       return (received, total) => {
+        if (!page.loading) return;
         part.received = received;
         part.total = total;
         this.text.progress(progressLine(parts));

@@ -13,12 +13,18 @@ export const EDGE_LEFT = 10;
 export const EDGE_RIGHT = 620;
 
 // The moves that bring the pointer onto `point`: from the left, past it to
-// the right, back onto it; so it has just moved both ways.
+// the right, back onto it; so it has just moved both ways. The program's
+// side merges moves in a row into the last (the pointer is where the last
+// one left it), so each is followed by the left button's state, up as it
+// is, which keeps the next move its own and changes nothing.
 export function approachMoves(point) {
   const lo = Math.min(point.x, EDGE_LEFT);
   const hi = Math.max(point.x, EDGE_RIGHT);
   const clamp = (x) => Math.max(lo, Math.min(hi, x));
-  return [clamp(point.x - 1), clamp(point.x + 1), point.x].map((x) => ({ kind: EventKind.pointer, a: x, b: point.y }));
+  return [clamp(point.x - 1), clamp(point.x + 1), point.x].flatMap((x) => [
+    { kind: EventKind.pointer, a: x, b: point.y },
+    { kind: EventKind.button, a: LEFT, b: 0 },
+  ]);
 }
 
 export class TouchGestures {
