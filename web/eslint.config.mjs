@@ -4,7 +4,7 @@ import js from '@eslint/js';
 
 const browser = Object.fromEntries(
   ['window', 'document', 'location', 'navigator', 'screen', 'customElements', 'HTMLElement', 'CustomEvent', 'URL', 'URLSearchParams',
-    'fetch', 'Response', 'TextDecoder', 'AudioContext', 'AudioWorkletNode', 'ResizeObserver', 'requestAnimationFrame',
+    'fetch', 'Response', 'AbortController', 'TextDecoder', 'AudioContext', 'AudioWorkletNode', 'ResizeObserver', 'requestAnimationFrame',
     'cancelAnimationFrame', 'setTimeout', 'clearTimeout', 'performance', 'addEventListener', 'innerWidth', 'innerHeight',
     'scrollY', 'devicePixelRatio', 'getComputedStyle', 'console'].map((name) => [name, 'readonly']),
 );

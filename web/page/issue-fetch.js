@@ -56,11 +56,12 @@ export function statusFailure(address, response) {
 
 // The bytes of `address`; `progress(received, total)` as they come (total 0
 // when the server does not say). `optional`: null for a 404 instead of a failure.
-export async function fetchBytes(address, { progress = () => {}, optional = false, origin } = {}) {
+export async function fetchBytes(address, { progress = () => {}, optional = false, origin, signal } = {}) {
   let response;
   try {
-    response = await fetch(address);
-  } catch {
+    response = await fetch(address, { signal });
+  } catch (error) {
+    if (signal && signal.aborted) throw error;
     throw unreachableFailure(address, origin, address.origin !== origin && (await answers(address)));
   }
   if (optional && response.status === 404) return null;
@@ -87,8 +88,10 @@ export async function fetchBytes(address, { progress = () => {}, optional = fals
   return bytes;
 }
 
+// The text of `address`; null for an optional one the server does not have.
 export async function fetchText(address, options) {
-  return new TextDecoder().decode(await fetchBytes(address, options));
+  const bytes = await fetchBytes(address, options);
+  return bytes ? new TextDecoder().decode(bytes) : null;
 }
 
 // The issue's description (issue.json beside its data file): title,

@@ -164,11 +164,14 @@ export class MagazinePlayer {
     const dataFile = /\.dat$/i.test(address.pathname);
     const folder = dataFile ? new URL('./', address) : new URL(address.href.replace(/\/?([?#].*)?$/, '/'));
     let description = issueDescription(null);
+    const progress = counted('the issue');
+    // The data file under its usual name comes while issue.json is on its
+    // way (a round trip less); another name in it makes that one go.
+    const guessed = new AbortController();
+    const guess = fetchBytes(dataFile ? address : new URL(description.data, folder), { progress, origin, signal: guessed.signal });
+    guess.catch(() => {});
     if (!dataFile) {
-      const json = await fetchText(new URL('issue.json', folder), { optional: true, origin }).catch((error) => {
-        if (error instanceof FetchFailure) throw error;
-        return null;
-      });
+      const json = await fetchText(new URL('issue.json', folder), { optional: true, origin });
       if (json) {
         try {
           description = issueDescription(JSON.parse(json));
@@ -177,12 +180,14 @@ export class MagazinePlayer {
         }
       }
     }
-    const dataAddress = dataFile ? address : new URL(description.data, folder);
-    const [data, module] = await Promise.all([
-      fetchBytes(dataAddress, { progress: counted('the issue'), origin }),
-      description.module ? fetchBytes(new URL(description.module, folder), { progress: counted('the music'), origin }) : null,
-    ]);
-    return { description, data, module };
+    let data = guess;
+    if (!dataFile && description.data !== issueDescription(null).data) {
+      guessed.abort();
+      data = fetchBytes(new URL(description.data, folder), { progress, origin });
+    }
+    const module = description.module ? fetchBytes(new URL(description.module, folder), { progress: counted('the music'), origin }) : null;
+    const [dataBytes, moduleBytes] = await Promise.all([data, module]);
+    return { description, data: dataBytes, module: moduleBytes };
   }
 
   describe(description) {

@@ -46,6 +46,7 @@ export class RunPage {
     this.image.data.set(rgba);
     context.putImageData(this.image, 0, 0);
     this.presented += 1;
+    this.lastPresentAt = performance.now();
     this.player.root.dispatchEvent(new CustomEvent('dovrel-frame', { bubbles: true }));
   }
 
