@@ -107,25 +107,39 @@ export class MagazinePlayer {
       page.loading = true;
       loaded = await this.load(options, page);
     } catch (error) {
-      if (!(error instanceof FetchFailure)) throw error;
       page.loading = false;
-      if (this.current !== page) return { exitCode: null, console: '', lines: [], snaps: {} };
-      this.text.clear();
-      this.text.failure(error.message, error.hint);
-      this.current = null;
-      if (this.again) this.again.hidden = false;
-      return { exitCode: null, console: this.text.text, lines: [], snaps: {}, failure: error.message };
+      return this.failed(page, error);
     }
     page.loading = false;
     if (this.current !== page) return { exitCode: null, console: '', lines: [], snaps: {} };
     this.lastOptions = { ...options, data: loaded.data, module: loaded.module, script: loaded.script, scriptUrl: undefined };
     this.describe(loaded.description);
-    const result = await this.start(page, loaded, options);
+    let result;
+    try {
+      result = await this.start(page, loaded, options);
+    } catch (error) {
+      page.programEnded(null);
+      return this.failed(page, error);
+    }
     if (this.current === page) {
       this.current = null;
       if (this.again) this.again.hidden = false;
     }
     return result;
+  }
+
+  // A run that could not start: its words on the text screen.
+  failed(page, error) {
+    if (this.current !== page) return { exitCode: null, console: '', lines: [], snaps: {} };
+    const failure = error instanceof FetchFailure ? error
+      : new FetchFailure(`dovrel: the page could not start the magazine: ${error && error.message ? error.message : error}.`,
+        'Reload the page; a browser without WebAssembly or ES modules cannot run it.');
+    this.text.clear();
+    this.text.failure(failure.message, failure.hint);
+    this.showGraphics(false);
+    this.current = null;
+    if (this.again) this.again.hidden = false;
+    return { exitCode: null, console: this.text.text, lines: [], snaps: {}, failure: failure.message };
   }
 
   // The program, the issue and the script, with the progress line.
