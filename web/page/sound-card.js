@@ -59,10 +59,12 @@ export class SoundCard {
   }
 
   makeContext() {
+    // Background music wants no low latency: larger buffers wake the audio
+    // thread less often.
     try {
-      this.context = new AudioContext({ sampleRate: this.wanted.rate });
+      this.context = new AudioContext({ sampleRate: this.wanted.rate, latencyHint: 'playback' });
     } catch {
-      this.context = new AudioContext();
+      this.context = new AudioContext({ latencyHint: 'playback' });
     }
     this.output = this.context.createGain();
     this.output.connect(this.context.destination);
