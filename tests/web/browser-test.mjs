@@ -7,7 +7,8 @@
 //   tap-turn   a tap on the viewer's next-page button turns the page
 //   credits    keys take the reader out, and the credits fill the text screen
 //   music      the first click starts the module, at the rate -m asks for; no
-//              byte of the player moves before it
+//              byte of the player moves before it; issue.json's title and
+//              language are the page's, and without a module none is asked for
 //   embed      both embedding forms far down a host page: no focus taken, no
 //              scroll; Tab leaves each screen; two players stay independent
 //   progress   under a slow network the progress line counts the program's
@@ -257,6 +258,21 @@ try {
     const sound = await page.evaluate(() => { const card = document.getElementById('magazine').player.sound; return { state: card.context.state, rate: card.context.sampleRate }; });
     if (sound.state !== 'running' || sound.rate !== 22050) fail('the sound card is ' + JSON.stringify(sound));
     console.log('music: playing at ' + sound.rate + ' Hz after the first click');
+    const named = await page.evaluate(() => ({ title: document.title, lang: document.getElementById('magazine').lang }));
+    if (named.title !== 'Сквол #4' || named.lang !== 'ru') fail('the title and language of issue.json are not the page\'s: ' + JSON.stringify(named));
+    console.log('music: the page has the issue\'s title and language');
+
+    // An issue whose description names no module: none is asked for.
+    const silent = path.join(described, 'silent');
+    fs.mkdirSync(silent);
+    fs.copyFileSync(path.join(issue, 'dovrel4.dat'), path.join(silent, 'dovrel4.dat'));
+    fs.writeFileSync(path.join(silent, 'issue.json'), JSON.stringify({ title: 'Тихий', language: 'ru', data: 'dovrel4.dat', module: null }));
+    const asked = [];
+    page.on('request', (request) => { if (/\.s3m$/.test(request.url())) asked.push(request.url()); });
+    await page.goto(base + 'index.html?issue=silent/');
+    await firstFrame();
+    if (asked.length) fail('a module was asked for though issue.json names none: ' + asked.join(', '));
+    console.log('music: no module asked for an issue without one');
   } else if (which === 'tap-turn') {
     // Menu item 4 opens a gallery; a tap on the next-page button turns to
     // page 2, as a mouse user's click does after the hand's approach.
