@@ -50,11 +50,11 @@ export class MagazinePlayer {
   fit() {
     const full = this.document.fullscreenElement === this.root;
     const view = { w: this.window.innerWidth, h: this.window.innerHeight };
-    let box;
-    if (full) box = { w: this.window.screen.width || view.w, h: this.window.screen.height || view.h };
-    else if (this.bare) box = { w: this.root.clientWidth || view.w, h: this.root.clientHeight || view.h };
-    else box = { w: this.root.clientWidth || view.w, h: view.h - Math.max(0, this.root.offsetTop) - 8 };
-    if (full) box = { w: Math.min(box.w, view.w), h: Math.min(box.h, view.h) };
+    // Fullscreen: the whole screen; bare: the element's box; on the page:
+    // its width, and the window's height below the header.
+    let box = view;
+    if (!full && this.bare) box = { w: this.root.clientWidth || view.w, h: this.root.clientHeight || view.h };
+    else if (!full) box = { w: this.root.clientWidth || view.w, h: view.h - Math.max(0, this.root.offsetTop) - 8 };
     const size = screenSize({ box, ratio: this.window.devicePixelRatio || 1, width: this.canvas.width, height: this.canvas.height, mode: this.scale });
     this.canvas.style.width = size.width + 'px';
     this.canvas.style.height = size.height + 'px';
