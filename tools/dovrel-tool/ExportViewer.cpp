@@ -5,13 +5,13 @@
 
 #include "Cli.h"
 #include "FileIo.h"
+#include "format/FileNames.h"
 
 namespace dovrel::tool {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kModuleName = "dovrel4.s3m";
 constexpr const char* kSiteFolder = "site";
 
 // The site's cover page points back to the page.
@@ -58,10 +58,10 @@ void WriteViewerFolder(const fs::path& folder, const fs::path& viewerFiles, cons
   }
   MakeFolder(folder);
   CopyTree(viewerFiles, folder);
-  WriteFileBytes(folder / "dovrel4.dat", ReadFileBytes(dataFile));
-  const fs::path module = dataFile.parent_path() / kModuleName;
+  WriteFileBytes(folder / format::kDataFileName, ReadFileBytes(dataFile));
+  const fs::path module = dataFile.parent_path() / format::kModuleFileName;
   if (fs::is_regular_file(module, error)) {
-    WriteFileBytes(folder / kModuleName, ReadFileBytes(module));
+    WriteFileBytes(folder / format::kModuleFileName, ReadFileBytes(module));
   }
   LinkBack(site);
   for (const auto& [name, bytes] : site) {
