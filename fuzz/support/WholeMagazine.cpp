@@ -56,7 +56,7 @@ const std::filesystem::path& RunFolder() {
 }
 
 const std::vector<uint8_t>& ExampleModule() {
-  static const std::vector<uint8_t> module = codec::s3m::WriteS3m(testing::ExampleSong());
+  static const std::vector<uint8_t> module = authoring::s3m::WriteS3m(testing::ExampleSong());
   return module;
 }
 

@@ -42,7 +42,7 @@ bool NoOffscreenWindow(const ChildResult& run) {
 
 class ViewerProgram : public ::testing::Test {
  protected:
-  void SetUp() override { WriteBytes(dir_ / "dovrel4.dat", codec::BuildDataFile(SmallIssue())); }
+  void SetUp() override { WriteBytes(dir_ / "dovrel4.dat", authoring::BuildDataFile(SmallIssue())); }
 
   ChildOptions Headless(const std::string& script) {
     WriteText(dir_ / "script.txt", script);
@@ -210,7 +210,7 @@ TEST_F(ViewerProgram, FifosInsteadOfTheFilesEndAtOnceWithTheirMessage) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    WriteBytes(dir / "dovrel4.dat", codec::BuildDataFile(SmallIssue()));
+    WriteBytes(dir / "dovrel4.dat", authoring::BuildDataFile(SmallIssue()));
     std::filesystem::remove(dir / c.name);
     ASSERT_EQ(::mkfifo((dir / c.name).c_str(), 0600), 0);
     ChildOptions options;

@@ -34,6 +34,6 @@ void WriteBytes(const std::filesystem::path& file, std::span<const uint8_t> byte
 // pages with links, texts 2 and 3 as section lists), 12 band frames of
 // 640 × 90, highlights 13-17, the counter box 18, empty sprites 19 and 20,
 // and a font whose every glyph differs.
-codec::IssueContent SmallIssue();
+authoring::IssueContent SmallIssue();
 
 }  // namespace dovrel::testing

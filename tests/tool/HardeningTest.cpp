@@ -40,7 +40,7 @@ class PackRefuses : public ::testing::TestWithParam<PackCase> {};
 TEST_P(PackRefuses, NamesTheLineAndWritesNothing) {
   const PackCase& c = GetParam();
   TempDir dir;
-  WriteBytes(dir / "in.dat", codec::BuildDataFile(SmallIssue()));
+  WriteBytes(dir / "in.dat", authoring::BuildDataFile(SmallIssue()));
   ASSERT_EQ(RunTool({"unpack", (dir / "in.dat").string(), "-o", (dir / "src").string()}).exitCode, 0);
   WriteText(dir / "outside.txt", "* a foreign text\n");
   c.edit(dir.Path());
@@ -127,7 +127,7 @@ class ToolOutputs : public ::testing::TestWithParam<CommandCase> {};
 TEST_P(ToolOutputs, RefusesWhatWouldLoseDataAndSaysWhy) {
   const CommandCase& c = GetParam();
   TempDir dir;
-  WriteBytes(dir / "in.dat", codec::BuildDataFile(SmallIssue()));
+  WriteBytes(dir / "in.dat", authoring::BuildDataFile(SmallIssue()));
   const ToolResult result = RunTool(c.prepare(dir.Path()));
   EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
   EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
@@ -165,15 +165,15 @@ INSTANTIATE_TEST_SUITE_P(
         // once, and no more kept than the viewer's store could hold.
         CommandCase{"unpack_records_sharing_one_huge_stream",
                     [](const fs::path& d) {
-                      codec::BuildOptions options;
-                      options.exploded[codec::GalleryEntry(1)] = std::vector<uint8_t>(size_t{8} << 20, 0);
+                      authoring::BuildOptions options;
+                      options.exploded[authoring::GalleryEntry(1)] = std::vector<uint8_t>(size_t{8} << 20, 0);
                       options.patchDirectory = [](format::DataDirectory& directory) {
                         directory.galleryCount = 100;
                         for (auto& record : directory.galleries) {
                           record.offset = directory.galleries[0].offset;
                         }
                       };
-                      WriteBytes(d / "shared.dat", codec::BuildDataFile(SmallIssue(), options));
+                      WriteBytes(d / "shared.dat", authoring::BuildDataFile(SmallIssue(), options));
                       return std::vector<std::string>{"unpack", (d / "shared.dat").string(), "-o",
                                                       (d / "src").string()};
                     },
@@ -269,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
             0, "",
             [](const fs::path& d) {
               EXPECT_TRUE(fs::is_symlink(d / "out.dat"));
-              EXPECT_EQ(ReadBytes(d / "real.dat"), codec::BuildDataFile(SmallIssue()));
+              EXPECT_EQ(ReadBytes(d / "real.dat"), authoring::BuildDataFile(SmallIssue()));
             }},
         CommandCase{
             "pack_onto_a_fifo_nobody_reads",
@@ -308,7 +308,7 @@ TEST(ToolOutput, ExportTextOnAFullDiskExitsWithOne) {
 // A full disk halfway through unpack: the old source stays as it was.
 TEST(ToolOutput, UnpackOnAFullDiskLeavesTheOldSourceWhole) {
   TempDir dir;
-  WriteBytes(dir / "in.dat", codec::BuildDataFile(SmallIssue()));
+  WriteBytes(dir / "in.dat", authoring::BuildDataFile(SmallIssue()));
   ASSERT_EQ(RunTool({"unpack", (dir / "in.dat").string(), "-o", (dir / "whole").string()}).exitCode, 0);
   const SmallDisk disk(dir / "disk", "size=96k");
   if (!disk.Mounted()) {

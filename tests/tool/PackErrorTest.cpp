@@ -151,7 +151,7 @@ class Pack : public ::testing::TestWithParam<size_t> {};
 TEST_P(Pack, RefusesTheSourceAndSaysWhere) {
   const PackCase& c = Cases()[GetParam()];
   TempDir dir;
-  WriteBytes(dir / "in.dat", codec::BuildDataFile(SmallIssue()));
+  WriteBytes(dir / "in.dat", authoring::BuildDataFile(SmallIssue()));
   ASSERT_EQ(RunTool({"unpack", (dir / "in.dat").string(), "-o", (dir / "src").string()}).exitCode, 0);
   c.edit(dir / "src");
   const ToolResult pack = RunTool({"pack", (dir / "src").string(), "-o", (dir / "out.dat").string()});

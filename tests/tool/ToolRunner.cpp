@@ -89,15 +89,15 @@ std::vector<ExplodedEntry> ExplodeEntries(const std::vector<uint8_t>& file) {
   const format::DataDirectory d = format::ParseDirectory(
       std::span<const uint8_t>{file}.subspan<format::kMagicSize, format::kDirectorySize>());
   std::vector<ExplodedEntry> entries;
-  entries.push_back({codec::kSpriteBankEntry, Explode(file, d.spriteBank.offset)});
+  entries.push_back({authoring::kSpriteBankEntry, Explode(file, d.spriteBank.offset)});
   for (int n = 1; n <= d.pictureCount; ++n) {
-    entries.push_back({codec::PictureEntry(n), Explode(file, d.Picture(n).offset)});
+    entries.push_back({authoring::PictureEntry(n), Explode(file, d.Picture(n).offset)});
   }
   for (int n = 1; n <= d.galleryCount; ++n) {
-    entries.push_back({codec::GalleryEntry(n), Explode(file, d.GalleryEntry(n).offset)});
+    entries.push_back({authoring::GalleryEntry(n), Explode(file, d.GalleryEntry(n).offset)});
   }
   for (int n = 1; n <= d.textCount; ++n) {
-    entries.push_back({codec::TextEntryId(n), Explode(file, d.Text(n).offset)});
+    entries.push_back({authoring::TextEntryId(n), Explode(file, d.Text(n).offset)});
   }
   return entries;
 }

@@ -27,7 +27,7 @@ void WriteText(const std::filesystem::path& file, const std::string& text);
 // The exploded bytes of every loaded entry, in loading order, as the loader
 // would store them.
 struct ExplodedEntry {
-  codec::EntryId id;
+  authoring::EntryId id;
   std::vector<uint8_t> bytes;
 };
 std::vector<ExplodedEntry> ExplodeEntries(const std::vector<uint8_t>& file);

@@ -17,7 +17,7 @@
 #include "authoring/Implode.h"
 #include "format/DataDirectory.h"
 
-namespace dovrel::codec {
+namespace dovrel::authoring {
 
 inline constexpr size_t kFontBytes = 4096;  // 256 glyphs × 16 rows, bit 7 leftmost
 inline constexpr size_t kPaletteBytes = 768;
@@ -120,4 +120,4 @@ struct IssueContent {
   std::array<format::DirectoryEntry, format::kTextCapacity> textRecords{};
 };
 
-}  // namespace dovrel::codec
+}  // namespace dovrel::authoring

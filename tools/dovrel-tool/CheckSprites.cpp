@@ -69,20 +69,21 @@ void CheckSprite(int s, const format::SpriteIndex& index, std::span<const uint8_
             std::to_string(bank.size()) + " bytes)");
     return;
   }
-  const codec::SpriteKind kind = band ? codec::SpriteKind::kBandFrame : codec::SpriteKind::kTransparent;
-  const codec::DecodedSprite decoded =
-      codec::DecodeSpriteRle(bank.subspan(static_cast<size_t>(start), packed), width, rows, kind);
+  const authoring::SpriteKind kind =
+      band ? authoring::SpriteKind::kBandFrame : authoring::SpriteKind::kTransparent;
+  const authoring::DecodedSprite decoded =
+      authoring::DecodeSpriteRle(bank.subspan(static_cast<size_t>(start), packed), width, rows, kind);
   switch (decoded.error) {
-    case codec::SpriteRleError::kNone:
+    case authoring::SpriteRleError::kNone:
       break;
-    case codec::SpriteRleError::kTruncated:
+    case authoring::SpriteRleError::kTruncated:
       problem("its data ends early: " + std::to_string(packed) + " bytes do not fill its " +
               std::to_string(width) + " x " + std::to_string(rows) + " pixels");
       break;
-    case codec::SpriteRleError::kZeroRun:
+    case authoring::SpriteRleError::kZeroRun:
       problem("its data holds a run of length 0 (byte C0h)");
       break;
-    case codec::SpriteRleError::kRunAcrossRowEnd:
+    case authoring::SpriteRleError::kRunAcrossRowEnd:
       if (band) {
         problem("a run passes the end of the last row: the frame draws below itself");
       } else {
@@ -95,7 +96,7 @@ void CheckSprite(int s, const format::SpriteIndex& index, std::span<const uint8_
 }  // namespace
 
 void CheckSprites(const DataImage& image, Report& report) {
-  const EntryImage* bank = image.Find(codec::kSpriteBankEntry);
+  const EntryImage* bank = image.Find(authoring::kSpriteBankEntry);
   if (bank == nullptr || !bank->Ok()) {
     return;
   }

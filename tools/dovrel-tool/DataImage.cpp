@@ -12,14 +12,14 @@ namespace {
 // Decodes one stream; keeps at most `budget` bytes and stops decoding once
 // the stream passes it, so a file of many entries that share one huge stream
 // costs no more than the viewer's store.
-EntryImage ExplodeAt(std::span<const uint8_t> file, codec::EntryId id, uint32_t offset, size_t& budget) {
+EntryImage ExplodeAt(std::span<const uint8_t> file, authoring::EntryId id, uint32_t offset, size_t& budget) {
   EntryImage entry;
   entry.id = id;
   entry.fileOffset = offset;
   const std::span<const uint8_t> rest =
       offset < file.size() ? file.subspan(offset) : std::span<const uint8_t>{};
   if (rest.size() >= 2 && rest[0] <= 1 && rest[1] >= 4 && rest[1] <= 6) {
-    entry.implode = codec::ImplodeOptions{static_cast<codec::LiteralCoding>(rest[0]), 64U << rest[1]};
+    entry.implode = authoring::ImplodeOptions{static_cast<authoring::LiteralCoding>(rest[0]), 64U << rest[1]};
   }
   size_t read = 0;
   const auto work = std::make_unique<std::array<uint8_t, store::kExplodeWorkAreaSize>>();
@@ -52,7 +52,7 @@ class EntryReader {
   EntryReader(std::span<const uint8_t> file, std::vector<EntryImage>& entries)
       : file_(file), entries_(entries) {}
 
-  void Add(codec::EntryId id, uint32_t offset) {
+  void Add(authoring::EntryId id, uint32_t offset) {
     const auto seen = decodedAt_.find(offset);
     if (seen == decodedAt_.end()) {
       decodedAt_.emplace(offset, entries_.size());
@@ -78,7 +78,7 @@ class EntryReader {
 
 }  // namespace
 
-const EntryImage* DataImage::Find(codec::EntryId id) const {
+const EntryImage* DataImage::Find(authoring::EntryId id) const {
   const auto it =
       std::find_if(entries.begin(), entries.end(), [&](const EntryImage& e) { return e.id == id; });
   return it == entries.end() ? nullptr : &*it;
@@ -105,18 +105,18 @@ DataImage ReadDataImage(std::span<const uint8_t> file) {
               image.font.begin());
   const format::DataDirectory& d = image.directory;
   EntryReader reader(file, image.entries);
-  reader.Add(codec::kSpriteBankEntry, d.spriteBank.offset);
+  reader.Add(authoring::kSpriteBankEntry, d.spriteBank.offset);
   // A table whose count passes its capacity makes the viewer refuse the
   // file; its records are not read as entries.
   auto count = [](uint16_t value, int capacity) { return value <= capacity ? int{value} : 0; };
   for (int n = 1; n <= count(d.pictureCount, format::kPictureCapacity); ++n) {
-    reader.Add(codec::PictureEntry(n), d.Picture(n).offset);
+    reader.Add(authoring::PictureEntry(n), d.Picture(n).offset);
   }
   for (int n = 1; n <= count(d.galleryCount, format::kGalleryCapacity); ++n) {
-    reader.Add(codec::GalleryEntry(n), d.GalleryEntry(n).offset);
+    reader.Add(authoring::GalleryEntry(n), d.GalleryEntry(n).offset);
   }
   for (int n = 1; n <= count(d.textCount, format::kTextCapacity); ++n) {
-    reader.Add(codec::TextEntryId(n), d.Text(n).offset);
+    reader.Add(authoring::TextEntryId(n), d.Text(n).offset);
   }
   return image;
 }
