@@ -120,19 +120,42 @@ struct CommandCase {
   int exitCode;
   std::string message;  // in standard error
   std::function<void(const fs::path& dir)> check = [](const fs::path&) {};
+  uint64_t addressSpaceKb = 0;  // the tool's limit, when not 0
 };
 
 class ToolOutputs : public ::testing::TestWithParam<CommandCase> {};
 
 TEST_P(ToolOutputs, RefusesWhatWouldLoseDataAndSaysWhy) {
   const CommandCase& c = GetParam();
+  if (c.addressSpaceKb != 0 && !kAddressSpaceLimits) {
+    GTEST_SKIP() << "an address-space limit means nothing under AddressSanitizer";
+  }
   TempDir dir;
   WriteBytes(dir / "in.dat", codec::BuildDataFile(SmallIssue()));
-  const ToolResult result = RunTool(c.prepare(dir.Path()));
+  const ToolResult result = RunTool(c.prepare(dir.Path()), c.addressSpaceKb);
   EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
   EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
   EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << "a raw escape reached the terminal";
   c.check(dir.Path());
+}
+
+// A data file whose 40 picture and 100 gallery records all name one stream
+// that explodes to `size` bytes.
+std::vector<uint8_t> EveryRecordOnOneStream(size_t size) {
+  codec::BuildOptions options;
+  options.exploded[codec::GalleryEntry(1)] = std::vector<uint8_t>(size, 0);
+  options.patchDirectory = [](format::DataDirectory& directory) {
+    const uint32_t shared = directory.galleries[0].offset;
+    directory.pictureCount = format::kPictureCapacity;
+    directory.galleryCount = format::kGalleryCapacity;
+    for (auto& record : directory.pictures) {
+      record.offset = shared;
+    }
+    for (auto& record : directory.galleries) {
+      record.offset = shared;
+    }
+  };
+  return codec::BuildDataFile(SmallIssue(), options);
 }
 
 std::vector<std::string> Unpacked(const fs::path& d) {
@@ -185,6 +208,27 @@ INSTANTIATE_TEST_SUITE_P(
                       }
                       EXPECT_LE(written, uintmax_t{65535} * 1024 + (uintmax_t{4} << 20));
                     }},
+        // Every picture and gallery record on one 24 MB stream: 140 copies
+        // would take 3.3 GB; the tool keeps no more than the store's size in
+        // all, within 1 GB of address space, and still reports every entry.
+        CommandCase{"check_every_record_on_one_huge_stream_within_memory",
+                    [](const fs::path& d) {
+                      WriteBytes(d / "shared.dat", EveryRecordOnOneStream(size_t{24} << 20));
+                      return std::vector<std::string>{"check", (d / "shared.dat").string()};
+                    },
+                    1,
+                    "gallery 100: error: the stream at file offset 17653 passes the viewer's store: all "
+                    "entries together explode to more than 65535 KB, and this one is cut after 0 bytes",
+                    [](const fs::path&) {}, uint64_t{1} << 20},
+        CommandCase{"unpack_every_record_on_one_huge_stream_within_memory",
+                    [](const fs::path& d) {
+                      WriteBytes(d / "shared.dat", EveryRecordOnOneStream(size_t{24} << 20));
+                      return std::vector<std::string>{"unpack", (d / "shared.dat").string(), "-o",
+                                                      (d / "src").string()};
+                    },
+                    1, "gallery 100: error: its stream is damaged or cut short",
+                    [](const fs::path& d) { EXPECT_TRUE(fs::exists(d / "src/issue.txt")); },
+                    uint64_t{1} << 20},
         // A file name is echoed with its control characters shown.
         CommandCase{"check_a_name_with_a_terminal_escape",
                     [](const fs::path& d) {
