@@ -1,6 +1,7 @@
 #include "codec/OutputFile.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -206,6 +207,13 @@ std::string WriteWholeFile(const std::string& path, std::span<const uint8_t> byt
   OutputFile file(path, link);
   file.Write(bytes);
   return file.Commit();
+}
+
+bool PipeWithoutReader(int fd) {
+  struct stat info {};
+  pollfd poll{fd, 0, 0};
+  return ::fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode) && ::poll(&poll, 1, 0) == 1 &&
+         (poll.revents & POLLERR) != 0;
 }
 
 }  // namespace dovrel::codec

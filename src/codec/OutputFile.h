@@ -46,6 +46,10 @@ class OutputFile {
   bool done_ = false;
 };
 
+// Whether fd is a pipe whose reading end is closed: what a write failed on
+// when its errno is long gone.
+bool PipeWithoutReader(int fd);
+
 // The whole file at once; an empty result on success.
 std::string WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes,
                            FinalLink link = FinalLink::kFollow);

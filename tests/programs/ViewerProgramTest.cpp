@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,6 +18,7 @@
 #include "authoring/IssueBuilder.h"
 #include "codec/Cp866.h"
 #include "programs/ChildProcess.h"
+#include "support/ClosedPipe.h"
 #include "support/IssueFixtures.h"
 
 namespace dovrel::testing {
@@ -220,6 +223,26 @@ TEST_F(ViewerProgram, FifosInsteadOfTheFilesEndAtOnceWithTheirMessage) {
     const ChildResult run = RunChild(kViewer, options);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out << run.err;
+  }
+}
+
+// Behind `| head -c1` the viewer once died of SIGPIPE at its first write
+// after head had gone, leaving its trace as a .partial: now the run goes on
+// to its end, puts the trace in place and says what was lost.
+TEST_F(ViewerProgram, AClosedPipeAsOutputIsReportedAndTheTraceKept) {
+  WriteText(dir_ / "script.txt", "click left\n");
+  const std::string viewer = std::string{"cd '"} + dir_.Path().string() +
+                             "' && DOVREL_HOST=headless DOVREL_SCRIPT=script.txt DOVREL_TRACE=trace.txt '" +
+                             kViewer + "' 2>err.txt";
+  const int status = std::system(WithClosedPipeAsOutput(dir_.Path(), viewer).c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::ifstream err(dir_ / "err.txt");
+  const std::string said((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+  EXPECT_NE(said.find("dovrel: cannot write the standard output: Broken pipe"), std::string::npos) << said;
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "trace.txt"));
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.Path())) {
+    EXPECT_NE(entry.path().extension(), ".partial") << entry.path() << " left behind";
   }
 }
 

@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "ToolRunner.h"
 #include "authoring/IssueBuilder.h"
+#include "support/ClosedPipe.h"
 #include "support/IssueFixtures.h"
 #include "support/SmallDisk.h"
 
@@ -332,22 +334,59 @@ INSTANTIATE_TEST_SUITE_P(
                     1, "missing.psf: cannot open: No such file or directory"}),
     [](const auto& param) { return std::string{param.param.name}; });
 
-// Standard output on a full disk: flushed and checked at the end.
-TEST(ToolOutput, ExportTextOnAFullDiskExitsWithOne) {
+// Standard output that cannot take the text: flushed and checked at the
+// end, and a closed pipe is a failed write like a full disk, not a silent
+// death by SIGPIPE.
+// The shell command with the tool's standard output where a case puts it
+// (empty when this machine cannot make the case), and what it needs.
+struct Redirected {
+  std::string command;
+  std::unique_ptr<SmallDisk> disk;
+};
+
+struct StandardOutputCase {
+  const char* name;
+  std::function<Redirected(const fs::path& dir, const std::string& command)> redirect;
+  std::string message;
+};
+
+class StandardOutputFails : public ::testing::TestWithParam<StandardOutputCase> {};
+
+TEST_P(StandardOutputFails, ExportTextSaysCannotWriteAndExitsWithOne) {
   TempDir dir;
-  const SmallDisk disk(dir / "disk");
-  if (!disk.Mounted()) {
+  // The demo issue's text is some 110 KB, more than the disk or a pipe holds.
+  const std::string export_text = std::string{"'"} + DOVREL_TOOL_BINARY + "' export --text '" +
+                                  DOVREL_BUILD_DIR + "/issue/dovrel4.dat' 2>'" + (dir / "err.txt").string() +
+                                  "'";
+  const Redirected redirected = GetParam().redirect(dir.Path(), export_text);
+  if (redirected.command.empty()) {
     GTEST_SKIP() << "a small tmpfs needs root";
   }
-  // The demo issue's text is some 110 KB, more than the disk holds.
-  const std::string command = std::string{"'"} + DOVREL_TOOL_BINARY + "' export --text '" + DOVREL_BUILD_DIR +
-                              "/issue/dovrel4.dat' >'" + (dir / "disk/out.txt").string() + "' 2>'" +
-                              (dir / "err.txt").string() + "'";
-  const int status = std::system(command.c_str());
+  const int status = std::system(redirected.command.c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_NE(ReadText(dir / "err.txt").find("cannot write the standard output"), std::string::npos)
+  EXPECT_NE(ReadText(dir / "err.txt").find(GetParam().message), std::string::npos)
       << ReadText(dir / "err.txt");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, StandardOutputFails,
+    ::testing::Values(StandardOutputCase{"full_disk",
+                                         [](const fs::path& d, const std::string& command) {
+                                           Redirected redirected{{}, std::make_unique<SmallDisk>(d / "disk")};
+                                           if (redirected.disk->Mounted()) {
+                                             redirected.command =
+                                                 command + " >'" + (d / "disk/out.txt").string() + "'";
+                                           }
+                                           return redirected;
+                                         },
+                                         "cannot write the standard output"},
+                      StandardOutputCase{"closed_pipe",
+                                         [](const fs::path& d, const std::string& command) {
+                                           return Redirected{WithClosedPipeAsOutput(d, command), nullptr};
+                                         },
+                                         "cannot write the standard output: Broken pipe"}),
+    [](const auto& param) { return std::string{param.param.name}; });
 
 // A full disk halfway through unpack: the old source stays as it was.
 TEST(ToolOutput, UnpackOnAFullDiskLeavesTheOldSourceWhole) {

@@ -49,8 +49,8 @@ ToolResult RunTool(const std::vector<std::string>& arguments, uint64_t addressSp
   throw std::runtime_error("the tests were built without dovrel-tool");
 #else
   static TempDir scratch;
-  std::string command = addressSpaceKb == 0 ? std::string{}
-                                            : "ulimit -v " + std::to_string(addressSpaceKb) + " && exec ";
+  std::string command =
+      addressSpaceKb == 0 ? std::string{} : "ulimit -v " + std::to_string(addressSpaceKb) + " && exec ";
   command += Quote(DOVREL_TOOL_BINARY);
   for (const std::string& argument : arguments) {
     command += " " + Quote(argument);

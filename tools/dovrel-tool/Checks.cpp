@@ -36,7 +36,8 @@ void CheckStreams(const DataImage& image, Report& report) {
         break;
       case store::ExplodeStatus::kTruncated:
         if (entry.cutAtStore) {
-          report.Error(place, where + " passes the viewer's store: all entries together explode to more than " +
+          report.Error(place, where +
+                                  " passes the viewer's store: all entries together explode to more than " +
                                   std::to_string(kMaxKeptBytes / 1024) + " KB, and this one is cut after " +
                                   std::to_string(entry.exploded.size()) + " bytes");
           break;

@@ -79,7 +79,8 @@ class EntryReader {
     copy.streamBytes = shared.streamBytes;
     copy.cutAtStore = shared.cutAtStore;
     const size_t kept = std::min(shared.exploded.size(), budget_);
-    copy.exploded.assign(shared.exploded.begin(), shared.exploded.begin() + static_cast<std::ptrdiff_t>(kept));
+    copy.exploded.assign(shared.exploded.begin(),
+                         shared.exploded.begin() + static_cast<std::ptrdiff_t>(kept));
     if (copy.exploded.size() < copy.explodedSize && copy.status == store::ExplodeStatus::kOk) {
       copy.status = store::ExplodeStatus::kTruncated;  // cut at the store's size, as the viewer would
       copy.cutAtStore = true;
