@@ -2,7 +2,9 @@
 // file, on the headless host with a script and on the SDL host with SDL's
 // offscreen video driver.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -16,9 +18,11 @@
 #include <vector>
 
 #include "authoring/IssueBuilder.h"
+#include "authoring/S3mWriter.h"
 #include "codec/Cp866.h"
 #include "programs/ChildProcess.h"
 #include "support/ClosedPipe.h"
+#include "support/ExampleSong.h"
 #include "support/IssueFixtures.h"
 
 namespace dovrel::testing {
@@ -344,6 +348,91 @@ TEST_F(ViewerProgram, InterruptBeforeTheWindowOpensEndsWithTheCredits) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("Программирование: Kelvaro"), std::string::npos) << run.out << run.err;
 }
+
+// A module that is not the whole file, or not a file: a FIFO once blocked
+// the viewer for ever, a file cut short (and a library it needs, cut short on
+// LD_LIBRARY_PATH) killed it with SIGBUS and no word. Each is now a module
+// that did not load, named with what is wrong: no window (exit 2), or no
+// music (the magazine goes on in silence).
+struct ModuleFault {
+  std::string name;
+  std::string module;  // the file damaged beside a copy of the viewer, or lib/libopenmpt.so.0
+  bool fifo = false;   // a FIFO in its place, else its first 4096 bytes
+  bool window = false;
+  int exitCode = 0;
+  std::string message;  // in standard error
+};
+
+std::string FaultName(const ::testing::TestParamInfo<ModuleFault>& row) {
+  return row.param.name;
+}
+
+// The file the dynamic loader finds for `name` here.
+std::filesystem::path LoadedLibrary(const char* name) {
+  void* library = ::dlopen(name, RTLD_LAZY | RTLD_LOCAL);
+  link_map* map = nullptr;
+  if (library == nullptr || ::dlinfo(library, RTLD_DI_LINKMAP, &map) != 0) {
+    return {};
+  }
+  return map->l_name;
+}
+
+class DamagedModule : public ViewerProgram, public ::testing::WithParamInterface<ModuleFault> {};
+
+TEST_P(DamagedModule, IsAModuleThatDidNotLoadAndSaysWhy) {
+  const ModuleFault& c = GetParam();
+  const std::filesystem::path built = std::filesystem::path(kViewer).parent_path();
+  std::filesystem::create_directories(dir_ / "bin");
+  std::filesystem::create_directories(dir_ / "lib");
+  for (const char* file : {"dovrel", "libdovrel-sdl.so", "libdovrel-openmpt.so"}) {
+    std::filesystem::copy_file(built / file, dir_ / "bin" / file);
+  }
+  const std::filesystem::path original =
+      c.module == "lib/libopenmpt.so.0" ? LoadedLibrary("libopenmpt.so.0") : built / c.module;
+  ASSERT_FALSE(original.empty()) << "libopenmpt.so.0 is not installed";
+  const std::filesystem::path damaged =
+      c.module.starts_with("lib/") ? dir_ / c.module : dir_ / "bin" / c.module;
+  std::filesystem::remove(damaged);
+  if (c.fifo) {
+    ASSERT_EQ(::mkfifo(damaged.c_str(), 0600), 0);
+  } else {
+    std::ifstream in(original, std::ios::binary);
+    std::string head(4096, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    std::ofstream(damaged, std::ios::binary) << head;
+  }
+  WriteBytes(dir_ / "dovrel4.s3m", codec::s3m::WriteS3m(testing::ExampleSong()));
+  ChildOptions options = c.window ? ChildOptions{} : Headless("click left\nwait 2000\n");
+  options.folder = dir_.Path();
+  if (c.window) {
+    options.environment = WindowEnvironment();
+  }
+  options.environment["LD_LIBRARY_PATH"] = (dir_ / "lib").string();
+  options.boundMs = 20000;
+  const ChildResult run = RunChild((dir_ / "bin/dovrel").string(), options);
+  EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+  EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  if (!c.window) {
+    EXPECT_NE(run.out.find(codec::Cp866("Программирование: Kelvaro")), std::string::npos) << "no credits";
+    EXPECT_EQ(run.err.find("dovrel: no music: "), 0U) << run.err;
+  } else {
+    EXPECT_EQ(run.err.find("dovrel: cannot open a window: "), 0U) << run.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modules, DamagedModule,
+    ::testing::Values(ModuleFault{"WindowModuleCutShort", "libdovrel-sdl.so", false, true, 2,
+                                  "/bin/libdovrel-sdl.so is cut short: 4096 bytes"},
+                      ModuleFault{"WindowModuleIsAFifo", "libdovrel-sdl.so", true, true, 2,
+                                  "/bin/libdovrel-sdl.so is a FIFO, not a regular file"},
+                      ModuleFault{"MusicModuleCutShort", "libdovrel-openmpt.so", false, false, 0,
+                                  "/bin/libdovrel-openmpt.so is cut short: 4096 bytes"},
+                      ModuleFault{"MusicModuleIsAFifo", "libdovrel-openmpt.so", true, false, 0,
+                                  "/bin/libdovrel-openmpt.so is a FIFO, not a regular file"},
+                      ModuleFault{"LibopenmptCutShortOnTheLibraryPath", "lib/libopenmpt.so.0", false, false,
+                                  0, "/lib/libopenmpt.so.0 is cut short: 4096 bytes"}),
+    FaultName);
 
 // A viewer without its window module says so in one line, and what to do.
 TEST_F(ViewerProgram, WithoutItsWindowModuleTheViewerSaysWhatIsMissing) {
