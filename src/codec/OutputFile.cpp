@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "codec/Leftovers.h"
+
 namespace dovrel::codec {
 namespace {
 
@@ -91,6 +93,8 @@ OutputFile::OutputFile(const std::string& path, FinalLink link) : target_(path) 
   // a name taken (another output to the same target, a crashed run's
   // leftover) moves on to the next attempt.
   const std::string base = std::filesystem::path(target_).filename().string();
+  // What a killed run left of the same target goes first.
+  RemoveLeftoverFiles(FolderOf(target_), LeftoverPattern{"." + base + ".", ".", ".partial"});
   for (int attempt = 0; attempt < 100 && file_ == nullptr; ++attempt) {
     const std::string candidate =
         (std::filesystem::path(FolderOf(target_)) /
