@@ -14,6 +14,7 @@
 
 #include "codec/ConfinedPath.h"
 #include "codec/Escaped.h"
+#include "codec/Leftovers.h"
 #include "codec/OutputFile.h"
 #include "codec/Png.h"
 #include "codec/RegularFile.h"
@@ -246,6 +247,33 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const fs::path& f) { fs::create_symlink("old.txt", f / "a.idx"); },
                 "a.idx: is a symbolic link"}),
     [](const auto& param) { return std::string{param.param.name}; });
+
+// Only a writer's own temporary names count as leftovers: a reader's file
+// that merely looks like one is never removed.
+struct LeftoverCase {
+  const char* name;
+  std::string file;
+  pid_t process;  // 0: not a leftover of out.dat
+};
+
+class LeftoverName : public ::testing::TestWithParam<LeftoverCase> {};
+
+TEST_P(LeftoverName, CarriesTheProcessOnlyInTheWritersForm) {
+  const codec::LeftoverPattern partial{".out.dat.", ".", ".partial"};
+  EXPECT_EQ(codec::LeftoverProcess(GetParam().file, partial), GetParam().process);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, LeftoverName,
+                         ::testing::Values(LeftoverCase{"the_writers_own", ".out.dat.4242.0.partial", 4242},
+                                           LeftoverCase{"a_later_attempt", ".out.dat.4242.17.partial", 4242},
+                                           LeftoverCase{"another_target", ".out.dat.old.4242.0.partial", 0},
+                                           LeftoverCase{"no_attempt", ".out.dat.4242.partial", 0},
+                                           LeftoverCase{"a_sign", ".out.dat.-1.0.partial", 0},
+                                           LeftoverCase{"past_the_suffix", ".out.dat.4242.0.partial.bak", 0},
+                                           LeftoverCase{"the_target_itself", "out.dat", 0},
+                                           LeftoverCase{"an_id_too_big", ".out.dat.99999999999.0.partial",
+                                                        0}),
+                         [](const auto& param) { return std::string{param.param.name}; });
 
 struct ConfineCase {
   const char* name;
