@@ -15,8 +15,6 @@
 
 #include "codec/RegularFile.h"
 
-extern char** environ;  // NOLINT(readability-redundant-declaration): the environment the child inherits
-
 namespace dovrel::driver {
 namespace {
 
@@ -124,8 +122,11 @@ std::string LastTried(const std::string& listing, const std::string& module) {
     return {};
   }
   const size_t start = at + mark.size();
-  const std::string problem = FileProblem(listing.substr(start, listing.find('\n', start) - start));
-  return problem.empty() ? problem : problem + " (needed by " + module + ")";
+  std::string problem = FileProblem(listing.substr(start, listing.find('\n', start) - start));
+  if (!problem.empty()) {
+    problem += " (needed by " + module + ")";
+  }
+  return problem;
 }
 
 // What the dynamic loader lists for `module` ("\tNAME => PATH (0x...)" a
@@ -217,7 +218,8 @@ std::string ModuleLibrariesProblem(const std::string& module) {
       continue;
     }
     if (std::string damaged = FileProblem(listing.substr(start, end - start)); !damaged.empty()) {
-      return damaged + " (needed by " + module + ")";
+      damaged += " (needed by " + module + ")";
+      return damaged;
     }
   }
   return problem;

@@ -511,10 +511,10 @@ class StandardOutputFails : public ::testing::TestWithParam<StandardOutputCase> 
 TEST_P(StandardOutputFails, ExportTextSaysCannotWriteAndExitsWithOne) {
   TempDir dir;
   // The demo issue's text is some 110 KB, more than the disk or a pipe holds.
-  const std::string export_text = std::string{"'"} + DOVREL_TOOL_BINARY + "' export --text '" +
-                                  DOVREL_BUILD_DIR + "/issue/dovrel4.dat' 2>'" + (dir / "err.txt").string() +
-                                  "'";
-  const Redirected redirected = GetParam().redirect(dir.Path(), export_text);
+  const std::string exportText = std::string{"'"} + DOVREL_TOOL_BINARY + "' export --text '" +
+                                 DOVREL_BUILD_DIR + "/issue/dovrel4.dat' 2>'" + (dir / "err.txt").string() +
+                                 "'";
+  const Redirected redirected = GetParam().redirect(dir.Path(), exportText);
   if (redirected.command.empty()) {
     GTEST_SKIP() << "a small tmpfs needs root";
   }

@@ -185,11 +185,10 @@ void StagedFolder::CarryOver(const fs::path& relative, const std::vector<std::st
                         " is to be written; nothing changed (move it away, or choose another folder)"};
     }
     if (ownFolder) {
-      if (staged == fs::file_type::not_found) {
-        fs::create_directory(staging_ / name, target_ / name, error);
-      }
-      if (error) {
-        break;
+      if (staged == fs::file_type::not_found &&
+          !fs::create_directory(staging_ / name, target_ / name, error)) {
+        throw ToolFailure{codec::Escaped((target_ / name).string()) + ": cannot be kept in the new folder: " +
+                          (error ? error.message() : std::string{"a name taken"}) + "; nothing changed"};
       }
       CarryOver(name, {});
     } else if (staged == fs::file_type::not_found) {
