@@ -247,7 +247,10 @@ void StagedFolder::MoveIntoPlace(const std::vector<std::string>& cleared) {
   CarryOver({}, cleared);
   struct stat info {};
   if (::stat(target_.c_str(), &info) == 0) {
-    ::chmod(staging_.c_str(), info.st_mode & 07777);  // the folder keeps its permissions
+    // The folder keeps its owner (where this user may give it) and its
+    // permissions.
+    [[maybe_unused]] const int owned = ::chown(staging_.c_str(), info.st_uid, info.st_gid);
+    ::chmod(staging_.c_str(), info.st_mode & 07777);
   }
   Exchange();
   // The staging name now holds the old tree; the destructor removes it.
