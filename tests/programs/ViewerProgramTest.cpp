@@ -7,6 +7,7 @@
 #include <link.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -248,6 +249,27 @@ TEST_F(ViewerProgram, AClosedPipeAsOutputIsReportedAndTheTraceKept) {
   for (const auto& entry : std::filesystem::directory_iterator(dir_.Path())) {
     EXPECT_NE(entry.path().extension(), ".partial") << entry.path() << " left behind";
   }
+}
+
+// A run killed while tracing leaves ".trace.txt.PID.0.partial"; the next
+// run that traces into the same file removes it, but never the partial
+// trace of a run still going.
+TEST_F(ViewerProgram, ATraceLeftByAKilledRunIsRemovedByTheNext) {
+  const pid_t ended = ::fork();
+  if (ended == 0) {
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(ended, &status, 0);
+  const std::filesystem::path killed = dir_ / (".trace.txt." + std::to_string(ended) + ".0.partial");
+  const std::filesystem::path running = dir_ / (".trace.txt." + std::to_string(::getpid()) + ".0.partial");
+  WriteText(killed, "0 half a trace\n");
+  WriteText(running, "0 a trace being written\n");
+  const ChildResult run = RunChild(kViewer, Headless("click left\n"));
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(killed));
+  EXPECT_TRUE(std::filesystem::exists(running));
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "trace.txt"));
 }
 
 #if DOVREL_MODULES
