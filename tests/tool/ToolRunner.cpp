@@ -44,12 +44,14 @@ std::vector<uint8_t> Explode(const std::vector<uint8_t>& file, uint32_t offset) 
 
 }  // namespace
 
-ToolResult RunTool(const std::vector<std::string>& arguments) {
+ToolResult RunTool(const std::vector<std::string>& arguments, uint64_t addressSpaceKb) {
 #ifndef DOVREL_TOOL_BINARY
   throw std::runtime_error("the tests were built without dovrel-tool");
 #else
   static TempDir scratch;
-  std::string command = Quote(DOVREL_TOOL_BINARY);
+  std::string command =
+      addressSpaceKb == 0 ? std::string{} : "ulimit -v " + std::to_string(addressSpaceKb) + " && exec ";
+  command += Quote(DOVREL_TOOL_BINARY);
   for (const std::string& argument : arguments) {
     command += " " + Quote(argument);
   }

@@ -17,8 +17,19 @@ struct ToolResult {
   std::string err;
 };
 
-// Runs the tool with these arguments (each quoted for the shell).
-ToolResult RunTool(const std::vector<std::string>& arguments);
+// Runs the tool with these arguments (each quoted for the shell), within
+// addressSpaceKb of address space when that is not 0.
+ToolResult RunTool(const std::vector<std::string>& arguments, uint64_t addressSpaceKb = 0);
+
+// A limit of address space says nothing under AddressSanitizer, whose
+// shadow memory alone passes any such limit.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSpaceLimits = false;
+#elif defined(__has_feature)
+inline constexpr bool kAddressSpaceLimits = !__has_feature(address_sanitizer);
+#else
+inline constexpr bool kAddressSpaceLimits = true;
+#endif
 
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& file);
 std::string ReadText(const std::filesystem::path& file);

@@ -26,6 +26,7 @@ EntryImage ExplodeAt(std::span<const uint8_t> file, authoring::EntryId id, uint3
   entry.status = store::Explode(
       [&](std::span<uint8_t> buffer) -> uint16_t {
         if (entry.explodedSize > budget) {
+          entry.cutAtStore = true;
           return 0;  // the end of input ends the decoding, as damaged
         }
         const size_t count = std::min(buffer.size(), rest.size() - read);
@@ -36,6 +37,12 @@ EntryImage ExplodeAt(std::span<const uint8_t> file, authoring::EntryId id, uint3
       [&](std::span<const uint8_t> piece) {
         entry.explodedSize += piece.size();
         const size_t room = budget - std::min(budget, entry.exploded.size());
+        const size_t wanted = entry.exploded.size() + std::min(room, piece.size());
+        if (wanted > entry.exploded.capacity()) {
+          // Grown by doubling, but never past the budget: the spare capacity
+          // of a stream cut at the store's size would be held for nothing.
+          entry.exploded.reserve(std::min(std::max(wanted, 2 * entry.exploded.capacity()), budget));
+        }
         entry.exploded.insert(entry.exploded.end(), piece.begin(),
                               piece.begin() + static_cast<std::ptrdiff_t>(std::min(room, piece.size())));
       },
@@ -59,11 +66,24 @@ class EntryReader {
       entries_.push_back(ExplodeAt(file_, id, offset, budget_));
       return;
     }
-    EntryImage copy = entries_[seen->second];
+    // Only the part that still fits is copied: a copy of the whole vector
+    // would keep its capacity, and a hundred records sharing one stream
+    // would hold a hundred times the store.
+    const EntryImage& shared = entries_[seen->second];
+    EntryImage copy;
     copy.id = id;
-    copy.exploded.resize(std::min(copy.exploded.size(), budget_));
+    copy.fileOffset = shared.fileOffset;
+    copy.explodedSize = shared.explodedSize;
+    copy.status = shared.status;
+    copy.implode = shared.implode;
+    copy.streamBytes = shared.streamBytes;
+    copy.cutAtStore = shared.cutAtStore;
+    const size_t kept = std::min(shared.exploded.size(), budget_);
+    copy.exploded.assign(shared.exploded.begin(),
+                         shared.exploded.begin() + static_cast<std::ptrdiff_t>(kept));
     if (copy.exploded.size() < copy.explodedSize && copy.status == store::ExplodeStatus::kOk) {
       copy.status = store::ExplodeStatus::kTruncated;  // cut at the store's size, as the viewer would
+      copy.cutAtStore = true;
     }
     budget_ -= copy.exploded.size();
     entries_.push_back(std::move(copy));

@@ -30,6 +30,7 @@ struct EntryImage {
   store::ExplodeStatus status = store::ExplodeStatus::kOk;
   std::optional<authoring::ImplodeOptions> implode;  // from the stream's two header bytes, when valid
   uint32_t streamBytes = 0;  // bytes the decoder consumed (an upper bound: it reads ahead)
+  bool cutAtStore = false;   // kTruncated because all entries together passed kMaxKeptBytes
 
   // Decoded to its end-of-stream code; the content of other entries is not
   // checked, their damage being the one problem to fix.
