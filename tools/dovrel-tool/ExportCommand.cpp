@@ -3,17 +3,50 @@
 #include "ExportCommand.h"
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
+#include <system_error>
 
 #include "ExportHtml.h"
 #include "ExportIssue.h"
+#include "ExportLanguageTag.h"
 #include "ExportText.h"
 #include "ExportViewer.h"
 #include "FileIo.h"
 #include "StagedFolder.h"
 #include "codec/Escaped.h"
+#include "format/FileNames.h"
 
 namespace dovrel::tool {
+namespace {
+
+constexpr const char* kForceHint = "give --force to write over them, or another folder";
+
+void Warn(Streams streams, const std::string& path, const std::string& warning) {
+  streams.err << kToolName << " export: " << codec::Escaped(path) << ": "
+              << codec::Escaped(warning, std::string::npos) << "\n";
+}
+
+// The module the page plays: --module, else the one beside the data file by
+// its name; a page without music is said, as the reader would not know why.
+std::optional<std::filesystem::path> ChosenModule(const Arguments& arguments, const std::string& path,
+                                                  Streams streams) {
+  if (arguments.Has("module")) {
+    RequireRegularFile(arguments.Value("module"));
+    return std::filesystem::path(arguments.Value("module"));
+  }
+  std::optional<std::filesystem::path> module = ModuleBeside(path);
+  if (module) {
+    RequireRegularFile(*module);
+  } else {
+    Warn(streams, path,
+         "no module " + std::filesystem::path(path).stem().string() +
+             ".s3m beside it: the page plays no music (give --module FILE for one)");
+  }
+  return module;
+}
+
+}  // namespace
 
 int RunExport(const std::vector<std::string>& words, Streams streams) {
   const Arguments arguments = ParseArguments(words, {{"output", 'o', true},
@@ -22,7 +55,8 @@ int RunExport(const std::vector<std::string>& words, Streams streams) {
                                                      {"title", 0, true},
                                                      {"language", 0, true},
                                                      {"viewer", 0, false},
-                                                     {"viewer-files", 0, true}});
+                                                     {"viewer-files", 0, true},
+                                                     {"module", 0, true}});
   if (arguments.positional.size() != 1) {
     throw UsageError{arguments.positional.empty() ? "no data file given" : "give one data file"};
   }
@@ -37,11 +71,18 @@ int RunExport(const std::vector<std::string>& words, Streams streams) {
   if (viewer && text) {
     throw UsageError{"--viewer writes a folder, --text a text: give one of them"};
   }
+  if (arguments.Has("module") && !viewer) {
+    throw UsageError{"--module is the page's music: it goes with --viewer"};
+  }
+  const std::string language = arguments.Has("language") ? arguments.Value("language") : "ru";
+  if (!IsLanguageTag(language)) {
+    throw UsageError{"--language " + codec::Escaped(language) +
+                     ": not a language tag (BCP 47, such as ru, uk, be-tarask or sr-Latn)"};
+  }
 
   const ExportedIssue issue = ReadIssueForExport(path);
   for (const std::string& warning : issue.warnings) {
-    streams.err << kToolName << " export: " << codec::Escaped(path) << ": "
-                << codec::Escaped(warning, std::string::npos) << "\n";
+    Warn(streams, path, warning);
   }
   if (text) {
     const std::string plain = IssuePlainText(issue);
@@ -55,18 +96,33 @@ int RunExport(const std::vector<std::string>& words, Streams streams) {
 
   const std::string title =
       arguments.Has("title") ? arguments.Value("title") : std::filesystem::path(path).stem().string();
-  const std::string language = arguments.Has("language") ? arguments.Value("language") : "ru";
   const SiteFiles files = BuildSite(issue, title, language);
   // Staged beside the folder and moved in whole: no file of the reader's is
   // replaced unless --force, and a failure leaves the folder as it was.
   StagedFolder staged(folder);
+  const bool force = arguments.Has("force");
   if (viewer) {
+    const ViewerIssue exported{path, ChosenModule(arguments, path, streams), title, language};
     WriteViewerFolder(staged.Path(),
                       arguments.Has("viewer-files") ? std::filesystem::path(arguments.Value("viewer-files"))
                                                     : DefaultViewerFiles(),
-                      path, files);
-    staged.RefuseOverwrites(arguments.Has("force"), "give --force to write over them, or another folder");
+                      exported, files);
+    staged.RefuseOverwrites(force, kForceHint);
+    // An earlier export's module would play with an issue that has none.
+    const std::filesystem::path stale = folder / format::kModuleFileName;
+    std::error_code error;
+    const bool staleModule =
+        !exported.module && std::filesystem::exists(std::filesystem::symlink_status(stale, error));
+    if (staleModule && !force) {
+      throw ToolFailure{codec::Escaped(stale.string()) +
+                        " exists and this issue has no module: nothing written; give --force to remove it, "
+                        "or another folder"};
+    }
     staged.MoveIntoPlace();
+    if (staleModule && !std::filesystem::remove(stale, error) && error) {
+      throw ToolFailure{codec::Escaped(stale.string()) + ": cannot remove the earlier issue's module: " +
+                        error.message() + "; remove it, or the page plays it"};
+    }
     streams.out << codec::Escaped((folder / "index.html").string())
                 << ": the page, the program, the issue and "
                 << codec::Escaped((folder / "site" / "index.html").string()) << " written\n";
@@ -77,7 +133,7 @@ int RunExport(const std::vector<std::string>& words, Streams streams) {
     MakeFolder(file.parent_path());
     WriteFileText(file, bytes);
   }
-  staged.RefuseOverwrites(arguments.Has("force"), "give --force to write over them, or another folder");
+  staged.RefuseOverwrites(force, kForceHint);
   staged.MoveIntoPlace();
   streams.out << codec::Escaped((folder / "index.html").string()) << ": " << files.size()
               << " files written\n";

@@ -160,7 +160,7 @@ class ScreenBox {
   }
 
   [[nodiscard]] std::string Html() const {
-    return "<div class=\"screen\" lang=\"" + language_ + "\">\n<img class=\"bg\" src=\"" +
+    return "<div class=\"screen\" lang=\"" + HtmlFromUtf8(language_) + "\">\n<img class=\"bg\" src=\"" +
            std::string{kScreenPng} + "\" width=\"640\" height=\"480\" alt=\"\">\n" + html_ + "</div>\n";
   }
 
