@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ToolRunner.h"
@@ -20,19 +22,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kListed = {"index.html",        "dovrel.js",
-                                          "dovrel.css",        "dovrel-program.wasm",
-                                          "dovrel-program.js", "chiptune3/chiptune3.js"};
+constexpr std::array<std::string_view, 6> kListed = {"index.html",        "dovrel.js",
+                                                     "dovrel.css",        "dovrel-program.wasm",
+                                                     "dovrel-program.js", "chiptune3/chiptune3.js"};
 
 // A built page as the browser build leaves it: the listed files, the list,
 // the single file's template and a file nobody listed.
 fs::path BuiltPage(const TempDir& dir, bool withList = true) {
-  const fs::path built = dir.Path() / "built";
+  fs::path built = dir.Path() / "built";
   fs::create_directories(built / "chiptune3");
   std::string list = "# the page's files\n";
-  for (const std::string& file : kListed) {
-    WriteText(built / file, "page file " + file);
-    list += file + "\n";
+  for (const std::string_view file : kListed) {
+    WriteText(built / file, "page file " + std::string{file});
+    list += std::string{file} + "\n";
   }
   if (withList) {
     WriteText(built / "viewer-files.txt", list);
@@ -56,8 +58,8 @@ ToolResult ExportViewer(const fs::path& data, const fs::path& built, const fs::p
 }
 
 void ExpectPageFilesIn(const fs::path& out) {
-  for (const std::string& file : kListed) {
-    EXPECT_EQ(ReadText(out / file), "page file " + file);
+  for (const std::string_view file : kListed) {
+    EXPECT_EQ(ReadText(out / file), "page file " + std::string{file});
   }
 }
 
@@ -94,10 +96,20 @@ TEST(ExportViewerFolder, WithoutAListTakesTheTreeButTheIssuesOwnFiles) {
 
 // A page folder with one fault; the export fails naming the file and
 // writes nothing.
+enum class Fault {
+  kListedFileMissing,
+  kListedFileASymlink,
+  kListedFileAFifo,
+  kListedFileAFolder,
+  kListLeavesTheFolder,
+  kListNamesTheIssuesModule,
+  kNoProgram,
+};
+
 struct BrokenPageCase {
   const char* name;
   bool withList;
-  void (*spoil)(const fs::path& built);
+  Fault fault;
   const char* named;   // what the message names
   const char* reason;  // and why
 };
@@ -106,41 +118,47 @@ void PrintTo(const BrokenPageCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-void MakeFifo(const fs::path& file) {
-  fs::remove(file);
-  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+void Spoil(const fs::path& built, Fault fault) {
+  switch (fault) {
+    case Fault::kListedFileMissing:
+      fs::remove(built / "dovrel.css");
+      break;
+    case Fault::kListedFileASymlink:
+      fs::remove(built / "dovrel.js");
+      fs::create_symlink("index.html", built / "dovrel.js");
+      break;
+    case Fault::kListedFileAFifo:
+      fs::remove(built / "dovrel.css");
+      ASSERT_EQ(::mkfifo((built / "dovrel.css").c_str(), 0600), 0);
+      break;
+    case Fault::kListedFileAFolder:
+      fs::remove(built / "dovrel.js");
+      fs::create_directory(built / "dovrel.js");
+      break;
+    case Fault::kListLeavesTheFolder:
+      WriteText(built / "viewer-files.txt", "index.html\n../issue/dovrel4.dat\n");
+      break;
+    case Fault::kListNamesTheIssuesModule:
+      WriteText(built / "viewer-files.txt", "index.html\ndovrel4.s3m\n");
+      break;
+    case Fault::kNoProgram:
+      fs::remove(built / "dovrel-program.wasm");
+      break;
+  }
 }
 
-void MakeSymlink(const fs::path& file) {
-  fs::remove(file);
-  fs::create_symlink("index.html", file);
-}
-
+// The tree's cases (no list) spoil the same files as the list's.
 const BrokenPageCase kBrokenPages[] = {
-    {"ListedFileMissing", true, [](const fs::path& b) { fs::remove(b / "dovrel.css"); }, "dovrel.css",
-     "missing"},
-    {"ListedFileASymlink", true, [](const fs::path& b) { MakeSymlink(b / "dovrel.js"); }, "dovrel.js",
-     "symbolic link"},
-    {"ListedFileAFifo", true, [](const fs::path& b) { MakeFifo(b / "dovrel.css"); }, "dovrel.css",
-     "not a regular file"},
-    {"ListedFileAFolder", true,
-     [](const fs::path& b) {
-       fs::remove(b / "dovrel.js");
-       fs::create_directory(b / "dovrel.js");
-     },
-     "dovrel.js", "not a regular file"},
-    {"TreeFileASymlink", false, [](const fs::path& b) { MakeSymlink(b / "dovrel.js"); }, "dovrel.js",
-     "symbolic link"},
-    {"TreeFileAFifo", false, [](const fs::path& b) { MakeFifo(b / "dovrel.css"); }, "dovrel.css",
-     "not a regular file"},
-    {"ListLeavesTheFolder", true,
-     [](const fs::path& b) { WriteText(b / "viewer-files.txt", "index.html\n../issue/dovrel4.dat\n"); },
-     "viewer-files.txt:2", "not a path inside"},
-    {"ListNamesTheIssuesModule", true,
-     [](const fs::path& b) { WriteText(b / "viewer-files.txt", "index.html\ndovrel4.s3m\n"); },
-     "viewer-files.txt:2", "the issue's own file"},
-    {"NoProgram", true, [](const fs::path& b) { fs::remove(b / "dovrel-program.wasm"); }, "built",
-     "cmake --preset web"},
+    {"ListedFileMissing", true, Fault::kListedFileMissing, "dovrel.css", "missing"},
+    {"ListedFileASymlink", true, Fault::kListedFileASymlink, "dovrel.js", "symbolic link"},
+    {"ListedFileAFifo", true, Fault::kListedFileAFifo, "dovrel.css", "not a regular file"},
+    {"ListedFileAFolder", true, Fault::kListedFileAFolder, "dovrel.js", "not a regular file"},
+    {"TreeFileASymlink", false, Fault::kListedFileASymlink, "dovrel.js", "symbolic link"},
+    {"TreeFileAFifo", false, Fault::kListedFileAFifo, "dovrel.css", "not a regular file"},
+    {"ListLeavesTheFolder", true, Fault::kListLeavesTheFolder, "viewer-files.txt:2", "not a path inside"},
+    {"ListNamesTheIssuesModule", true, Fault::kListNamesTheIssuesModule, "viewer-files.txt:2",
+     "the issue's own file"},
+    {"NoProgram", true, Fault::kNoProgram, "built", "cmake --preset web"},
 };
 
 class BrokenPage : public ::testing::TestWithParam<BrokenPageCase> {};
@@ -148,7 +166,7 @@ class BrokenPage : public ::testing::TestWithParam<BrokenPageCase> {};
 TEST_P(BrokenPage, FailsNamingTheFileAndWritesNothing) {
   TempDir dir;
   const fs::path built = BuiltPage(dir, GetParam().withList);
-  GetParam().spoil(built);
+  Spoil(built, GetParam().fault);
   const fs::path out = dir.Path() / "out";
   const ToolResult result = ExportViewer(WriteIssue(dir, "dovrel4.dat"), built, out);
   EXPECT_EQ(result.exitCode, 1) << result.out;
@@ -282,7 +300,7 @@ TEST(ExportViewerFolder, AFolderHoldingOnlyAModuleIsNotClearedWithoutForce) {
 // read and no <script> element can be closed by.
 struct TitleJsonCase {
   const char* name;
-  std::string title;
+  const char* title;
   const char* json;
 };
 
