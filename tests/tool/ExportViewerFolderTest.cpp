@@ -94,6 +94,23 @@ TEST(ExportViewerFolder, WithoutAListTakesTheTreeButTheIssuesOwnFiles) {
   EXPECT_NE(ReadText(out / "site" / "index.html"), "another issue's site");
 }
 
+// An installed tool takes the page installed with it, found from its own
+// folder, with no flag and no variable.
+TEST(ExportViewerFolder, AnInstalledToolTakesThePageInstalledBesideIt) {
+  TempDir dir;
+  const fs::path prefix = dir.Path() / "usr";
+  fs::create_directories(prefix / "bin");
+  fs::create_directories(prefix / "share" / "dovrel");
+  fs::copy_file(ToolBinary(), prefix / "bin" / "dovrel-tool");
+  fs::rename(BuiltPage(dir), prefix / "share" / "dovrel" / "web");
+  const fs::path out = dir.Path() / "out";
+  const ToolResult result =
+      RunProgram("env", {"-u", "DOVREL_VIEWER_FILES", (prefix / "bin" / "dovrel-tool").string(), "export",
+                         "--viewer", WriteIssue(dir, "dovrel4.dat").string(), "-o", out.string()});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  ExpectPageFilesIn(out);
+}
+
 // A page folder with one fault; the export fails naming the file and
 // writes nothing.
 enum class Fault {

@@ -48,8 +48,21 @@ ToolResult RunTool(const std::vector<std::string>& arguments) {
 #ifndef DOVREL_TOOL_BINARY
   throw std::runtime_error("the tests were built without dovrel-tool");
 #else
+  return RunProgram(DOVREL_TOOL_BINARY, arguments);
+#endif
+}
+
+std::filesystem::path ToolBinary() {
+#ifndef DOVREL_TOOL_BINARY
+  throw std::runtime_error("the tests were built without dovrel-tool");
+#else
+  return DOVREL_TOOL_BINARY;
+#endif
+}
+
+ToolResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
   static TempDir scratch;
-  std::string command = Quote(DOVREL_TOOL_BINARY);
+  std::string command = Quote(program.string());
   for (const std::string& argument : arguments) {
     command += " " + Quote(argument);
   }
@@ -62,7 +75,6 @@ ToolResult RunTool(const std::vector<std::string>& arguments) {
   result.out = ReadText(out);
   result.err = ReadText(err);
   return result;
-#endif
 }
 
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& file) {

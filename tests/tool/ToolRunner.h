@@ -19,6 +19,10 @@ struct ToolResult {
 
 // Runs the tool with these arguments (each quoted for the shell).
 ToolResult RunTool(const std::vector<std::string>& arguments);
+// The built tool, and any program run the same way (a copy of the tool
+// elsewhere, or env in front of it).
+std::filesystem::path ToolBinary();
+ToolResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments);
 
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& file);
 std::string ReadText(const std::filesystem::path& file);

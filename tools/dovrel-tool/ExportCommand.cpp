@@ -27,25 +27,6 @@ void Warn(Streams streams, const std::string& path, const std::string& warning) 
               << codec::Escaped(warning, std::string::npos) << "\n";
 }
 
-// The module the page plays: --module, else the one beside the data file by
-// its name; a page without music is said, as the reader would not know why.
-std::optional<std::filesystem::path> ChosenModule(const Arguments& arguments, const std::string& path,
-                                                  Streams streams) {
-  if (arguments.Has("module")) {
-    RequireRegularFile(arguments.Value("module"));
-    return std::filesystem::path(arguments.Value("module"));
-  }
-  std::optional<std::filesystem::path> module = ModuleBeside(path);
-  if (module) {
-    RequireRegularFile(*module);
-  } else {
-    Warn(streams, path,
-         "no module " + std::filesystem::path(path).stem().string() +
-             ".s3m beside it: the page plays no music (give --module FILE for one)");
-  }
-  return module;
-}
-
 }  // namespace
 
 int RunExport(const std::vector<std::string>& words, Streams streams) {
@@ -102,7 +83,14 @@ int RunExport(const std::vector<std::string>& words, Streams streams) {
   StagedFolder staged(folder);
   const bool force = arguments.Has("force");
   if (viewer) {
-    const ViewerIssue exported{path, ChosenModule(arguments, path, streams), title, language};
+    const ModuleChoice music =
+        ChooseModule(arguments.Has("module") ? std::optional<std::filesystem::path>{arguments.Value("module")}
+                                             : std::nullopt,
+                     path);
+    if (!music.warning.empty()) {
+      Warn(streams, path, music.warning);
+    }
+    const ViewerIssue exported{path, music.module, title, language};
     WriteViewerFolder(staged.Path(),
                       arguments.Has("viewer-files") ? std::filesystem::path(arguments.Value("viewer-files"))
                                                     : DefaultViewerFiles(),
@@ -121,7 +109,7 @@ int RunExport(const std::vector<std::string>& words, Streams streams) {
     staged.MoveIntoPlace();
     if (staleModule && !std::filesystem::remove(stale, error) && error) {
       throw ToolFailure{codec::Escaped(stale.string()) + ": cannot remove the earlier issue's module: " +
-                        error.message() + "; remove it, or the page plays it"};
+                        error.message() + "; remove it by hand"};
     }
     streams.out << codec::Escaped((folder / "index.html").string())
                 << ": the page, the program, the issue and "

@@ -148,6 +148,17 @@ std::optional<fs::path> ModuleBeside(const fs::path& dataFile) {
   return dataFile.has_parent_path() ? found->path : found->path.filename();
 }
 
+ModuleChoice ChooseModule(const std::optional<fs::path>& given, const fs::path& dataFile) {
+  ModuleChoice choice{given ? given : ModuleBeside(dataFile), {}};
+  if (choice.module) {
+    RequireRegularFile(*choice.module);
+  } else {
+    choice.warning = "no module " + dataFile.stem().string() + std::string{kModuleSuffix} +
+                     " beside it: the page plays no music (give --module FILE for one)";
+  }
+  return choice;
+}
+
 std::vector<fs::path> ViewerFileList(const fs::path& viewerFiles) {
   std::error_code error;
   for (const std::string_view core : kPageCore) {

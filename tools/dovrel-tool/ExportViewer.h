@@ -40,6 +40,18 @@ std::filesystem::path DefaultViewerFiles();
 // when there is none.
 std::optional<std::filesystem::path> ModuleBeside(const std::filesystem::path& dataFile);
 
+// The module the page plays and, when there is none, the warning that says
+// so (a reader would not know why the page is silent).
+struct ModuleChoice {
+  std::optional<std::filesystem::path> module;
+  std::string warning;
+};
+
+// `given` (--module) when set, else ModuleBeside(dataFile); either must be
+// a regular file, or ToolFailure names it.
+ModuleChoice ChooseModule(const std::optional<std::filesystem::path>& given,
+                          const std::filesystem::path& dataFile);
+
 // The page's files, relative to viewerFiles: those viewer-files.txt lists,
 // or, in a folder without the list, every file of the tree but the issue's
 // own (dovrel4.dat, dovrel4.s3m, issue.json, site/) and the single file's
