@@ -121,6 +121,7 @@ enum class Fault {
   kListLeavesTheFolder,
   kListNamesTheIssuesModule,
   kNoProgram,
+  kListWithoutTheProgram,
 };
 
 struct BrokenPageCase {
@@ -161,6 +162,9 @@ void Spoil(const fs::path& built, Fault fault) {
     case Fault::kNoProgram:
       fs::remove(built / "dovrel-program.wasm");
       break;
+    case Fault::kListWithoutTheProgram:
+      WriteText(built / "viewer-files.txt", "index.html\ndovrel.js\n");
+      break;
   }
 }
 
@@ -176,6 +180,7 @@ const BrokenPageCase kBrokenPages[] = {
     {"ListNamesTheIssuesModule", true, Fault::kListNamesTheIssuesModule, "viewer-files.txt:2",
      "the issue's own file"},
     {"NoProgram", true, Fault::kNoProgram, "built", "cmake --preset web"},
+    {"ListWithoutTheProgram", true, Fault::kListWithoutTheProgram, "dovrel-program.wasm", "does not list"},
 };
 
 class BrokenPage : public ::testing::TestWithParam<BrokenPageCase> {};

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <system_error>
@@ -81,6 +82,13 @@ std::vector<fs::path> ListedFiles(const fs::path& viewerFiles, const fs::path& l
     }
     RequirePageFile(viewerFiles / relative);
     files.push_back(relative);
+  }
+  for (const std::string_view core : kPageCore) {
+    if (std::find(files.begin(), files.end(), fs::path(core)) == files.end()) {
+      throw ToolFailure{
+          codec::Escaped(list.string()) + " does not list " + std::string{core} +
+          ", without which the page cannot run: rebuild the page ('cmake --build --preset web')"};
+    }
   }
   return files;
 }
