@@ -27,6 +27,47 @@ void Warn(Streams streams, const std::string& path, const std::string& warning) 
               << codec::Escaped(warning, std::string::npos) << "\n";
 }
 
+// The page's folder: the page from the browser build, the issue with its
+// module, issue.json and the site, moved in over an earlier export only
+// with --force.
+void WriteViewerExport(const Arguments& arguments, ViewerIssue issue, const SiteFiles& site,
+                       StagedFolder& staged, Streams streams) {
+  const ModuleChoice music =
+      ChooseModule(arguments.Has("module") ? std::optional<std::filesystem::path>{arguments.Value("module")}
+                                           : std::nullopt,
+                   issue.dataFile);
+  if (!music.warning.empty()) {
+    Warn(streams, issue.dataFile.string(), music.warning);
+  }
+  issue.module = music.module;
+  const std::filesystem::path viewerFiles = arguments.Has("viewer-files")
+                                                ? std::filesystem::path(arguments.Value("viewer-files"))
+                                                : DefaultViewerFiles();
+  WriteViewerFolder(staged.Path(), viewerFiles, issue, site);
+  const bool force = arguments.Has("force");
+  staged.RefuseOverwrites(force, kForceHint);
+  // An earlier export's module would play with an issue that has none.
+  const std::filesystem::path folder = arguments.Value("output");
+  const std::filesystem::path stale = folder / format::kModuleFileName;
+  std::error_code error;
+  const bool staleModule =
+      !issue.module && std::filesystem::exists(std::filesystem::symlink_status(stale, error));
+  if (staleModule && !force) {
+    throw ToolFailure{codec::Escaped(stale.string()) +
+                      " exists and this issue has no module: nothing written; give --force to remove it, "
+                      "or another folder"};
+  }
+  staged.MoveIntoPlace();
+  if (staleModule && !std::filesystem::remove(stale, error) && error) {
+    throw ToolFailure{codec::Escaped(stale.string()) + ": cannot remove the earlier issue's module: " +
+                      error.message() + "; remove it by hand"};
+  }
+  // Which build the page came from, as a tool may find more than one.
+  streams.out << codec::Escaped((folder / "index.html").string()) << ": the page from "
+              << codec::Escaped(viewerFiles.string()) << ", the program, the issue and "
+              << codec::Escaped((folder / "site" / "index.html").string()) << " written\n";
+}
+
 }  // namespace
 
 int RunExport(const std::vector<std::string>& words, Streams streams) {
@@ -81,39 +122,8 @@ int RunExport(const std::vector<std::string>& words, Streams streams) {
   // Staged beside the folder and moved in whole: no file of the reader's is
   // replaced unless --force, and a failure leaves the folder as it was.
   StagedFolder staged(folder);
-  const bool force = arguments.Has("force");
   if (viewer) {
-    const ModuleChoice music =
-        ChooseModule(arguments.Has("module") ? std::optional<std::filesystem::path>{arguments.Value("module")}
-                                             : std::nullopt,
-                     path);
-    if (!music.warning.empty()) {
-      Warn(streams, path, music.warning);
-    }
-    const ViewerIssue exported{path, music.module, title, language};
-    WriteViewerFolder(staged.Path(),
-                      arguments.Has("viewer-files") ? std::filesystem::path(arguments.Value("viewer-files"))
-                                                    : DefaultViewerFiles(),
-                      exported, files);
-    staged.RefuseOverwrites(force, kForceHint);
-    // An earlier export's module would play with an issue that has none.
-    const std::filesystem::path stale = folder / format::kModuleFileName;
-    std::error_code error;
-    const bool staleModule =
-        !exported.module && std::filesystem::exists(std::filesystem::symlink_status(stale, error));
-    if (staleModule && !force) {
-      throw ToolFailure{codec::Escaped(stale.string()) +
-                        " exists and this issue has no module: nothing written; give --force to remove it, "
-                        "or another folder"};
-    }
-    staged.MoveIntoPlace();
-    if (staleModule && !std::filesystem::remove(stale, error) && error) {
-      throw ToolFailure{codec::Escaped(stale.string()) + ": cannot remove the earlier issue's module: " +
-                        error.message() + "; remove it by hand"};
-    }
-    streams.out << codec::Escaped((folder / "index.html").string())
-                << ": the page, the program, the issue and "
-                << codec::Escaped((folder / "site" / "index.html").string()) << " written\n";
+    WriteViewerExport(arguments, ViewerIssue{path, {}, title, language}, files, staged, streams);
     return kExitOk;
   }
   for (const auto& [name, bytes] : files) {
@@ -121,7 +131,7 @@ int RunExport(const std::vector<std::string>& words, Streams streams) {
     MakeFolder(file.parent_path());
     WriteFileText(file, bytes);
   }
-  staged.RefuseOverwrites(force, kForceHint);
+  staged.RefuseOverwrites(arguments.Has("force"), kForceHint);
   staged.MoveIntoPlace();
   streams.out << codec::Escaped((folder / "index.html").string()) << ": " << files.size()
               << " files written\n";
