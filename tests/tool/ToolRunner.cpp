@@ -48,10 +48,24 @@ ToolResult RunTool(const std::vector<std::string>& arguments, uint64_t addressSp
 #ifndef DOVREL_TOOL_BINARY
   throw std::runtime_error("the tests were built without dovrel-tool");
 #else
+  return RunProgram(DOVREL_TOOL_BINARY, arguments, addressSpaceKb);
+#endif
+}
+
+std::filesystem::path ToolBinary() {
+#ifndef DOVREL_TOOL_BINARY
+  throw std::runtime_error("the tests were built without dovrel-tool");
+#else
+  return DOVREL_TOOL_BINARY;
+#endif
+}
+
+ToolResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                      uint64_t addressSpaceKb) {
   static TempDir scratch;
   std::string command =
       addressSpaceKb == 0 ? std::string{} : "ulimit -v " + std::to_string(addressSpaceKb) + " && exec ";
-  command += Quote(DOVREL_TOOL_BINARY);
+  command += Quote(program.string());
   for (const std::string& argument : arguments) {
     command += " " + Quote(argument);
   }
@@ -64,7 +78,6 @@ ToolResult RunTool(const std::vector<std::string>& arguments, uint64_t addressSp
   result.out = ReadText(out);
   result.err = ReadText(err);
   return result;
-#endif
 }
 
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& file) {

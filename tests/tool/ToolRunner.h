@@ -20,6 +20,11 @@ struct ToolResult {
 // Runs the tool with these arguments (each quoted for the shell), within
 // addressSpaceKb of address space when that is not 0.
 ToolResult RunTool(const std::vector<std::string>& arguments, uint64_t addressSpaceKb = 0);
+// The built tool, and any program run the same way (a copy of the tool
+// elsewhere, or env in front of it).
+std::filesystem::path ToolBinary();
+ToolResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                      uint64_t addressSpaceKb = 0);
 
 // A limit of address space says nothing under AddressSanitizer, whose
 // shadow memory alone passes any such limit.

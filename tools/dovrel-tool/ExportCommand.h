@@ -13,7 +13,7 @@ inline constexpr std::string_view kExportSummary = "static web site or plain tex
 
 inline constexpr std::string_view kExportHelp =
     "usage: dovrel-tool export FILE.dat -o DIR [--force] [--title TEXT] [--language TAG]\n"
-    "       dovrel-tool export --viewer FILE.dat -o DIR [--viewer-files DIR]\n"
+    "       dovrel-tool export --viewer FILE.dat -o DIR [--module FILE.s3m] [--viewer-files DIR]\n"
     "       dovrel-tool export --text FILE.dat [-o FILE.txt]\n"
     "\n"
     "Writes the issue as a static web site into DIR: index.html (the title\n"
@@ -26,9 +26,12 @@ inline constexpr std::string_view kExportHelp =
     "reading order (the linked text, its galleries, the contents lists and\n"
     "theirs, then every gallery nothing links), to standard output or FILE.txt.\n"
     "With --viewer, writes a folder in which the magazine itself runs in a web\n"
-    "page: the page, the program and its player, the data file and the module\n"
-    "beside it (dovrel4.s3m) if there is one, and the web site in DIR/site,\n"
-    "each linking to the other. Serve it with any static web server.\n"
+    "page: the page, the program and its player, the data file as dovrel4.dat,\n"
+    "its module as dovrel4.s3m, issue.json (title, language, module) and the\n"
+    "web site in DIR/site, each linking to the other. The module is the file\n"
+    "beside FILE.dat with its name and .s3m in any case (X.DAT: X.S3M), or\n"
+    "--module; without one the page plays no music, and export says so.\n"
+    "Serve the folder with any static web server.\n"
     "The file is read with the viewer's own loader: a file the viewer would\n"
     "refuse is not exported ('dovrel-tool check' says why).\n"
     "\n"
@@ -41,7 +44,9 @@ inline constexpr std::string_view kExportHelp =
     "      --language TAG the language of the issue's text (BCP 47, default ru;\n"
     "                     the data file does not record it)\n"
     "      --viewer       the page with the magazine in it, and the site beside\n"
+    "      --module FILE  with --viewer: the module the page plays\n"
     "      --viewer-files DIR  the built page's folder (default: DOVREL_VIEWER_FILES,\n"
+    "                     else the installed share/dovrel/web beside the tool,\n"
     "                     else build/web/viewer of the source tree)\n"
     "  -h, --help         this text\n";
 
