@@ -23,7 +23,7 @@ struct Closings {
 
 class CountedPlayer : public ModulePlayer {
  public:
-  explicit CountedPlayer(Closings& closings) : closings(closings) {}
+  explicit CountedPlayer(Closings& record) : closings(record) {}
   size_t Render(int32_t, size_t, int, int16_t*) override { return 0; }
   Closings& closings;
 };
