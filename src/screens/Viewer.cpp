@@ -139,6 +139,7 @@ void PageTurningViewer::ShowTurnedPage() {
     shared_.viewerMovedRight = false;
   }
 
+  // Unlike the reader, frame 6 is a frozen step of its own, and the counter comes first both ways.
   const input::FrozenCursor frozen(cursor);
   pictures.DrawPageFrame(6);
 }
