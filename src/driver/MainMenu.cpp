@@ -1,5 +1,6 @@
 #include "driver/MainMenu.h"
 
+#include "input/Cursor.h"
 #include "input/Keyboard.h"
 
 namespace dovrel::driver {
@@ -30,8 +31,8 @@ void MainMenu::Run() {
 void MainMenu::Enter() {
   context_.pictures.ShowPicture(context_.directory.Picture(kMenuPicture).offset);
   input::Mouse& mouse = context_.mouse;
-  mouse.SetMouseXRange(0, kPointerMaxX);
-  mouse.SetMouseYRange(0, kPointerMaxY);
+  mouse.SetMouseXRange(0, input::kPointerMaxX);
+  mouse.SetMouseYRange(0, input::kPointerMaxY);
   mouse.SetMousePosition(kMenuPointerX, kMenuPointerY);
   mouse.InstallCursorHandler(context_.cursor);
   context_.palette.FadeIn();

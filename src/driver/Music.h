@@ -127,7 +127,7 @@ class Music {
   bool initialised_ = false;
   bool audioOpen_ = false;
   bool playing_ = false;  // read by the audio call-back under the audio lock
-  std::unique_ptr<ModulePlayer> module_;
+  OwnedModulePlayer module_;
   std::vector<int16_t> scratch_;  // render buffer of the audio call-back
 };
 

@@ -1,6 +1,7 @@
 #include "screens/SectionContents.h"
 
 #include "input/Keyboard.h"
+#include "screens/MousePoll.h"
 #include "screens/ViewerVisit.h"
 
 namespace dovrel::screens {
@@ -123,14 +124,12 @@ void SectionContents::Run() {
   palette.FadeIn();
 
   while (true) {
-    previousMouse_ = mouse.state;
-    mouse.ReadMouse();
-    const input::MouseState& now = mouse.state;
-    if (now.x == previousMouse_.x && now.y == previousMouse_.y && now.left == previousMouse_.left &&
-        now.right == previousMouse_.right && !context_.host.KeyWaiting()) {
+    if (!ReadMouseNews(mouse, context_.host, previousMouse_, ButtonNews::kChanged)) {
       continue;
     }
-    if (now.x > 10 && now.x < 600 && (ContentsRowChanged() || now.left != 0)) {
+    const input::MouseState& now = mouse.state;
+    if (now.x > format::kContentsTrackLeft && now.x < format::kContentsTrackRight &&
+        (ContentsRowChanged() || now.left != 0)) {
       TrackContentsPointer(1, now.y);
     }
     if (mouse.state.right != 0 || input::EscapePressed(context_.host) ||

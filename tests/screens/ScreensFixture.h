@@ -163,13 +163,8 @@ inline authoring::IssueContent BaseContent() {
   }
   issue.texts.push_back(std::move(linked));
   for (int t = 2; t <= 3; ++t) {
-    authoring::TextEntry list;
-    for (int e = 1; e <= 5; ++e) {
-      authoring::Paragraph entry = MakeParagraph({"Title " + std::to_string(t) + "." + std::to_string(e)});
-      entry.links[1] = static_cast<uint16_t>(e + t);
-      list.paragraphs.push_back(std::move(entry));
-    }
-    issue.texts.push_back(std::move(list));
+    issue.texts.push_back(testing::SectionList(
+        t, [t](int e) { return "Title " + std::to_string(t) + "." + std::to_string(e); }));
   }
   issue.textLeft = {10, 10, 10};
   issue.textTop = {102, 85, 85};

@@ -113,18 +113,23 @@ authoring::IssueContent SmallIssue() {
   }
   issue.texts.push_back(std::move(linked));
   for (int t = 2; t <= 3; ++t) {
-    authoring::TextEntry list;
-    for (int e = 1; e <= 5; ++e) {
-      authoring::Paragraph entry;
-      entry.lines = {Text("Раздел " + std::to_string(t) + ", статья " + std::to_string(e))};
-      entry.links[1] = static_cast<uint16_t>(e + t);
-      list.paragraphs.push_back(std::move(entry));
-    }
-    issue.texts.push_back(std::move(list));
+    issue.texts.push_back(SectionList(
+        t, [t](int e) { return Text("Раздел " + std::to_string(t) + ", статья " + std::to_string(e)); }));
   }
   issue.textLeft = {300, 10, 10};
   issue.textTop = {102, 85, 85};
   return issue;
+}
+
+authoring::TextEntry SectionList(int t, const std::function<std::string(int e)>& title) {
+  authoring::TextEntry list;
+  for (int e = 1; e <= 5; ++e) {
+    authoring::Paragraph entry;
+    entry.lines = {title(e)};
+    entry.links[1] = static_cast<uint16_t>(e + t);
+    list.paragraphs.push_back(std::move(entry));
+  }
+  return list;
 }
 
 }  // namespace dovrel::testing

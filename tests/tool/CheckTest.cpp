@@ -11,6 +11,7 @@
 #include "codec/Cp866.h"
 #include "format/SpriteIndex.h"
 #include "support/IssueFixtures.h"
+#include "support/TestNames.h"
 
 namespace dovrel::testing {
 namespace {
@@ -187,13 +188,7 @@ TEST_P(Check, FindsTheProblemAtItsPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DamagedFiles, Check, ::testing::Range<size_t>(0, Cases().size()),
-                         [](const ::testing::TestParamInfo<size_t>& param) {
-                           std::string name = Cases()[param.param].name;
-                           for (char& c : name) {
-                             c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                           }
-                           return name;
-                         });
+                         NamedByIndex(Cases));
 
 }  // namespace
 }  // namespace dovrel::testing

@@ -60,7 +60,7 @@ void CheckTextColours(std::span<const uint8_t, 768> palette, std::span<const uin
 
 void CheckCursorColours(int number, std::span<const uint8_t, 768> palette, std::span<const uint8_t> pixels,
                         Report& report) {
-  const ColourHistogram whole = HistogramOf(pixels, 0, 0, 640, 480);
+  const ColourHistogram whole = HistogramOf(pixels, 0, 0, format::kScreenWidth, format::kScreenHeight);
   const double outline = VisibleShare(palette, whole, format::kCursorOutline);
   const double fill = VisibleShare(palette, whole, format::kCursorFill);
   if (std::max(outline, fill) < kMinVisibleShare) {

@@ -27,9 +27,6 @@ namespace {
 
 constexpr uint32_t kExportXmsKb = 65535;  // as much as the viewer ever has
 constexpr uint8_t kPageFrame = 1;
-constexpr uint8_t kCounterBoxSprite = 18;
-constexpr uint16_t kCounterBoxX = 230;
-constexpr uint16_t kCounterBoxY = 445;
 constexpr size_t kEscapeLength = 5;
 
 // The issue loaded into the store, and the viewer's drawing code over a
@@ -91,8 +88,8 @@ class LoadedStore {
     copy.ShowPicture(issue_.directory.Picture(n).offset);
     if (readerFurniture) {
       copy.DrawPageFrame(kPageFrame);
-      copy.SetSpritePosition(kCounterBoxX, kCounterBoxY);
-      copy.DrawSprite(kCounterBoxSprite);
+      copy.SetSpritePosition(format::kCounterBoxX, format::kCounterBoxY);
+      copy.DrawSprite(format::kCounterSprite);
     }
     image.present = true;
     image.pixels.assign(frame.Pixels().begin(), frame.Pixels().end());
