@@ -5,6 +5,7 @@
 
 #include "input/Keyboard.h"
 #include "screens/FrameDelay.h"
+#include "screens/ScreenText.h"
 
 namespace dovrel::screens {
 
@@ -51,6 +52,7 @@ void PageTurningViewer::DrawGalleryPage(uint16_t p) {
         static_cast<uint16_t>(format::kGalleryFirstLineTop + format::kGalleryLinePitch * (i - 1)),
         format::kTextInk, 0);
   }
+  context_.host.ScreenText(GalleryPageLines(gallery_, p));
 }
 
 void PageTurningViewer::Run() {
