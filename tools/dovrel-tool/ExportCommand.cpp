@@ -7,6 +7,7 @@
 
 #include "ExportHtml.h"
 #include "ExportIssue.h"
+#include "ExportSingleFile.h"
 #include "ExportText.h"
 #include "ExportViewer.h"
 #include "FileIo.h"
@@ -22,9 +23,13 @@ int RunExport(const std::vector<std::string>& words, Streams streams) {
                                                      {"title", 0, true},
                                                      {"language", 0, true},
                                                      {"viewer", 0, false},
-                                                     {"viewer-files", 0, true}});
+                                                     {"viewer-files", 0, true},
+                                                     {"single-file", 0, false}});
   if (arguments.positional.size() != 1) {
     throw UsageError{arguments.positional.empty() ? "no data file given" : "give one data file"};
+  }
+  if (arguments.Has("single-file")) {
+    return RunExportSingleFile(arguments, streams);
   }
   const std::string& path = arguments.positional.front();
   const bool text = arguments.Has("text");

@@ -14,6 +14,7 @@ inline constexpr std::string_view kExportSummary = "static web site or plain tex
 inline constexpr std::string_view kExportHelp =
     "usage: dovrel-tool export FILE.dat -o DIR [--force] [--title TEXT] [--language TAG]\n"
     "       dovrel-tool export --viewer FILE.dat -o DIR [--viewer-files DIR]\n"
+    "       dovrel-tool export --single-file FILE.dat -o FILE.html [--viewer-files DIR]\n"
     "       dovrel-tool export --text FILE.dat [-o FILE.txt]\n"
     "\n"
     "Writes the issue as a static web site into DIR: index.html (the title\n"
@@ -29,6 +30,8 @@ inline constexpr std::string_view kExportHelp =
     "page: the page, the program and its player, the data file and the module\n"
     "beside it (dovrel4.s3m) if there is one, and the web site in DIR/site,\n"
     "each linking to the other. Serve it with any static web server.\n"
+    "With --single-file (which implies --viewer), writes all of that but the\n"
+    "site into the one file FILE.html, which opens by double-click, offline.\n"
     "The file is read with the viewer's own loader: a file the viewer would\n"
     "refuse is not exported ('dovrel-tool check' says why).\n"
     "\n"
@@ -41,6 +44,8 @@ inline constexpr std::string_view kExportHelp =
     "      --language TAG the language of the issue's text (BCP 47, default ru;\n"
     "                     the data file does not record it)\n"
     "      --viewer       the page with the magazine in it, and the site beside\n"
+    "      --single-file  the page, the program, the player and the issue in one\n"
+    "                     HTML file (-o FILE.html)\n"
     "      --viewer-files DIR  the built page's folder (default: DOVREL_VIEWER_FILES,\n"
     "                     else build/web/viewer of the source tree)\n"
     "  -h, --help         this text\n";

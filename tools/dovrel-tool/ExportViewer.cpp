@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "Cli.h"
+#include "ExportOffline.h"
 #include "FileIo.h"
 #include "format/FileNames.h"
 
@@ -69,6 +70,7 @@ void WriteViewerFolder(const fs::path& folder, const fs::path& viewerFiles, cons
     MakeFolder(file.parent_path());
     WriteFileText(file, bytes);
   }
+  WriteOfflineList(folder);
 }
 
 }  // namespace dovrel::tool
