@@ -16,10 +16,10 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { pathToFileURL } from 'node:url';
 
-const SKIP = 77;
-const here = path.dirname(fileURLToPath(import.meta.url));
+import { canvasPoint, chromiumOrSkip, chromiumPath, differingPixels, fail, waitAtRest } from './page-driver.mjs';
+
 const args = process.argv.slice(2);
 const which = args[0];
 const option = (name) => { const at = args.indexOf('--' + name); return at < 0 ? undefined : path.resolve(args[at + 1]); };
@@ -27,21 +27,7 @@ const viewer = option('viewer');
 const issue = option('issue');
 const native = option('native');
 const tool = option('tool');
-
-function skip(reason) { console.error('skipped: ' + reason); process.exit(SKIP); }
-function fail(reason) { console.error('FAILED: ' + reason); process.exit(1); }
-
-const chromiumPath = process.env.DOVREL_CHROMIUM || '/usr/bin/chromium';
-if (!fs.existsSync(chromiumPath)) skip('no chromium at ' + chromiumPath + ' (DOVREL_SETUP_EXTRAS=1 scripts/setup installs it)');
-if (!fs.existsSync(path.join(viewer, 'single.html'))) {
-  skip('the browser build is missing in ' + viewer + ' (emscripten: cmake --preset web && cmake --build --preset web)');
-}
-let chromium;
-try {
-  ({ chromium } = await import(path.join(here, '../../web/node_modules/playwright-core/index.mjs')));
-} catch (e) {
-  skip('playwright-core is not installed (scripts/setup runs npm ci in web/)');
-}
+const chromium = await chromiumOrSkip(viewer, 'single.html');
 
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'dovrel-export-'));
 
@@ -91,36 +77,8 @@ async function finish(code) {
   process.exit(code);
 }
 
-// Waits until the page has shown a frame and then none for `quietMs`.
-async function atRest(quietMs = 600, limitMs = 20000) {
-  const start = Date.now();
-  let last = -1;
-  let since = Date.now();
-  while (Date.now() - start < limitMs) {
-    const now = await page.evaluate(() => (window.dovrel && window.dovrel.page() ? window.dovrel.page().presented || 0 : -2));
-    if (now !== last) { last = now; since = Date.now(); }
-    else if (now > 0 && Date.now() - since >= quietMs) return;
-    await page.waitForTimeout(100);
-  }
-  fail('the page never came to rest');
-}
-
-// Pixels of the canvas that differ from a native snapshot through the DAC's rule.
-async function differingPixels(snap) {
-  const rgba = await page.evaluate(() => Array.from(document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data));
-  const level = (v) => Math.floor(((v & 63) * 255 + 31) / 63);
-  let differing = 0;
-  for (let i = 0; i < 640 * 480; ++i) {
-    for (let c = 0; c < 3; ++c) {
-      if (rgba[i * 4 + c] !== level(snap.pal[snap.idx[i] * 3 + c])) { ++differing; break; }
-    }
-  }
-  return differing;
-}
-
-async function canvasPoint(x, y) {
-  const box = await page.locator('#screen').boundingBox();
-  return { x: box.x + (x + 0.5) * box.width / 640, y: box.y + (y + 0.5) * box.height / 480 };
+async function atRest() {
+  if (!(await waitAtRest(page, { shown: true, limitMs: 20000 }))) fail('the page never came to rest');
 }
 
 // The exported issue: the demo's data file, and its module if it has one.
@@ -174,7 +132,7 @@ try {
     await context.setOffline(true);
     await page.reload().catch((error) => fail('offline, the page did not open again: ' + error.message));
     await atRest();
-    const differing = await differingPixels(nativeTitle());
+    const differing = await differingPixels(page, nativeTitle());
     if (differing !== 0) fail('offline, ' + differing + ' pixels of the title differ from the native program\'s');
     const controlled = await page.evaluate(() => navigator.serviceWorker.controller !== null);
     if (!controlled) fail('the page reloaded offline is not the service worker\'s');
@@ -199,10 +157,10 @@ try {
     console.log('single file: ' + fs.statSync(file).size + ' bytes');
     await page.goto(pathToFileURL(file).href);
     await atRest();
-    const differing = await differingPixels(nativeTitle());
+    const differing = await differingPixels(page, nativeTitle());
     if (differing !== 0) fail('from file://, ' + differing + ' pixels of the title differ from the native program\'s');
     if ((await page.title()) !== 'Демо') fail('the page\'s title is "' + (await page.title()) + '"');
-    const at = await canvasPoint(320, 240);
+    const at = await canvasPoint(page, 320, 240);
     await page.mouse.click(at.x, at.y);
     await page.waitForFunction(() => { const player = window.dovrel.page().sound.player; return player && player.currentTime > 0.5; },
       null, { timeout: 15000 });
@@ -216,10 +174,10 @@ try {
     await page.goto(base + 'index.html');
     await atRest();
     // The title, then menu item 1: the linked text, by the reader's hand.
-    let at = await canvasPoint(320, 240);
+    let at = await canvasPoint(page, 320, 240);
     await page.mouse.click(at.x, at.y);
     await atRest();
-    at = await canvasPoint(280, 140);
+    at = await canvasPoint(page, 280, 140);
     await page.mouse.move(at.x, at.y);
     await page.mouse.click(at.x, at.y);
     await atRest();
@@ -242,7 +200,7 @@ try {
     const lang = await page.evaluate(() => document.getElementById('screen-text').closest('[lang]').lang);
     if (lang !== 'ru') fail('the text\'s language is "' + lang + '"');
     // The right edge turns the page.
-    const edge = await canvasPoint(639, 240);
+    const edge = await canvasPoint(page, 639, 240);
     await page.mouse.move(edge.x - 40, edge.y);
     await page.mouse.move(edge.x, edge.y, { steps: 4 });
     await atRest();
