@@ -4,22 +4,27 @@
 #
 # The icons are the demo's art generator's, which is a native program: they
 # come from a native build's icons/ folder (DOVREL_PAGE_ICONS).
+if(CMAKE_SCRIPT_MODE_FILE)
+  # cmake -DFROM=DIR -DTO=DIR -P WebPageExtras.cmake: the icons, when a native
+  # build has drawn them; a note saying how to get them when not.
+  if(EXISTS ${FROM}/256x256/apps/dovrel.png AND EXISTS ${FROM}/scalable/apps/dovrel.svg)
+    file(MAKE_DIRECTORY ${TO})
+    file(COPY_FILE ${FROM}/256x256/apps/dovrel.png ${TO}/dovrel-256.png ONLY_IF_DIFFERENT)
+    file(COPY_FILE ${FROM}/scalable/apps/dovrel.svg ${TO}/dovrel.svg ONLY_IF_DIFFERENT)
+  else()
+    message(WARNING "The page's manifest names icons/dovrel-256.png and icons/dovrel.svg, which a native "
+                    "build draws into ${FROM}: build it (cmake --preset debug && cmake --build --preset debug), "
+                    "or set DOVREL_PAGE_ICONS to another build's icons folder")
+  endif()
+  return()
+endif()
+
 set(DOVREL_PAGE_ICONS ${PROJECT_SOURCE_DIR}/build/debug/icons CACHE PATH
     "The icons a native build drew (build/PRESET/icons), for the page's manifest")
-set(page_icons ${DOVREL_PAGE_ICONS}/256x256/apps/dovrel.png ${DOVREL_PAGE_ICONS}/scalable/apps/dovrel.svg)
-if(EXISTS ${DOVREL_PAGE_ICONS}/256x256/apps/dovrel.png AND EXISTS ${DOVREL_PAGE_ICONS}/scalable/apps/dovrel.svg)
-  add_custom_command(OUTPUT ${viewer}/icons/dovrel-256.png ${viewer}/icons/dovrel.svg
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${viewer}/icons
-    COMMAND ${CMAKE_COMMAND} -E copy ${DOVREL_PAGE_ICONS}/256x256/apps/dovrel.png ${viewer}/icons/dovrel-256.png
-    COMMAND ${CMAKE_COMMAND} -E copy ${DOVREL_PAGE_ICONS}/scalable/apps/dovrel.svg ${viewer}/icons/dovrel.svg
-    DEPENDS ${page_icons}
-    COMMENT "The page's icons")
-  add_custom_target(dovrel_page_icons ALL DEPENDS ${viewer}/icons/dovrel-256.png ${viewer}/icons/dovrel.svg)
-else()
-  message(WARNING "The page's manifest names icons/dovrel-256.png and icons/dovrel.svg, which a native build "
-                  "draws: build one first (cmake --preset debug && cmake --build --preset debug), or set "
-                  "DOVREL_PAGE_ICONS to its icons folder")
-endif()
+# Looked for at every build, as the native build may draw them later.
+add_custom_target(dovrel_page_icons ALL
+  COMMAND ${CMAKE_COMMAND} -DFROM=${DOVREL_PAGE_ICONS} -DTO=${viewer}/icons -P ${CMAKE_CURRENT_LIST_FILE}
+  COMMENT "The page's icons")
 
 find_program(DOVREL_WEB_NODE node REQUIRED)
 set(single_maker ${PROJECT_SOURCE_DIR}/web/single/make-single-file.mjs)
