@@ -64,7 +64,7 @@ TEST_P(ScreenTextThroughTheMagazine, FollowsTheScreens) {
   setup.wrapHost = [&texts](host::headless::HeadlessHost& inner) {
     return std::make_unique<ScreenTextRecorder>(inner, texts);
   };
-  const MagazineRun run = RunMagazine(dir.Path(), codec::BuildDataFile(SmallIssue()), c.script, setup);
+  const MagazineRun run = RunMagazine(dir.Path(), authoring::BuildDataFile(SmallIssue()), c.script, setup);
   ASSERT_EQ(run.exitCode, 0) << run.console;
   EXPECT_EQ(Shape(texts), c.shape);
 }

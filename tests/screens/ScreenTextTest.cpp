@@ -38,14 +38,14 @@ struct TextCase {
   const char* name;
   Screen screen;
   std::vector<std::string> steps;  // half a second apart
-  std::function<void(codec::IssueContent&)> change = nullptr;
+  std::function<void(authoring::IssueContent&)> change = nullptr;
 };
 
 class ScreenTextFollowsTheScreen : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(ScreenTextFollowsTheScreen, ItIsTheTextOnTheScreen) {
   const TextCase& c = GetParam();
-  codec::IssueContent content = BaseContent();
+  authoring::IssueContent content = BaseContent();
   if (c.change) {
     c.change(content);
   }
@@ -77,10 +77,10 @@ TEST_P(ScreenTextFollowsTheScreen, ItIsTheTextOnTheScreen) {
   EXPECT_EQ(rig.host.LastScreenText(), shown);
 }
 
-void EscapedHeading(codec::IssueContent& content) {
+void EscapedHeading(authoring::IssueContent& content) {
   content.texts[0].paragraphs[0].lines[0] = "@X194T1 heading   ";
 }
-void BlankEndedGalleryLine(codec::IssueContent& content) {
+void BlankEndedGalleryLine(authoring::IssueContent& content) {
   content.galleries[1].pages[0].lines[0] += "     ";
 }
 

@@ -83,7 +83,7 @@ struct Folder {
   TempDir dir;
   fs::path built = dir.Path() / "built";
   fs::path issue = dir.Path() / "issue";
-  std::vector<uint8_t> data = codec::BuildDataFile(SmallIssue());
+  std::vector<uint8_t> data = authoring::BuildDataFile(SmallIssue());
   Folder() {
     fs::create_directories(built);
     fs::create_directories(issue);
@@ -229,7 +229,7 @@ struct ViewerExport {
     WriteText(built / "chiptune3" / "chiptune3.js", "//");
     WriteText(built / "sw.js", "//");
     WriteText(built / "single.html", kTemplate);
-    WriteBytes(issue / "dovrel4.dat", codec::BuildDataFile(SmallIssue()));
+    WriteBytes(issue / "dovrel4.dat", authoring::BuildDataFile(SmallIssue()));
   }
   // The folder's offline.json after an export into `name`.
   std::string List(const std::string& name) const {
@@ -286,9 +286,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"NothingChanged", [](ViewerExport&) {}, false},
         KeyCase{"AnotherIssue",
                 [](ViewerExport& v) {
-                  codec::IssueContent issue = SmallIssue();
+                  authoring::IssueContent issue = SmallIssue();
                   issue.galleries[0].pages[0].lines[0] += "!";
-                  WriteBytes(v.issue / "dovrel4.dat", codec::BuildDataFile(issue));
+                  WriteBytes(v.issue / "dovrel4.dat", authoring::BuildDataFile(issue));
                 },
                 true},
         KeyCase{"AModuleAdded", [](ViewerExport& v) { WriteText(v.issue / "dovrel4.s3m", "SCRM"); }, true},
