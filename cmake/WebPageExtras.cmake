@@ -1,6 +1,7 @@
 # What the browser build adds to the page's folder besides the page itself:
-# the icons the web app manifest names, and single.html, the single file's
-# template (dovrel-tool export --single-file fills in the issue).
+# the icons the web app manifest names, an offline.json without a key, and
+# single.html, the single file's template (dovrel-tool export --single-file
+# fills in the issue).
 #
 # The icons are the demo's art generator's, which is a native program: they
 # come from a native build's icons/ folder (DOVREL_PAGE_ICONS).
@@ -25,6 +26,11 @@ set(DOVREL_PAGE_ICONS ${PROJECT_SOURCE_DIR}/build/debug/icons CACHE PATH
 add_custom_target(dovrel_page_icons ALL
   COMMAND ${CMAKE_COMMAND} -DFROM=${DOVREL_PAGE_ICONS} -DTO=${viewer}/icons -P ${CMAKE_CURRENT_LIST_FILE}
   COMMENT "The page's icons")
+
+# The built folder is no export: its offline.json names no key, so the page
+# registers no service worker there (and asks for no missing file); the
+# export writes the real one.
+file(GENERATE OUTPUT ${viewer}/offline.json CONTENT "{\"key\": null, \"files\": []}\n")
 
 find_program(DOVREL_WEB_NODE node REQUIRED)
 set(single_maker ${PROJECT_SOURCE_DIR}/web/single/make-single-file.mjs)

@@ -4,8 +4,9 @@
 // key's name, so that after one visit the issue opens without a network. A
 // new export has a new key: its worker replaces the old cache.
 //
-// Service workers need http(s) (localhost counts); from file:// or a folder
-// without offline.json nothing is registered.
+// Service workers need http(s) (localhost counts); from file://, or from the
+// browser build's own folder (its offline.json has no key), nothing is
+// registered.
 
 async function register() {
   if (!('serviceWorker' in navigator) || !/^https?:$/.test(location.protocol)) return null;
