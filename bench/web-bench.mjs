@@ -4,17 +4,21 @@
 //     from the issue and the music player;
 //   - the main thread's CPU while the menu waits, from the DevTools
 //     protocol's Performance.getMetrics (TaskDuration over wall time);
-//   - the explode decoder's speed in WebAssembly beside the native build.
+//   - the explode decoder's speed in WebAssembly beside the native build;
+//   - the single file (export --single-file): its size, and the time from
+//     opening it from file:// to the title's last fade-in frame.
 // Goals: title < 1 s, program < 1 MB compressed, idle < 3 % of a core.
 //
 // node bench/web-bench.mjs [--viewer build/web/viewer] [--issue build/release/issue]
 //     [--speed-web build/web/bench/explode-speed] [--speed-native build/release/bench/explode-speed/explode-speed]
+//     [--tool build/release/tools/dovrel-tool]
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
+import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const args = process.argv.slice(2);
@@ -23,6 +27,7 @@ const viewer = option('viewer', 'build/web/viewer');
 const issue = option('issue', 'build/release/issue');
 const speedWeb = option('speed-web', 'build/web/bench/explode-speed');
 const speedNative = option('speed-native', 'build/release/bench/explode-speed/explode-speed');
+const tool = option('tool', 'build/release/tools/dovrel-tool');
 const { chromium } = await import(path.join(root, 'web/node_modules/playwright-core/index.mjs'));
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
@@ -126,6 +131,32 @@ console.log('player (chiptune3 with libopenmpt): ' +
   console.log('  by item, WebAssembly / native: ' + Object.keys(web).filter((name) => name !== 'total')
     .map((name) => `${name} ${web[name].toFixed(0)}/${native[name].toFixed(0)} MB/s ${percent(name)} %`).join('; '));
 }
+
+// 5. The single file, from file://: its size, and the title, best of three.
+async function singleFileFigures() {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'dovrel-bench-'));
+  const file = path.join(folder, 'issue.html');
+  const made = spawnSync(tool, ['export', '--single-file', path.join(issue, 'dovrel4.dat'), '-o', file, '--viewer-files', viewer],
+    { encoding: 'utf8' });
+  if (made.status !== 0) {
+    console.log('single file: not made (' + made.stderr.trim() + ')');
+    return;
+  }
+  const times = [];
+  for (let i = 0; i < 3; ++i) {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    const page = await context.newPage();
+    await page.goto(pathToFileURL(file).href);
+    await quiet(page, 1500);
+    times.push(await page.evaluate(() => window.dovrel.page().lastPresentAt));
+    await context.close();
+  }
+  const size = fs.statSync(file).size;
+  console.log(`single file: ${(size / 1024 / 1024).toFixed(2)} MB (${size} bytes); title faded in ${Math.min(...times).toFixed(0)} ms ` +
+    `after opening it from file:// (runs: ${times.map((t) => t.toFixed(0)).join(', ')} ms)`);
+  fs.rmSync(folder, { recursive: true, force: true });
+}
+await singleFileFigures();
 
 await browser.close();
 server.close();

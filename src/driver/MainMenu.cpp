@@ -30,6 +30,7 @@ void MainMenu::Run() {
 
 void MainMenu::Enter() {
   context_.pictures.ShowPicture(context_.directory.Picture(kMenuPicture).offset);
+  context_.host.ScreenText({});  // the menu's items are pictures: no text to read
   input::Mouse& mouse = context_.mouse;
   mouse.SetMouseXRange(0, input::kPointerMaxX);
   mouse.SetMouseYRange(0, input::kPointerMaxY);
@@ -135,6 +136,7 @@ void MainMenu::Redraw() {
   context_.cursor.HideCursor();
   context_.palette.FadeOut();
   context_.pictures.ShowPicture(context_.directory.Picture(kMenuPicture).offset);
+  context_.host.ScreenText({});  // the menu's items are pictures: no text to read
   context_.mouse.SetMousePosition(kMenuPointerX, kMenuPointerY);
   if (state_.StripSaved) {
     ReleaseStrip();

@@ -3,6 +3,7 @@
 #include "input/Keyboard.h"
 #include "screens/FrameDelay.h"
 #include "screens/MousePoll.h"
+#include "screens/ScreenText.h"
 #include "screens/ViewerVisit.h"
 
 namespace dovrel::screens {
@@ -90,6 +91,7 @@ void LinkedTextReader::OpenGallery() {
   context_.pictures.RestoreStrip(0, format::kBandTopRow, save_.ScreenSaveHandle);
   context_.cursor.ShowCursor();
   RaiseInkAfterVisit(context_, kViewerStepMs);
+  context_.host.ScreenText(TextPageLines(texts_, currentPage_));
   context_.memory.XmsRelease(save_.ScreenSaveHandle);
 }
 

@@ -2,6 +2,7 @@
 
 #include "input/Keyboard.h"
 #include "screens/MousePoll.h"
+#include "screens/ScreenText.h"
 #include "screens/ViewerVisit.h"
 
 namespace dovrel::screens {
@@ -22,12 +23,14 @@ int32_t SectionContents::ListRow(int16_t y) {
 
 void SectionContents::DrawContentsList(int page) {
   listCount_ = 0;
+  ScreenLines shown;
   const format::TextBlock* b = texts_.PageStart(page);
   uint32_t y = format::kContentsTop;
   while (b != nullptr) {
     if (!b->SlotEmpty(0)) {
       context_.text.DrawText(b->Line(0), format::kContentsLeft, static_cast<uint16_t>(y), format::kTextInk,
                              0);
+      shown.Add(b->Line(0));
     }
     y += format::kTextLinePitch;
     b = texts_.Next(b);
@@ -36,6 +39,8 @@ void SectionContents::DrawContentsList(int page) {
       break;
     }
   }
+  listText_ = shown.Text();
+  context_.host.ScreenText(listText_);
 }
 
 bool SectionContents::ContentsRowChanged() {
@@ -101,6 +106,7 @@ void SectionContents::OpenGallery() {
   texts_.DrawPageCounter(1, 1);
   context_.cursor.ShowCursor();
   RaiseInkAfterVisit(context_, kRiseStepMs);
+  context_.host.ScreenText(listText_);
   context_.memory.XmsRelease(save_.ScreenSaveHandle);
 }
 

@@ -7,6 +7,7 @@
 #include "screens/FrameDelay.h"
 #include "screens/MousePoll.h"
 #include "screens/PageTurn.h"
+#include "screens/ScreenText.h"
 
 namespace dovrel::screens {
 
@@ -53,6 +54,7 @@ void PageTurningViewer::DrawGalleryPage(uint16_t p) {
         static_cast<uint16_t>(format::kGalleryFirstLineTop + format::kGalleryLinePitch * (i - 1)),
         format::kTextInk, 0);
   }
+  context_.host.ScreenText(GalleryPageLines(gallery_, p));
 }
 
 void PageTurningViewer::Run() {

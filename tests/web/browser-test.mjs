@@ -15,10 +15,9 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 
-const SKIP = 77;
-const here = path.dirname(fileURLToPath(import.meta.url));
+import { canvasPoint as pointOn, chromiumOrSkip, chromiumPath, differingPixels, fail, waitAtRest } from './page-driver.mjs';
+
 const args = process.argv.slice(2);
 const which = args[0];
 const option = (name) => { const at = args.indexOf('--' + name); return at < 0 ? undefined : args[at + 1]; };
@@ -27,21 +26,7 @@ const viewer = absolute('viewer');
 const issue = absolute('issue');
 const native = absolute('native');
 const scriptFile = absolute('script');
-
-function skip(reason) { console.error('skipped: ' + reason); process.exit(SKIP); }
-function fail(reason) { console.error('FAILED: ' + reason); process.exit(1); }
-
-const chromiumPath = process.env.DOVREL_CHROMIUM || '/usr/bin/chromium';
-if (!fs.existsSync(chromiumPath)) skip('no chromium at ' + chromiumPath + ' (DOVREL_SETUP_EXTRAS=1 scripts/setup installs it)');
-if (!fs.existsSync(path.join(viewer, 'dovrel-program.wasm'))) {
-  skip('the browser build is missing in ' + viewer + ' (emscripten: cmake --preset web && cmake --build --preset web)');
-}
-let chromium;
-try {
-  ({ chromium } = await import(path.join(here, '../../web/node_modules/playwright-core/index.mjs')));
-} catch (e) {
-  skip('playwright-core is not installed (scripts/setup runs npm ci in web/)');
-}
+const chromium = await chromiumOrSkip(viewer);
 
 // --- the native program on the headless host --------------------------------
 
@@ -100,38 +85,12 @@ async function finish(code) {
   process.exit(code);
 }
 
-// Waits until the page has shown no new frame for `quietMs`.
 async function atRest(quietMs = 600, limitMs = 15000) {
-  const start = Date.now();
-  let last = -1;
-  let since = Date.now();
-  while (Date.now() - start < limitMs) {
-    const now = await page.evaluate(() => (window.dovrel && window.dovrel.page() ? window.dovrel.page().presented || 0 : -2));
-    if (now !== last) { last = now; since = Date.now(); }
-    else if (Date.now() - since >= quietMs) return;
-    await page.waitForTimeout(100);
-  }
-  fail('the page never came to rest');
+  if (!(await waitAtRest(page, { quietMs, limitMs }))) fail('the page never came to rest');
 }
 
-// The canvas's pixels against a native snapshot through the DAC's rule.
-async function canvasMatches(snap) {
-  const rgba = await page.evaluate(() => Array.from(document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data));
-  const level = (v) => Math.floor(((v & 63) * 255 + 31) / 63);
-  let differing = 0;
-  for (let i = 0; i < 640 * 480; ++i) {
-    const index = snap.idx[i];
-    for (let c = 0; c < 3; ++c) {
-      if (rgba[i * 4 + c] !== level(snap.pal[index * 3 + c])) { ++differing; break; }
-    }
-  }
-  return differing;
-}
-
-async function canvasPoint(x, y) {
-  const box = await page.locator('#screen').boundingBox();
-  return { x: box.x + (x + 0.5) * box.width / 640, y: box.y + (y + 0.5) * box.height / 480 };
-}
+const canvasMatches = (snap) => differingPixels(page, snap);
+const canvasPoint = (x, y) => pointOn(page, x, y);
 
 try {
   if (which === 'snapshots') {

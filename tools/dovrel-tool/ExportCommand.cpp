@@ -10,6 +10,7 @@
 #include "ExportHtml.h"
 #include "ExportIssue.h"
 #include "ExportLanguageTag.h"
+#include "ExportSingleFile.h"
 #include "ExportText.h"
 #include "ExportViewer.h"
 #include "FileIo.h"
@@ -78,9 +79,18 @@ int RunExport(const std::vector<std::string>& words, Streams streams) {
                                                      {"language", 0, true},
                                                      {"viewer", 0, false},
                                                      {"viewer-files", 0, true},
-                                                     {"module", 0, true}});
+                                                     {"module", 0, true},
+                                                     {"single-file", 0, false}});
   if (arguments.positional.size() != 1) {
     throw UsageError{arguments.positional.empty() ? "no data file given" : "give one data file"};
+  }
+  const std::string language = arguments.Has("language") ? arguments.Value("language") : "ru";
+  if (!IsLanguageTag(language)) {
+    throw UsageError{"--language " + codec::Escaped(language) +
+                     ": not a language tag (BCP 47, such as ru, uk, be-tarask or sr-Latn)"};
+  }
+  if (arguments.Has("single-file")) {
+    return RunExportSingleFile(arguments, streams);
   }
   const std::string& path = arguments.positional.front();
   const bool text = arguments.Has("text");
@@ -95,11 +105,6 @@ int RunExport(const std::vector<std::string>& words, Streams streams) {
   }
   if (arguments.Has("module") && !viewer) {
     throw UsageError{"--module is the page's music: it goes with --viewer"};
-  }
-  const std::string language = arguments.Has("language") ? arguments.Value("language") : "ru";
-  if (!IsLanguageTag(language)) {
-    throw UsageError{"--language " + codec::Escaped(language) +
-                     ": not a language tag (BCP 47, such as ru, uk, be-tarask or sr-Latn)"};
   }
 
   const ExportedIssue issue = ReadIssueForExport(path);

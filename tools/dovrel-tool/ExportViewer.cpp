@@ -9,6 +9,7 @@
 
 #include "Cli.h"
 #include "ExportIssueJson.h"
+#include "ExportOffline.h"
 #include "FileIo.h"
 #include "TextLines.h"
 #include "codec/Escaped.h"
@@ -203,6 +204,7 @@ void WriteViewerFolder(const fs::path& folder, const fs::path& viewerFiles, cons
     MakeFolder(file.parent_path());
     WriteFileText(file, bytes);
   }
+  WriteOfflineList(folder);
 }
 
 }  // namespace dovrel::tool
