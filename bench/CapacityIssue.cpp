@@ -11,23 +11,23 @@ namespace dovrel::bench {
 
 namespace {
 
-codec::BuiltIssue Build() {
-  codec::IssueContent content;
-  codec::BuildOptions options;
+authoring::BuiltIssue Build() {
+  authoring::IssueContent content;
+  authoring::BuildOptions options;
   content.pictures.resize(format::kPictureCapacity);
   content.galleries.resize(format::kGalleryCapacity);
   content.texts.resize(format::kTextCapacity);
   constexpr PictureKind kKinds[] = {PictureKind::kCartoon, PictureKind::kGradient, PictureKind::kPhoto};
   for (int n = 1; n <= format::kPictureCapacity; ++n) {
-    options.exploded[codec::PictureEntry(n)] = MakePicture(kKinds[n % 3], static_cast<uint32_t>(n));
+    options.exploded[authoring::PictureEntry(n)] = MakePicture(kKinds[n % 3], static_cast<uint32_t>(n));
   }
   for (int n = 1; n <= format::kGalleryCapacity; ++n) {
-    options.exploded[codec::GalleryEntry(n)] = MakeGallery(static_cast<uint32_t>(n));
+    options.exploded[authoring::GalleryEntry(n)] = MakeGallery(static_cast<uint32_t>(n));
   }
   for (int n = 1; n <= format::kTextCapacity; ++n) {
-    options.exploded[codec::TextEntryId(n)] = MakeTextEntry(static_cast<uint32_t>(n));
+    options.exploded[authoring::TextEntryId(n)] = MakeTextEntry(static_cast<uint32_t>(n));
   }
-  return codec::BuildIssue(content, options);
+  return authoring::BuildIssue(content, options);
 }
 
 }  // namespace
@@ -48,7 +48,7 @@ CapacityIssue::~CapacityIssue() {
 
 std::vector<CapacityIssue::Stream> CapacityIssue::Streams() const {
   std::vector<Stream> streams;
-  for (const codec::BuiltEntry& entry : built_.entries) {
+  for (const authoring::BuiltEntry& entry : built_.entries) {
     streams.push_back({std::span<const uint8_t>(built_.file).subspan(entry.fileOffset, entry.streamSize),
                        entry.exploded.size()});
   }

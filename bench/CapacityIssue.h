@@ -32,7 +32,7 @@ class CapacityIssue {
   [[nodiscard]] std::vector<Stream> Streams() const;
 
  private:
-  codec::BuiltIssue built_;
+  authoring::BuiltIssue built_;
   std::filesystem::path folder_;
 };
 

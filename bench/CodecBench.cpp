@@ -79,13 +79,13 @@ struct Source {
   }
 };
 
-std::string CodingName(codec::LiteralCoding coding) {
-  return coding == codec::LiteralCoding::kAscii ? "ascii" : "binary";
+std::string CodingName(authoring::LiteralCoding coding) {
+  return coding == authoring::LiteralCoding::kAscii ? "ascii" : "binary";
 }
 
-void ExplodeOurs(benchmark::State& state, size_t item, codec::LiteralCoding coding) {
+void ExplodeOurs(benchmark::State& state, size_t item, authoring::LiteralCoding coding) {
   const Bytes& entry = Items()[item].bytes;
-  const Bytes stream = codec::Implode(entry, {coding, 4096});
+  const Bytes stream = authoring::Implode(entry, {coding, 4096});
   PlacedBuffer work(store::kExplodeWorkAreaSize, 0);
   Sink sink(entry.size());
   for ([[maybe_unused]] auto _ : state) {
@@ -106,11 +106,11 @@ void ExplodeOurs(benchmark::State& state, size_t item, codec::LiteralCoding codi
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(entry.size()));
 }
 
-void ImplodeOurs(benchmark::State& state, size_t item, codec::LiteralCoding coding) {
+void ImplodeOurs(benchmark::State& state, size_t item, authoring::LiteralCoding coding) {
   const Bytes& entry = Items()[item].bytes;
   size_t packed = 0;
   for ([[maybe_unused]] auto _ : state) {
-    const Bytes stream = codec::Implode(entry, {coding, 4096});
+    const Bytes stream = authoring::Implode(entry, {coding, 4096});
     packed = stream.size();
     benchmark::DoNotOptimize(stream.data());
   }
@@ -142,9 +142,9 @@ void StormPack(char* buf, unsigned int* size, void* param) {
                 reinterpret_cast<const uint8_t*>(buf) + *size);
 }
 
-void ExplodeStorm(benchmark::State& state, size_t item, codec::LiteralCoding coding) {
+void ExplodeStorm(benchmark::State& state, size_t item, authoring::LiteralCoding coding) {
   const Bytes& entry = Items()[item].bytes;
-  const Bytes stream = codec::Implode(entry, {coding, 4096});
+  const Bytes stream = authoring::Implode(entry, {coding, 4096});
   PlacedBuffer work(kStormWorkSize, 0);
   StormIo io{{&stream, 0}, Sink(entry.size()), {}};
   for ([[maybe_unused]] auto _ : state) {
@@ -160,7 +160,7 @@ void ExplodeStorm(benchmark::State& state, size_t item, codec::LiteralCoding cod
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(entry.size()));
 }
 
-void ImplodeStorm(benchmark::State& state, size_t item, codec::LiteralCoding coding) {
+void ImplodeStorm(benchmark::State& state, size_t item, authoring::LiteralCoding coding) {
   const Bytes& entry = Items()[item].bytes;
   std::vector<char> work(kStormWorkSize);
   StormIo io{{&entry, 0}, Sink(0), {}};
@@ -182,7 +182,7 @@ void ImplodeStorm(benchmark::State& state, size_t item, codec::LiteralCoding cod
 
 // Names read "Explode/ours/cartoon/binary", so that each pair sorts together.
 void RegisterCodecBenchmarks() {
-  using Function = void (*)(benchmark::State&, size_t, codec::LiteralCoding);
+  using Function = void (*)(benchmark::State&, size_t, authoring::LiteralCoding);
   struct Kind {
     const char* name;
     Function function;
@@ -199,7 +199,7 @@ void RegisterCodecBenchmarks() {
   };
   for (const Kind& kind : kinds) {
     for (size_t item = 0; item < Items().size(); ++item) {
-      for (const auto coding : {codec::LiteralCoding::kBinary, codec::LiteralCoding::kAscii}) {
+      for (const auto coding : {authoring::LiteralCoding::kBinary, authoring::LiteralCoding::kAscii}) {
         const std::string name = std::string(kind.name) + "/" + Items()[item].name + "/" + CodingName(coding);
         benchmark::RegisterBenchmark(name.c_str(), kind.function, item, coding)
             ->Unit(benchmark::kMicrosecond);

@@ -6,12 +6,13 @@
 #include <string_view>
 
 #include "format/LittleEndian.h"
+#include "format/ScreenLayout.h"
 
 namespace dovrel::bench {
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
+constexpr int kWidth = format::kScreenWidth;
+constexpr int kHeight = format::kScreenHeight;
 constexpr size_t kPaletteSize = 768;
 
 // splitmix64: tiny, fast and the same everywhere.

@@ -10,19 +10,22 @@
 //     with music (thread CPU times from /proc), and the main thread's share
 //     from the DevTools protocol;
 //   - the renderer's memory after runs one after another on one page;
-//   - the explode decoder's speed in WebAssembly beside the native build.
+//   - the explode decoder's speed in WebAssembly beside the native build;
+//   - the single file (export --single-file): its size, and the time from
+//     opening it from file:// to the title's last fade-in frame.
 // Goals: start-up lines < 0.5 s and title < 5 s throttled (< 3 s with gzip),
 // no player before the click, idle < 3 % of a core, memory flat after 10 runs.
 //
 // node bench/web-bench.mjs [--viewer build/web/viewer] [--issue build/release/issue]
 //     [--speed-web build/web/bench/explode-speed] [--speed-native build/release/bench/explode-speed/explode-speed]
+//     [--tool build/release/tools/dovrel-tool]
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const args = process.argv.slice(2);
@@ -31,6 +34,7 @@ const viewer = option('viewer', 'build/web/viewer');
 const issue = option('issue', 'build/release/issue');
 const speedWeb = option('speed-web', 'build/web/bench/explode-speed');
 const speedNative = option('speed-native', 'build/release/bench/explode-speed/explode-speed');
+const tool = option('tool', 'build/release/tools/dovrel-tool');
 const { chromium } = await import(path.join(root, 'web/node_modules/playwright-core/index.mjs'));
 
 // The issue's description, as the export writes it beside the data file.
@@ -236,6 +240,32 @@ function rendererRssKb() {
   console.log('  by item, WebAssembly / native: ' + Object.keys(web).filter((name) => name !== 'total')
     .map((name) => `${name} ${web[name].toFixed(0)}/${native[name].toFixed(0)} MB/s ${percent(name)} %`).join('; '));
 }
+
+// 7. The single file, from file://: its size, and the title, best of three.
+async function singleFileFigures() {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'dovrel-bench-'));
+  const file = path.join(folder, 'issue.html');
+  const made = spawnSync(tool, ['export', '--single-file', path.join(issue, 'dovrel4.dat'), '-o', file, '--viewer-files', viewer],
+    { encoding: 'utf8' });
+  if (made.status !== 0) {
+    console.log('single file: not made (' + made.stderr.trim() + ')');
+    return;
+  }
+  const times = [];
+  for (let i = 0; i < 3; ++i) {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    const page = await context.newPage();
+    await page.goto(pathToFileURL(file).href);
+    await quiet(page, 1500);
+    times.push(await page.evaluate(() => document.getElementById('magazine').player.current.lastPresentAt));
+    await context.close();
+  }
+  const size = fs.statSync(file).size;
+  console.log(`single file: ${(size / 1024 / 1024).toFixed(2)} MB (${size} bytes); title faded in ${Math.min(...times).toFixed(0)} ms ` +
+    `after opening it from file:// (runs: ${times.map((t) => t.toFixed(0)).join(', ')} ms)`);
+  fs.rmSync(folder, { recursive: true, force: true });
+}
+await singleFileFigures();
 
 await browser.close();
 server.close();

@@ -1,7 +1,8 @@
 # `cmake --install` into a standard prefix (GNUInstallDirs): the two
-# programs, the demo issue (demo/CMakeLists.txt), manual pages, the menu
-# entry, the file type of dovrel4.dat, AppStream metadata, and the licence
-# and change log. packaging/README.md says what each file is.
+# programs, the demo issue (demo/CMakeLists.txt), the browser build when one
+# is named (DOVREL_WEB_VIEWER), manual pages, the menu entry, the file type of
+# dovrel4.dat, AppStream metadata, and the licence and change log.
+# packaging/README.md says what each file is.
 
 set(DOVREL_APP_ID "io.github.dovrel.dovrel" CACHE STRING
     "Reverse-DNS name of the application: the menu entry's file and the AppStream id")
@@ -75,6 +76,40 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/dovrel.mime.xml DESTINATION ${CMAKE_
 configure_file(${CMAKE_SOURCE_DIR}/packaging/dovrel.metainfo.xml.in
                ${package_dir}/${DOVREL_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${package_dir}/${DOVREL_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# The browser build's page folder (build/web/viewer, from `cmake --preset web`),
+# so that the installed `dovrel-tool export --viewer` needs no build of its
+# own: the tool looks for it relative to itself. scripts/package builds it and
+# names it here; the single file's template comes along for --single-file.
+set(DOVREL_WEB_VIEWER "" CACHE PATH "The browser build's page folder, installed as share/dovrel/web (empty: none)")
+if(DOVREL_WEB_VIEWER)
+  if(NOT EXISTS ${DOVREL_WEB_VIEWER}/dovrel-program.wasm)
+    message(FATAL_ERROR "DOVREL_WEB_VIEWER=${DOVREL_WEB_VIEWER} holds no built page (dovrel-program.wasm): "
+                        "build it with 'cmake --preset web && cmake --build --preset web'")
+  endif()
+  set(web_dir ${CMAKE_INSTALL_DATADIR}/dovrel/web)
+  # Data, not programs: read by all, executable by none, whatever the build left.
+  set(web_permissions OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  set(web_list ${DOVREL_WEB_VIEWER}/viewer-files.txt)
+  if(EXISTS ${web_list})
+    # Exactly the page's files as the build lists them (and the list, and the
+    # single file's template), never what an older build left beside them.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${web_list})
+    file(STRINGS ${web_list} web_files REGEX "^[^#]")
+    list(APPEND web_files viewer-files.txt)
+    if(EXISTS ${DOVREL_WEB_VIEWER}/single.html)
+      list(APPEND web_files single.html)
+    endif()
+    foreach(file IN LISTS web_files)
+      get_filename_component(sub ${file} DIRECTORY)
+      install(FILES ${DOVREL_WEB_VIEWER}/${file} DESTINATION ${web_dir}/${sub} PERMISSIONS ${web_permissions})
+    endforeach()
+  else()
+    install(DIRECTORY ${DOVREL_WEB_VIEWER}/ DESTINATION ${web_dir} FILE_PERMISSIONS ${web_permissions}
+            DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+                                  WORLD_EXECUTE)
+  endif()
+endif()
 
 # Licences (the project's and the demo font's), the change log in Debian's
 # compressed form, and the two documents the toolkit's --help points to.

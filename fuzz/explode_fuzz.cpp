@@ -267,11 +267,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckFlatExplode(stream, plain, plain.output.size() + dovrel::store::kExplodeIntoMargin);
   CheckFlatExplode(stream, plain, static_cast<size_t>(split) * 5);
 
-  dovrel::codec::ImplodeOptions implodeOptions;
-  implodeOptions.coding =
-      (options & 1) != 0 ? dovrel::codec::LiteralCoding::kAscii : dovrel::codec::LiteralCoding::kBinary;
+  dovrel::authoring::ImplodeOptions implodeOptions;
+  implodeOptions.coding = (options & 1) != 0 ? dovrel::authoring::LiteralCoding::kAscii
+                                             : dovrel::authoring::LiteralCoding::kBinary;
   implodeOptions.dictionarySize = 1024U << ((options >> 1) % 3);
-  const std::vector<uint8_t> packed = dovrel::codec::Implode(stream, implodeOptions);
+  const std::vector<uint8_t> packed = dovrel::authoring::Implode(stream, implodeOptions);
   const Decoded back = OurExplode(packed, static_cast<uint8_t>(options >> 3));
   if (back.status != ExplodeStatus::kOk ||
       !std::equal(back.output.begin(), back.output.end(), stream.begin(), stream.end())) {

@@ -22,9 +22,9 @@
 
 namespace {
 
-using dovrel::codec::EntryId;
+using dovrel::authoring::EntryId;
 namespace format = dovrel::format;
-namespace codec = dovrel::codec;
+namespace authoring = dovrel::authoring;
 namespace fuzz = dovrel::fuzz;
 namespace variants = dovrel::testing;
 
@@ -54,7 +54,7 @@ void Overwrite(FuzzedDataProvider& input, std::vector<uint8_t>& bytes, size_t he
 }
 
 void EditSpriteIndex(FuzzedDataProvider& input, variants::IssueEdits& edits) {
-  std::vector<uint8_t>& bank = Entry(edits, codec::kSpriteBankEntry);
+  std::vector<uint8_t>& bank = Entry(edits, authoring::kSpriteBankEntry);
   const size_t sprite = input.ConsumeIntegralInRange<size_t>(0, 19);
   switch (input.ConsumeIntegralInRange<int>(0, 3)) {
     case 0:
@@ -123,20 +123,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         EditSpriteIndex(input, edits);
         break;
       case 1:
-        Overwrite(input, Entry(edits, codec::kSpriteBankEntry), 202);
+        Overwrite(input, Entry(edits, authoring::kSpriteBankEntry), 202);
         break;
       case 2:
       case 3:
-        Overwrite(input, Entry(edits, codec::GalleryEntry(input.ConsumeIntegralInRange<int>(1, kGalleries))),
+        Overwrite(input,
+                  Entry(edits, authoring::GalleryEntry(input.ConsumeIntegralInRange<int>(1, kGalleries))),
                   32);
         break;
       case 4:
-        Overwrite(input, Entry(edits, codec::TextEntryId(input.ConsumeIntegralInRange<int>(1, kTexts))),
+        Overwrite(input, Entry(edits, authoring::TextEntryId(input.ConsumeIntegralInRange<int>(1, kTexts))),
                   18 + 81);
         break;
       case 5: {
         std::vector<uint8_t>& text =
-            Entry(edits, codec::TextEntryId(input.ConsumeIntegralInRange<int>(1, kTexts)));
+            Entry(edits, authoring::TextEntryId(input.ConsumeIntegralInRange<int>(1, kTexts)));
         text.resize(input.ConsumeIntegralInRange<size_t>(0, text.size() + 3000),
                     input.ConsumeIntegral<uint8_t>());
         break;
@@ -148,8 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // A compressed byte of a small entry changed (texts and galleries
         // decode fast, so the run stays quick).
         const EntryId id = input.ConsumeBool()
-                               ? codec::TextEntryId(input.ConsumeIntegralInRange<int>(1, kTexts))
-                               : codec::GalleryEntry(input.ConsumeIntegralInRange<int>(1, kGalleries));
+                               ? authoring::TextEntryId(input.ConsumeIntegralInRange<int>(1, kTexts))
+                               : authoring::GalleryEntry(input.ConsumeIntegralInRange<int>(1, kGalleries));
         std::vector<uint8_t> stream = variants::LiteralStream(Entry(edits, id));
         edits.exploded.erase(id);
         stream[input.ConsumeIntegralInRange<size_t>(0, stream.size() - 1)] ^=

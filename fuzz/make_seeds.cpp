@@ -21,7 +21,7 @@
 namespace {
 
 namespace format = dovrel::format;
-namespace codec = dovrel::codec;
+namespace authoring = dovrel::authoring;
 namespace fuzz = dovrel::fuzz;
 namespace variants = dovrel::testing;
 using Bytes = std::vector<uint8_t>;
@@ -70,13 +70,14 @@ void ExplodeSeeds(Seeds& seeds) {
     seeds.Write("explode_fuzz", name, Cat({{0, 0}, stream}));
   }
   int n = 0;
-  for (const codec::EntryId id : {codec::TextEntryId(1), codec::TextEntryId(2), codec::GalleryEntry(12)}) {
+  for (const authoring::EntryId id :
+       {authoring::TextEntryId(1), authoring::TextEntryId(2), authoring::GalleryEntry(12)}) {
     const Bytes& exploded = variants::SmallExploded(id);
     for (const uint32_t dictionary : {1024U, 4096U}) {
-      for (const auto coding : {codec::LiteralCoding::kBinary, codec::LiteralCoding::kAscii}) {
+      for (const auto coding : {authoring::LiteralCoding::kBinary, authoring::LiteralCoding::kAscii}) {
         const Bytes part(exploded.begin(),
                          exploded.begin() + std::min<std::ptrdiff_t>(std::ssize(exploded), 12000));
-        const Bytes stream = codec::Implode(part, {coding, dictionary});
+        const Bytes stream = authoring::Implode(part, {coding, dictionary});
         seeds.Write("explode_fuzz", "entry-" + std::to_string(n),
                     Cat({{static_cast<uint8_t>(n * 37), static_cast<uint8_t>(n)}, stream}));
         ++n;
@@ -123,7 +124,7 @@ Bytes SmallStore(uint8_t screen, uint8_t selected, uint8_t fromMenu) {
   Bytes store;
   for (int n = 1; n <= 3; ++n) {
     header.texts[static_cast<size_t>(n - 1)] = static_cast<uint32_t>(store.size());
-    const Bytes& text = variants::SmallExploded(codec::TextEntryId(n));
+    const Bytes& text = variants::SmallExploded(authoring::TextEntryId(n));
     store.insert(store.end(), text.begin(), text.end());
   }
   for (int g = 1; g <= 3; ++g) {
@@ -131,7 +132,7 @@ Bytes SmallStore(uint8_t screen, uint8_t selected, uint8_t fromMenu) {
     for (int k = g; k <= fuzz::kStoreGalleries; k += 3) {
       header.galleries[static_cast<size_t>(k - 1)] = at;
     }
-    const Bytes& gallery = variants::SmallExploded(codec::GalleryEntry(g == 3 ? 12 : g));
+    const Bytes& gallery = variants::SmallExploded(authoring::GalleryEntry(g == 3 ? 12 : g));
     store.insert(store.end(), gallery.begin(), gallery.end());
   }
   header.dataEnd = static_cast<uint32_t>(store.size());
@@ -179,7 +180,7 @@ void ScriptSeeds(Seeds& seeds) {
 
 void GraphicsSeeds(Seeds& seeds) {
   // Head: width, lastRow, x, y, packedSize; then the sprite's data.
-  const Bytes& bank = variants::SmallExploded(codec::kSpriteBankEntry);
+  const Bytes& bank = variants::SmallExploded(authoring::kSpriteBankEntry);
   const dovrel::format::SpriteIndex index = dovrel::format::ParseSpriteIndex(
       std::span<const uint8_t>(bank).first<dovrel::format::kSpriteIndexSize>());
   for (const int s : {1, 13, 18}) {

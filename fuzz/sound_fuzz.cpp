@@ -33,7 +33,7 @@ namespace driver = dovrel::driver;
 }
 
 const std::vector<uint8_t>& ExampleModule() {
-  static const std::vector<uint8_t> module = dovrel::codec::s3m::WriteS3m(dovrel::testing::ExampleSong());
+  static const std::vector<uint8_t> module = dovrel::authoring::s3m::WriteS3m(dovrel::testing::ExampleSong());
   return module;
 }
 

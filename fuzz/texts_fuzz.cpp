@@ -95,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Pointer rows: every text row of the page, or the rows byte 0 picks.
     for (int p = 1; p <= s.texts.TextPageCount(); ++p) {
       s.texts.DrawTextPage(p);
-      for (int16_t y = 0; y < 480; y = static_cast<int16_t>(y + 1 + (header->screen & 15))) {
+      for (int16_t y = 0; y < format::kScreenHeight;
+           y = static_cast<int16_t>(y + 1 + (header->screen & 15))) {
         s.mouse.state.y = y;
         s.mouse.state.x = static_cast<int16_t>(y % 2 == 0 ? 100 : 400);
         if (s.reader.ReaderRowChanged()) {

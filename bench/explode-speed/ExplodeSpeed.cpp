@@ -43,7 +43,7 @@ int main() {
   double allBytes = 0;
   double allSeconds = 0;
   for (const dovrel::bench::CorpusItem& item : dovrel::bench::MakeCorpus()) {
-    const std::vector<uint8_t> stream = dovrel::codec::Implode(item.bytes);
+    const std::vector<uint8_t> stream = dovrel::authoring::Implode(item.bytes);
     std::vector<uint8_t> out(item.bytes.size());
     double bytes = 0;
     const Clock::time_point start = Clock::now();

@@ -98,10 +98,10 @@ void WritePicture(const PictureArt& art, int number, const std::filesystem::path
       }
     }
     const bool band = sprite.rule == SpriteRule::kOpaque;
-    const size_t packed =
-        codec::EncodeSpriteRle(pixels, static_cast<uint32_t>(width),
-                               band ? codec::SpriteKind::kBandFrame : codec::SpriteKind::kTransparent)
-            .size();
+    const size_t packed = authoring::EncodeSpriteRle(
+                              pixels, static_cast<uint32_t>(width),
+                              band ? authoring::SpriteKind::kBandFrame : authoring::SpriteKind::kTransparent)
+                              .size();
     // The viewer's work buffers: a band frame's code must stay below
     // 15768 bytes, a transparent sprite's below 10768.
     const size_t limit = band ? 15767 : 10767;

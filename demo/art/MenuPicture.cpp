@@ -22,14 +22,21 @@ struct Item {
   const char* label;
 };
 
-// The menu's hot zones and highlight positions.
-constexpr std::array<Item, 5> kItems = {{
-    {{212, 118, 360, 158}, 213, 118, "Читать журнал"},
-    {{232, 159, 390, 200}, 232, 159, "Статьи"},
-    {{242, 202, 390, 240}, 243, 202, "Обзоры"},
-    {{259, 249, 400, 290}, 260, 249, "Галерея"},
-    {{291, 291, 440, 340}, 293, 292, "Выход"},
-}};
+constexpr std::array<const char*, format::MenuZones.size()> kLabels = {"Читать журнал", "Статьи", "Обзоры",
+                                                                       "Галерея", "Выход"};
+
+// The menu's hot zones and highlight positions, as the viewer tests and draws them.
+constexpr std::array<Item, format::MenuZones.size()> kItems = [] {
+  std::array<Item, format::MenuZones.size()> items{};
+  for (size_t i = 0; i < items.size(); ++i) {
+    const format::MenuZone& menu = format::MenuZones[i];
+    items[i] = {{menu.zone.x1, menu.zone.y1, menu.zone.x2, menu.zone.y2},
+                menu.spriteLeft,
+                menu.spriteTop,
+                kLabels[i]};
+  }
+  return items;
+}();
 
 constexpr float kPlaqueHalfWidth = 66.5F;
 constexpr float kPlaqueHalfHeight = 15;

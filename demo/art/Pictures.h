@@ -13,12 +13,13 @@
 
 #include "ConsoleFont.h"
 #include "Raster.h"
+#include "format/ScreenLayout.h"
 
 namespace dovrel::demo::art {
 
-inline constexpr int kScreenWidth = 640;
-inline constexpr int kScreenHeight = 480;
-inline constexpr int kBandTop = 390;
+inline constexpr int kScreenWidth = format::kScreenWidth;
+inline constexpr int kScreenHeight = format::kScreenHeight;
+inline constexpr int kBandTop = format::kBandTopRow;
 
 enum class SpriteRule {
   kOpaque,   // every pixel of the box (band frames)

@@ -25,7 +25,7 @@ constexpr BookPlacement kBook{89, 445};
 
 // The page counter's box, drawn at (230, 445); the counter's text goes at
 // (270, 460).
-constexpr Box kCounter{230, 445, 404, 480};
+constexpr Box kCounter{format::kCounterBoxX, format::kCounterBoxY, 404, kScreenHeight};
 
 void DrawMasthead(Canvas& c, const ConsoleFont& font) {
   DrawSky(c, {0, 0, kScreenWidth, kPanelTop});

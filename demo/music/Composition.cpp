@@ -11,7 +11,7 @@
 
 namespace dovrel::demo::music {
 
-using namespace codec::s3m;
+using namespace authoring::s3m;
 
 namespace {
 

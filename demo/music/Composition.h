@@ -8,6 +8,6 @@
 
 namespace dovrel::demo::music {
 
-codec::s3m::Song WinterNight();
+authoring::s3m::Song WinterNight();
 
 }  // namespace dovrel::demo::music

@@ -9,7 +9,7 @@
 
 namespace dovrel::demo::music {
 
-using codec::s3m::Sample;
+using authoring::s3m::Sample;
 
 namespace {
 

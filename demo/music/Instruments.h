@@ -11,14 +11,14 @@ namespace dovrel::demo::music {
 inline constexpr uint32_t kRate = 33452;
 inline constexpr uint32_t kPeriod = 128;
 
-codec::s3m::Sample Lead();  // a soft 25 % pulse
-codec::s3m::Sample Bell();  // sine with decaying overtones, not looped
-codec::s3m::Sample Pad();   // two detuned saws, fading in
-codec::s3m::Sample Bass();  // triangle with a little square
-codec::s3m::Sample Kick();
-codec::s3m::Sample Snare();
-codec::s3m::Sample ClosedHat();
-codec::s3m::Sample OpenHat();
-codec::s3m::Sample Crash();
+authoring::s3m::Sample Lead();  // a soft 25 % pulse
+authoring::s3m::Sample Bell();  // sine with decaying overtones, not looped
+authoring::s3m::Sample Pad();   // two detuned saws, fading in
+authoring::s3m::Sample Bass();  // triangle with a little square
+authoring::s3m::Sample Kick();
+authoring::s3m::Sample Snare();
+authoring::s3m::Sample ClosedHat();
+authoring::s3m::Sample OpenHat();
+authoring::s3m::Sample Crash();
 
 }  // namespace dovrel::demo::music

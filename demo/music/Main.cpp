@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   }
   try {
     const auto song = dovrel::demo::music::WinterNight();
-    const std::vector<uint8_t> bytes = dovrel::codec::s3m::WriteS3m(song);
+    const std::vector<uint8_t> bytes = dovrel::authoring::s3m::WriteS3m(song);
     // What the viewer's player will make of it.
     std::ostringstream log;
     const openmpt::module module(bytes, log);

@@ -11,10 +11,10 @@
 
 #include "authoring/S3mWriter.h"
 #include "codec/Cp866.h"
-#include "driver/Magazine.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/headless/ScriptParser.h"
 #include "support/ExampleSong.h"
+#include "support/MagazineOnHost.h"
 
 namespace dovrel::fuzz {
 
@@ -56,7 +56,7 @@ const std::filesystem::path& RunFolder() {
 }
 
 const std::vector<uint8_t>& ExampleModule() {
-  static const std::vector<uint8_t> module = codec::s3m::WriteS3m(testing::ExampleSong());
+  static const std::vector<uint8_t> module = authoring::s3m::WriteS3m(testing::ExampleSong());
   return module;
 }
 
@@ -82,22 +82,14 @@ WholeRun RunWholeMagazine(std::span<const uint8_t> dataFile, const std::string& 
   host.AddScript(script);
   const uint64_t startMs = host.VirtualMs();
 
-  driver::MagazineOptions options;
-  options.parameters = setup.parameters;
-  options.environment = [midas = setup.midas](const std::string& name) -> std::optional<std::string> {
-    return name == "MIDAS" ? midas : std::nullopt;
-  };
-  options.xmsKb = setup.xmsKb;
-  options.dataFile = data.string();
-  options.moduleFile = setup.module ? WriteRunFile("dovrel4.s3m", ExampleModule()).string()
-                                    : (RunFolder() / "no-module.s3m").string();
+  const std::filesystem::path module =
+      setup.module ? WriteRunFile("dovrel4.s3m", ExampleModule()) : RunFolder() / "no-module.s3m";
+  const testing::MagazineEnd end = testing::RunMagazineToEnd(
+      host, testing::MagazineOptionsFor({setup.parameters, setup.midas, setup.xmsKb, data, module}));
 
   WholeRun run;
-  {
-    driver::Magazine magazine(host, options);
-    run.exitCode = magazine.Run();
-    run.liveBlocksAtEnd = magazine.Memory().LiveBlocks();
-  }
+  run.exitCode = end.exitCode;
+  run.liveBlocksAtEnd = end.liveBlocksAtEnd;
   run.console = host.ConsoleBytes();
   run.trace = host.TraceLines();
   run.endMs = host.VirtualMs() - startMs;

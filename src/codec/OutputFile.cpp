@@ -1,12 +1,17 @@
 #include "codec/OutputFile.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "codec/Leftovers.h"
 
 namespace dovrel::codec {
 namespace {
@@ -88,6 +93,8 @@ OutputFile::OutputFile(const std::string& path, FinalLink link) : target_(path) 
   // a name taken (another output to the same target, a crashed run's
   // leftover) moves on to the next attempt.
   const std::string base = std::filesystem::path(target_).filename().string();
+  // What a killed run left of the same target goes first.
+  RemoveLeftoverFiles(FolderOf(target_), LeftoverPattern{"." + base + ".", ".", ".partial"});
   for (int attempt = 0; attempt < 100 && file_ == nullptr; ++attempt) {
     const std::string candidate =
         (std::filesystem::path(FolderOf(target_)) /
@@ -159,10 +166,11 @@ bool OutputFile::Flush() {
   return true;
 }
 
-std::string OutputFile::Commit() {
-  if (done_) {
+std::string OutputFile::Complete() {
+  if (done_ || completed_) {
     return error_;
   }
+  completed_ = true;
   if (file_ != nullptr && !Failed()) {
     errno = 0;
     // Synced too when it replaces a file: a rename of unwritten blocks would
@@ -179,16 +187,33 @@ std::string OutputFile::Commit() {
     }
     file_ = nullptr;
   }
-  if (!temporary_.empty()) {
-    if (!Failed() && std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+  if (Failed()) {
+    Discard();
+  }
+  return error_;
+}
+
+std::string OutputFile::Commit() {
+  if (done_) {
+    return error_;
+  }
+  Complete();
+  if (!done_ && !temporary_.empty()) {
+    struct stat info {};
+    replaced_ = ::lstat(target_.c_str(), &info) == 0;
+    if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
       Fail("cannot write: " + Reason());
-    }
-    if (Failed()) {
       ::unlink(temporary_.c_str());
     }
   }
   done_ = true;
   return error_;
+}
+
+void OutputFile::TakeBack() {
+  if (done_ && !Failed() && !temporary_.empty() && !replaced_) {
+    ::unlink(target_.c_str());
+  }
 }
 
 void OutputFile::Discard() {
@@ -206,6 +231,33 @@ std::string WriteWholeFile(const std::string& path, std::span<const uint8_t> byt
   OutputFile file(path, link);
   file.Write(bytes);
   return file.Commit();
+}
+
+std::string WriteWholeFiles(std::span<const WholeFile> files, FinalLink link) {
+  std::vector<std::unique_ptr<OutputFile>> outputs;
+  for (const WholeFile& file : files) {
+    outputs.push_back(std::make_unique<OutputFile>(file.path, link));
+    outputs.back()->Write(file.bytes);
+    if (const std::string error = outputs.back()->Complete(); !error.empty()) {
+      return file.path + ": " + error;  // the destructors drop what the others wrote
+    }
+  }
+  for (size_t n = 0; n < outputs.size(); ++n) {
+    if (const std::string error = outputs[n]->Commit(); !error.empty()) {
+      for (size_t back = 0; back < n; ++back) {
+        outputs[back]->TakeBack();
+      }
+      return files[n].path + ": " + error;
+    }
+  }
+  return {};
+}
+
+bool PipeWithoutReader(int fd) {
+  struct stat info {};
+  pollfd poll{fd, 0, 0};
+  return ::fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode) && ::poll(&poll, 1, 0) == 1 &&
+         (poll.revents & POLLERR) != 0;
 }
 
 }  // namespace dovrel::codec

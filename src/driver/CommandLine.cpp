@@ -31,8 +31,8 @@ bool IsUsageParameter(const std::string& parameter) {
 
 CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
-  line.dataFile = store::kDataFileName;
-  line.moduleFile = std::string(kModuleFileName);
+  line.dataFile = std::string(format::kDataFileName);
+  line.moduleFile = std::string(format::kModuleFileName);
   if (arguments.size() == 1) {
     if (arguments[0] == "--help" || arguments[0] == "-h") {
       line.action = CommandLine::Action::kHelp;
@@ -48,13 +48,13 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
     const std::filesystem::path named = arguments[0];
     std::error_code error;
     if (std::filesystem::is_directory(named, error)) {
-      line.dataFile = named / store::kDataFileName;
-      line.moduleFile = named / kModuleFileName;
+      line.dataFile = named / std::string(format::kDataFileName);
+      line.moduleFile = named / std::string(format::kModuleFileName);
       ++rest;
-    } else if (named.filename() == store::kDataFileName) {
+    } else if (named.filename() == std::string(format::kDataFileName)) {
       // Named even when it is missing: the loader's message then says where.
       line.dataFile = named;
-      line.moduleFile = named.parent_path() / kModuleFileName;
+      line.moduleFile = named.parent_path() / std::string(format::kModuleFileName);
       ++rest;
     }
   }

@@ -64,10 +64,11 @@ void NoteMissingDataFile(const std::string& dataFile, const store::DataLoader& l
   }
   if (loader.DataFileMissing()) {
     std::fprintf(stderr,
-                 "dovrel: no %s in %s; start dovrel in the issue's folder, or name it: dovrel FOLDER or "
-                 "dovrel FOLDER/%s\n",
-                 store::kDataFileName, codec::Escaped(file.parent_path().string()).c_str(),
-                 store::kDataFileName);
+                 "dovrel: no %.*s in %s; start dovrel in the issue's folder, or name it: dovrel FOLDER or "
+                 "dovrel FOLDER/%.*s\n",
+                 static_cast<int>(format::kDataFileName.size()), format::kDataFileName.data(),
+                 codec::Escaped(file.parent_path().string()).c_str(),
+                 static_cast<int>(format::kDataFileName.size()), format::kDataFileName.data());
   } else {
     std::fprintf(stderr, "dovrel: cannot read the data file %s: %s\n", codec::Escaped(file.string()).c_str(),
                  loader.OpenFailure().c_str());

@@ -28,8 +28,8 @@ struct MagazineOptions {
   std::vector<std::string> parameters;  // the command line without the program name
   host::EnvironmentLookup environment;  // for MIDAS
   uint32_t xmsKb = 65535;               // extended memory; 0 = no XMS driver
-  std::string dataFile = store::kDataFileName;
-  std::string moduleFile = std::string(kModuleFileName);
+  std::string dataFile = std::string(format::kDataFileName);
+  std::string moduleFile = std::string(format::kModuleFileName);
   // For tests: called once the data file is loaded, with the store, to
   // inject faults into later allocations or to watch the blocks.
   std::function<void(store::ExtendedMemory&)> afterLoading = {};

@@ -1,5 +1,6 @@
 #include "driver/MainMenu.h"
 
+#include "input/Cursor.h"
 #include "input/Keyboard.h"
 
 namespace dovrel::driver {
@@ -29,9 +30,10 @@ void MainMenu::Run() {
 
 void MainMenu::Enter() {
   context_.pictures.ShowPicture(context_.directory.Picture(kMenuPicture).offset);
+  context_.host.ScreenText({});  // the menu's items are pictures: no text to read
   input::Mouse& mouse = context_.mouse;
-  mouse.SetMouseXRange(0, kPointerMaxX);
-  mouse.SetMouseYRange(0, kPointerMaxY);
+  mouse.SetMouseXRange(0, input::kPointerMaxX);
+  mouse.SetMouseYRange(0, input::kPointerMaxY);
   mouse.SetMousePosition(kMenuPointerX, kMenuPointerY);
   mouse.InstallCursorHandler(context_.cursor);
   context_.palette.FadeIn();
@@ -134,6 +136,7 @@ void MainMenu::Redraw() {
   context_.cursor.HideCursor();
   context_.palette.FadeOut();
   context_.pictures.ShowPicture(context_.directory.Picture(kMenuPicture).offset);
+  context_.host.ScreenText({});  // the menu's items are pictures: no text to read
   context_.mouse.SetMousePosition(kMenuPointerX, kMenuPointerY);
   if (state_.StripSaved) {
     ReleaseStrip();

@@ -24,9 +24,6 @@ inline constexpr uint16_t kMenuStripRows = 80;
 // Where the pointer starts, between items 2 and 3.
 inline constexpr int16_t kMenuPointerX = 320;
 inline constexpr int16_t kMenuPointerY = 200;
-// The mouse ranges keep the whole 16 × 16 cursor block on the screen.
-inline constexpr int16_t kPointerMaxX = 640 - 16;
-inline constexpr int16_t kPointerMaxY = 480 - 16;
 
 // The screens items 1 to 4 open, supplied by the driver. Each is called with
 // SelectedEntry and ViewerFromMenu already set, and returns with the cursor

@@ -1,5 +1,7 @@
 #include "driver/ModuleLoader.h"
 
+#include "driver/ModuleFileCheck.h"
+
 #if DOVREL_MODULES
 
 #include <dlfcn.h>
@@ -16,10 +18,24 @@ void* LoadModuleEntry(const std::string& file, const char* symbol, std::string& 
   const std::filesystem::path installed = (folder / DOVREL_MODULE_DIR_FROM_BINARY).lexically_normal();
   for (const std::filesystem::path& where : {installed, folder, folder.parent_path()}) {
     const std::filesystem::path candidate = where / file;
-    if (!std::filesystem::exists(candidate, error)) {
+    if (!std::filesystem::exists(std::filesystem::symlink_status(candidate, error))) {
       continue;
     }
-    void* module = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Looked at before dlopen opens it: a FIFO would block it for ever, a
+    // file cut short (or a library it needs) would kill the viewer with
+    // SIGBUS. The libraries are asked for only while it is not loaded.
+    reason = ModuleFileProblem(candidate.string());
+    if (!reason.empty()) {
+      return nullptr;
+    }
+    void* module = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    if (module == nullptr) {
+      reason = ModuleLibrariesProblem(candidate.string());
+      if (!reason.empty()) {
+        return nullptr;
+      }
+      module = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
     if (module == nullptr) {
       reason = ::dlerror();
       return nullptr;

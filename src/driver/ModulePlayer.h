@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -15,6 +16,10 @@ namespace dovrel::driver {
 
 class ModulePlayer {
  public:
+  ModulePlayer(const ModulePlayer&) = delete;
+  ModulePlayer& operator=(const ModulePlayer&) = delete;
+  ModulePlayer(ModulePlayer&&) = delete;
+  ModulePlayer& operator=(ModulePlayer&&) = delete;
   virtual ~ModulePlayer() = default;
   // Renders up to `frames` frames at `rate` Hz, interleaved when `channels`
   // is 2; returns the frames rendered. Loops for ever.
@@ -22,7 +27,22 @@ class ModulePlayer {
   // Starts or stops the sound. Natively nothing to do: the audio call-back
   // renders only while the music plays. The page's player is told.
   virtual void SetPlaying(bool playing) { static_cast<void>(playing); }
+
+ protected:
+  ModulePlayer() = default;
 };
+
+// Gives a player back to the module that made it, through the module's own
+// entry: what the module's `new` made, the module's `delete` frees.
+struct ModulePlayerCloser {
+  void (*close)(ModulePlayer* player) = nullptr;
+  void operator()(ModulePlayer* player) const {
+    if (close != nullptr) {
+      close(player);
+    }
+  }
+};
+using OwnedModulePlayer = std::unique_ptr<ModulePlayer, ModulePlayerCloser>;
 
 // What libopenmpt sees in a module: for checks and tests.
 struct ModuleInfo {
@@ -35,11 +55,18 @@ struct ModuleInfo {
   std::string type;  // e.g. "s3m"
 };
 
-// The entry points: a player made with `new` (null when the bytes are no
-// module), and the look inside (false when they are none).
+// The entry points: a new player (null when the bytes are no module), its
+// release, and the look inside (false when the bytes are no module). All
+// three come from one module, or none is there.
 struct MusicLibrary {
   ModulePlayer* (*open)(const uint8_t* bytes, size_t size) = nullptr;
+  void (*close)(ModulePlayer* player) = nullptr;
   bool (*inspect)(const uint8_t* bytes, size_t size, ModuleInfo* info) = nullptr;
+
+  // A player of `bytes` that goes back through `close`; empty when they are no module.
+  [[nodiscard]] OwnedModulePlayer Open(std::span<const uint8_t> bytes) const {
+    return OwnedModulePlayer(open(bytes.data(), bytes.size()), ModulePlayerCloser{close});
+  }
 };
 
 // The library, loaded on the first call; on failure both entries are null
@@ -50,5 +77,6 @@ MusicLibrary LoadMusicLibrary(std::string& reason);
 
 extern "C" {
 dovrel::driver::ModulePlayer* DovrelOpenModulePlayer(const uint8_t* bytes, size_t size);
+void DovrelCloseModulePlayer(dovrel::driver::ModulePlayer* player);
 bool DovrelInspectModule(const uint8_t* bytes, size_t size, dovrel::driver::ModuleInfo* info);
 }

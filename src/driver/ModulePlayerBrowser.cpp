@@ -60,6 +60,10 @@ extern "C" dovrel::driver::ModulePlayer* DovrelOpenModulePlayer(const uint8_t* b
   return new dovrel::driver::PagePlayer();
 }
 
+extern "C" void DovrelCloseModulePlayer(dovrel::driver::ModulePlayer* player) {
+  delete player;
+}
+
 // What is inside a module only the page's player can tell, after a click.
 extern "C" bool DovrelInspectModule(const uint8_t* bytes, size_t size, dovrel::driver::ModuleInfo* info) {
   static_cast<void>(bytes);

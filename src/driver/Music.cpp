@@ -221,11 +221,11 @@ void Music::MusicLoadModule(std::span<const uint8_t> bytes) {
         reason.c_str());
     return;
   }
-  std::unique_ptr<ModulePlayer> loaded(library.open(bytes.data(), bytes.size()));
+  OwnedModulePlayer loaded = library.Open(bytes);
   if (!loaded) {
     Fail(MusicFailure::Kind::kInvalidModule, "Invalid module file");
   }
-  std::unique_ptr<ModulePlayer> previous;
+  OwnedModulePlayer previous;
   {
     OptionalAudioGuard guard(host_, audioOpen_);
     previous = std::exchange(module_, std::move(loaded));

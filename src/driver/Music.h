@@ -41,15 +41,13 @@
 
 #include "driver/ModulePlayer.h"
 #include "driver/SoundOptions.h"
+#include "format/FileNames.h"
 #include "host/Host.h"
 #include "host/HostSettings.h"
 
 namespace dovrel::driver {
 
 class ModulePlayer;
-
-// The module file StartMusic plays, in the current directory.
-inline constexpr std::string_view kModuleFileName = "dovrel4.s3m";
 
 struct MusicFailure {
   enum class Kind {
@@ -84,7 +82,7 @@ class Music {
   // command-line option (nothing is initialised then); throws MusicFailure.
   [[nodiscard]] std::optional<std::string> StartMusic(std::span<const std::string> parameters,
                                                       const host::EnvironmentLookup& environment,
-                                                      std::string_view moduleFile = kModuleFileName);
+                                                      std::string_view moduleFile = format::kModuleFileName);
 
   // The steps, for the driver's tests and tools.
   void MusicSetDefaults();
@@ -129,7 +127,7 @@ class Music {
   bool initialised_ = false;
   bool audioOpen_ = false;
   bool playing_ = false;  // read by the audio call-back under the audio lock
-  std::unique_ptr<ModulePlayer> module_;
+  OwnedModulePlayer module_;
   std::vector<int16_t> scratch_;  // render buffer of the audio call-back
 };
 

@@ -12,6 +12,10 @@ MusicLibrary LoadMusicLibrary([[maybe_unused]] std::string& reason) {
   library.open = reinterpret_cast<decltype(library.open)>(
       LoadModuleEntry("libdovrel-openmpt.so", "DovrelOpenModulePlayer", reason));
   if (library.open != nullptr) {
+    library.close = reinterpret_cast<decltype(library.close)>(
+        LoadModuleEntry("libdovrel-openmpt.so", "DovrelCloseModulePlayer", reason));
+  }
+  if (library.close != nullptr) {
     library.inspect = reinterpret_cast<decltype(library.inspect)>(
         LoadModuleEntry("libdovrel-openmpt.so", "DovrelInspectModule", reason));
   }
@@ -20,7 +24,7 @@ MusicLibrary LoadMusicLibrary([[maybe_unused]] std::string& reason) {
   }
   return library;
 #else
-  return {DovrelOpenModulePlayer, DovrelInspectModule};
+  return {DovrelOpenModulePlayer, DovrelCloseModulePlayer, DovrelInspectModule};
 #endif
 }
 

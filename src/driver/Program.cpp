@@ -1,6 +1,11 @@
 #include "driver/Program.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
@@ -8,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "codec/OutputFile.h"
 #include "driver/CommandLine.h"
 #include "driver/Magazine.h"
 #include "host/HostSettings.h"
@@ -61,9 +67,28 @@ std::unique_ptr<host::Host> CreateHost(const host::HostSettings& settings) {
 #endif
 }
 
+// The console's text went to a closed pipe or a full disk: said once at
+// the end; the exit code stays the magazine's.
+void ReportLostOutput() {
+  errno = 0;
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
+    return;
+  }
+  if (errno == 0 && codec::PipeWithoutReader(STDOUT_FILENO)) {
+    errno = EPIPE;
+  }
+  std::fprintf(stderr, "dovrel: cannot write the standard output%s%s; the text shown there is incomplete\n",
+               errno != 0 ? ": " : "", errno != 0 ? std::strerror(errno) : "");
+}
+
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
+#ifndef __EMSCRIPTEN__
+  // A reader that closes the pipe (| head -c1) must not kill the run
+  // silently and lose its trace: the write fails instead, and is reported.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) {
     arguments.emplace_back(argv[i]);
@@ -118,6 +143,7 @@ int RunProgram(int argc, char** argv) {
   }
   // Tearing the host down restores the display and closes the audio.
   host.reset();
+  ReportLostOutput();
   return exitCode;
 }
 

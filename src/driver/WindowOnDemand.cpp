@@ -205,6 +205,12 @@ void WindowOnDemand::TraceEvent(std::string_view event) {
   }
 }
 
+void WindowOnDemand::ScreenText(std::string_view cp866Lines) {
+  if (inner_) {
+    inner_->ScreenText(cp866Lines);
+  }
+}
+
 }  // namespace dovrel::driver
 
 #endif

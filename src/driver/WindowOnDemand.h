@@ -63,6 +63,7 @@ class WindowOnDemand final : public host::Host {
   // The window host keeps a trace only when asked for one, and then it is
   // opened at once (the trace starts with the run).
   void TraceEvent(std::string_view event) override;
+  void ScreenText(std::string_view cp866Lines) override;
 
  private:
   host::Host& Open();

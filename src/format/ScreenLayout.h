@@ -4,18 +4,28 @@
 // toolkit checks and exports an issue by them, so a change here changes both.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+
+#include "host/machine/Frame.h"
 
 namespace dovrel::format {
 
-inline constexpr uint16_t kScreenWidth = 640;
-inline constexpr uint16_t kScreenHeight = 480;
+// The screen is the machine's frame.
+inline constexpr uint16_t kScreenWidth = host::machine::kFrameWidth;
+inline constexpr uint16_t kScreenHeight = host::machine::kFrameHeight;
+inline constexpr uint32_t kScreenPixels = host::machine::kFramePixels;
+// A picture of the data file is one byte a pixel of a whole screen, rows back
+// to back: the file was made for this frame and no other.
+static_assert(kScreenWidth == 640 && kScreenHeight == 480 && kScreenPixels == 307200,
+              "the data file's pictures, the band and the hot zones are laid out for a 640 x 480 frame");
 inline constexpr uint16_t kGlyphWidth = 8;
 inline constexpr uint16_t kGlyphHeight = 16;
 
 // Rows 0..389 show the picture and the text; rows 390..479 the bottom band.
 inline constexpr uint16_t kFullPictureRows = kScreenHeight;
 inline constexpr uint16_t kBandTopRow = 390;
+inline constexpr uint16_t kBandRows = kScreenHeight - kBandTopRow;  // 90
 
 // The text area a picture's palette must keep readable: x 10..629, rows 102..389.
 inline constexpr uint16_t kTextAreaLeft = 10;
@@ -41,6 +51,10 @@ inline constexpr uint16_t kReaderRightColumn = 300;
 inline constexpr uint16_t kContentsLeft = 10;
 inline constexpr uint16_t kContentsTop = 150;
 inline constexpr uint16_t kContentsRows = (kTextBottomRow - kContentsTop) / kTextLinePitch + 1;  // 13
+// The contents screen looks for a title under the pointer only while
+// kContentsTrackLeft < x < kContentsTrackRight.
+inline constexpr int16_t kContentsTrackLeft = 10;
+inline constexpr int16_t kContentsTrackRight = 600;
 
 // The page counter: sprite 18 as its box, the text "Страницы:[p/n]" in it.
 inline constexpr uint8_t kCounterSprite = 18;
@@ -107,5 +121,21 @@ inline constexpr std::array<MenuZone, 5> MenuZones = {{
     {4, {259, 249, 400, 290}, 16, 260, 249},  // PageTurningViewer, gallery 12
     {5, {291, 291, 440, 340}, 17, 293, 292},  // leaves the magazine
 }};
+
+// Where the screens draw the transparent sprites 13..18: the menu's highlights
+// and the page counter's box.
+struct SpriteSpot {
+  uint8_t sprite;
+  uint16_t x;
+  uint16_t y;
+};
+inline constexpr std::array<SpriteSpot, MenuZones.size() + 1> kSpriteSpots = [] {
+  std::array<SpriteSpot, MenuZones.size() + 1> spots{};
+  for (std::size_t i = 0; i < MenuZones.size(); ++i) {
+    spots[i] = {MenuZones[i].sprite, MenuZones[i].spriteLeft, MenuZones[i].spriteTop};
+  }
+  spots.back() = {kCounterSprite, kCounterBoxX, kCounterBoxY};
+  return spots;
+}();
 
 }  // namespace dovrel::format

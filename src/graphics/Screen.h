@@ -6,14 +6,15 @@
 
 #include <cstdint>
 
+#include "format/ScreenLayout.h"
 #include "host/Host.h"
 
 namespace dovrel::graphics {
 
 inline constexpr uint16_t kVesaMode = 0x101;
-inline constexpr uint32_t kScreenWidth = 640;
-inline constexpr uint32_t kScreenHeight = 480;
-inline constexpr uint32_t kScreenBytes = kScreenWidth * kScreenHeight;  // 307200
+inline constexpr uint32_t kScreenWidth = format::kScreenWidth;
+inline constexpr uint32_t kScreenHeight = format::kScreenHeight;
+inline constexpr uint32_t kScreenBytes = format::kScreenPixels;  // one byte a pixel
 
 // Linear frame-buffer address of pixel (x, y).
 constexpr uint32_t LinearAddress(uint32_t x, uint32_t y) {
@@ -24,9 +25,9 @@ constexpr uint32_t LinearAddress(uint32_t x, uint32_t y) {
 // host's mode is fixed, so these are the values of mode 101h; the sprite
 // drawers take their pitch from here, as they did from the BIOS.
 struct ScreenMode {
-  uint16_t granularityKb = 64;      // window step in KB (no window here; kept for the record)
-  uint16_t windowSegment = 0xA000;  // segment of window A (no window here)
-  uint16_t bytesPerLine = 640;      // distance between rows
+  uint16_t granularityKb = 64;                   // window step in KB (no window here; kept for the record)
+  uint16_t windowSegment = 0xA000;               // segment of window A (no window here)
+  uint16_t bytesPerLine = format::kScreenWidth;  // distance between rows
 };
 
 class Screen {

@@ -59,25 +59,47 @@ void TextRenderer::DrawGlyph(uint8_t code, uint16_t x, uint16_t y, uint8_t ink, 
   }
 }
 
-void TextRenderer::DrawText(std::string_view text, uint16_t x, uint16_t y, uint8_t ink, uint8_t paper) {
+namespace {
+
+// Walks `text` as DrawText reads it: `ink` for each escape's three
+// characters, `glyph` for each character drawn.
+template <typename Ink, typename Glyph>
+void WalkText(std::string_view text, Ink ink, Glyph glyph) {
   const std::string_view s = text.substr(0, kMaxTextLength);
-  uint32_t pen = x;
   size_t i = 0;
   while (i < s.size()) {
     if (s[i] == '@' && i + 1 < s.size() && s[i + 1] == 'X') {
       if (i + kEscapeLength > s.size()) {
         return;  // an escape cut short ends the text
       }
-      ink = EscapeInk(s.substr(i + 2, 3));
+      ink(s.substr(i + 2, 3));
       i += kEscapeLength;
       continue;
     }
-    // The pen is 16-bit, as the caller's x is; past the right edge the cell
-    // wraps onto the next rows and the frame buffer drops what falls off.
-    DrawGlyph(static_cast<uint8_t>(s[i]), static_cast<uint16_t>(pen), y, ink, paper);
-    pen += kGlyphWidth;
+    glyph(s[i]);
     ++i;
   }
+}
+
+}  // namespace
+
+void TextRenderer::DrawText(std::string_view text, uint16_t x, uint16_t y, uint8_t ink, uint8_t paper) {
+  uint32_t pen = x;
+  WalkText(
+      text, [&ink](std::string_view escape) { ink = EscapeInk(escape); },
+      [&](char c) {
+        // The pen is 16-bit, as the caller's x is; past the right edge the cell
+        // wraps onto the next rows and the frame buffer drops what falls off.
+        DrawGlyph(static_cast<uint8_t>(c), static_cast<uint16_t>(pen), y, ink, paper);
+        pen += kGlyphWidth;
+      });
+}
+
+std::string TextRenderer::ShownText(std::string_view text) {
+  std::string shown;
+  WalkText(
+      text, [](std::string_view) {}, [&shown](char c) { shown += c; });
+  return shown;
 }
 
 uint8_t TextRenderer::EscapeInk(std::string_view threeCharacters) {

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "host/Host.h"
@@ -49,6 +50,9 @@ class TextRenderer {
   // The ink an escape's three characters give: the low 8 bits of the
   // number, or 0 if they are not wholly a number.
   [[nodiscard]] static uint8_t EscapeInk(std::string_view threeCharacters);
+  // The characters DrawText puts on the screen for `text`: escapes left
+  // out, cut where DrawText stops.
+  [[nodiscard]] static std::string ShownText(std::string_view text);
 
  private:
   host::Host& host_;

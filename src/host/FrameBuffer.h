@@ -8,13 +8,15 @@
 #include <cstdint>
 #include <span>
 
+#include "host/machine/Frame.h"
+
 namespace dovrel::host {
 
 class FrameBuffer {
  public:
-  static constexpr int kWidth = 640;
-  static constexpr int kHeight = 480;
-  static constexpr uint32_t kSize = 307200;
+  static constexpr int kWidth = machine::kFrameWidth;
+  static constexpr int kHeight = machine::kFrameHeight;
+  static constexpr uint32_t kSize = machine::kFramePixels;
 
   void Put(uint32_t address, uint8_t value) {
     if (address < kSize) {

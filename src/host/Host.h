@@ -120,6 +120,12 @@ class Host {
   // Records an event of the program's own (how the music was set up, say)
   // in the host's trace, if it keeps one.
   virtual void TraceEvent(std::string_view event) { static_cast<void>(event); }
+
+  // --- screen text ---
+  // The text a reader sees on the screen now (a page of the linked text, a
+  // contents list, a gallery page): code page 866 lines ended by '\n'; empty
+  // when the screen shows no text. For hosts that read the screen aloud.
+  virtual void ScreenText(std::string_view cp866Lines) { static_cast<void>(cp866Lines); }
 };
 
 // Scoped AudioLock/AudioUnlock.

@@ -92,6 +92,7 @@ class RelayHost : public Host {
   void AudioLock() override { inner_.AudioLock(); }
   void AudioUnlock() override { inner_.AudioUnlock(); }
   void TraceEvent(std::string_view event) override { inner_.TraceEvent(event); }
+  void ScreenText(std::string_view cp866Lines) override { inner_.ScreenText(cp866Lines); }
 
  protected:
   [[nodiscard]] Host& Inner() { return inner_; }

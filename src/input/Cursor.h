@@ -21,6 +21,9 @@ namespace dovrel::input {
 
 inline constexpr int kCursorSize = 16;
 inline constexpr uint32_t kCursorBytes = 256;
+// The largest pointer position that keeps the whole cursor block on the screen.
+inline constexpr int16_t kPointerMaxX = format::kScreenWidth - kCursorSize;
+inline constexpr int16_t kPointerMaxY = format::kScreenHeight - kCursorSize;
 
 // Row by row, one colour a byte; 0 leaves the screen pixel unchanged. The hot
 // spot is the top-left pixel, the arrow's tip.

@@ -2,6 +2,8 @@
 
 #include "input/Keyboard.h"
 #include "screens/FrameDelay.h"
+#include "screens/MousePoll.h"
+#include "screens/ScreenText.h"
 #include "screens/ViewerVisit.h"
 
 namespace dovrel::screens {
@@ -89,6 +91,7 @@ void LinkedTextReader::OpenGallery() {
   context_.pictures.RestoreStrip(0, format::kBandTopRow, save_.ScreenSaveHandle);
   context_.cursor.ShowCursor();
   RaiseInkAfterVisit(context_, kViewerStepMs);
+  context_.host.ScreenText(TextPageLines(texts_, currentPage_));
   context_.memory.XmsRelease(save_.ScreenSaveHandle);
 }
 
@@ -120,14 +123,11 @@ void LinkedTextReader::Run() {
   palette.FadeIn();
 
   while (true) {
-    previousMouse_ = mouse.state;
-    mouse.ReadMouse();
-    const input::MouseState& now = mouse.state;
     // Unlike the viewer and the contents, a held button counts as news in every pass.
-    if (now.x == previousMouse_.x && now.y == previousMouse_.y && now.left == 0 && now.right == 0 &&
-        !context_.host.KeyWaiting()) {
+    if (!ReadMouseNews(mouse, context_.host, previousMouse_, ButtonNews::kDown)) {
       continue;
     }
+    const input::MouseState& now = mouse.state;
     if (now.x > previousMouse_.x) {
       movedRight_ = true;
     }
@@ -185,80 +185,40 @@ void LinkedTextReader::FinishTurn() {
   TrackReaderPointer(currentPage_, context_.mouse.state.y);
 }
 
-void LinkedTextReader::ForwardTurn() {
-  input::Cursor& cursor = context_.cursor;
-  graphics::PaletteControl& palette = context_.palette;
-  graphics::PictureCopy& pictures = context_.pictures;
-
-  ++currentPage_;
-  palette.TakeReferencePalette();
-  RemoveBarForTurn();
-  for (uint8_t k = 1; k <= 5; ++k) {
-    context_.host.Delay(frameDelay_);
-    const input::FrozenCursor frozen(cursor);
-    palette.DimTextColours(k, 11);
-    pictures.DrawPageFrame(k);
-  }
+void LinkedTextReader::ShowTurnedPage(TurnDirection direction) {
+  const bool backward = direction == TurnDirection::kBackward;
   {
-    const input::FrozenCursor frozen(cursor);
-    pictures.ShowPictureAboveBand(context_.directory.Picture(1).offset);
+    const input::FrozenCursor frozen(context_.cursor);
+    // The counter comes first turning back, last (after frame 6) turning forward.
+    if (backward) {
+      texts_.DrawPageCounter(currentPage_, texts_.TextPageCount());
+    }
+    context_.pictures.ShowPictureAboveBand(context_.directory.Picture(1).offset);
   }
-  {
-    const input::FrozenCursor frozen(cursor);
-    texts_.DrawTextPage(currentPage_);
-    context_.host.TraceEvent("reader page " + std::to_string(currentPage_));
-    pictures.DrawPageFrame(6);
+  const input::FrozenCursor frozen(context_.cursor);
+  texts_.DrawTextPage(currentPage_);
+  context_.host.TraceEvent("reader page " + std::to_string(currentPage_));
+  context_.pictures.DrawPageFrame(6);
+  if (!backward) {
     texts_.DrawPageCounter(currentPage_, texts_.TextPageCount());
   }
-  for (uint8_t k = 7; k <= 12; ++k) {
-    {
-      const input::FrozenCursor frozen(cursor);
-      palette.ScaleTextColours(k, 12);
-      pictures.DrawPageFrame(k);
-    }
-    context_.host.Delay(frameDelay_);
-  }
-  {
-    const input::FrozenCursor frozen(cursor);
-    pictures.DrawPageFrame(1);
-  }
+}
+
+void LinkedTextReader::ForwardTurn() {
+  ++currentPage_;
+  context_.palette.TakeReferencePalette();
+  RemoveBarForTurn();
+  RunPageTurn(context_, frameDelay_, TurnDirection::kForward, kReaderForwardTurn,
+              [this] { ShowTurnedPage(TurnDirection::kForward); });
   FinishTurn();
 }
 
 void LinkedTextReader::BackwardTurn() {
-  input::Cursor& cursor = context_.cursor;
-  graphics::PaletteControl& palette = context_.palette;
-  graphics::PictureCopy& pictures = context_.pictures;
-
   --currentPage_;
-  palette.TakeReferencePalette();
+  context_.palette.TakeReferencePalette();
   RemoveBarForTurn();
-  for (uint8_t k = 1; k <= 5; ++k) {
-    context_.host.Delay(frameDelay_);
-    const input::FrozenCursor frozen(cursor);
-    palette.DimTextColours(k, 11);
-    pictures.DrawPageFrame(static_cast<uint8_t>(12 - k));
-  }
-  {
-    const input::FrozenCursor frozen(cursor);
-    texts_.DrawPageCounter(currentPage_, texts_.TextPageCount());
-    pictures.ShowPictureAboveBand(context_.directory.Picture(1).offset);
-  }
-  {
-    const input::FrozenCursor frozen(cursor);
-    texts_.DrawTextPage(currentPage_);
-    context_.host.TraceEvent("reader page " + std::to_string(currentPage_));
-    pictures.DrawPageFrame(6);
-  }
-  for (uint8_t k = 1; k <= 5; ++k) {
-    {
-      const input::FrozenCursor frozen(cursor);
-      // The ink alone rises here; the forward turn scales the whole text colour group.
-      palette.ScaleColour(format::kTextInk, static_cast<uint8_t>(k + 7), 12);
-      pictures.DrawPageFrame(static_cast<uint8_t>(6 - k));
-    }
-    context_.host.Delay(frameDelay_);
-  }
+  RunPageTurn(context_, frameDelay_, TurnDirection::kBackward, kReaderBackwardTurn,
+              [this] { ShowTurnedPage(TurnDirection::kBackward); });
   FinishTurn();
 }
 

@@ -9,6 +9,7 @@
 
 #include "input/MouseState.h"
 #include "screens/HighlightBar.h"
+#include "screens/PageTurn.h"
 #include "screens/ScreenContext.h"
 #include "screens/ScreenSave.h"
 #include "screens/TextEntry.h"
@@ -43,6 +44,8 @@ class LinkedTextReader {
   // The bar leaves the screen at the start of a turn (its block is released
   // when the turn ends).
   void RemoveBarForTurn();
+  // Picture rows 0..389, the new page's text, frame 6 and the counter.
+  void ShowTurnedPage(TurnDirection direction);
   // After a turn: the bar's block released, the flags re-armed, the pointer
   // tracked on the new page.
   void FinishTurn();

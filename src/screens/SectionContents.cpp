@@ -1,6 +1,8 @@
 #include "screens/SectionContents.h"
 
 #include "input/Keyboard.h"
+#include "screens/MousePoll.h"
+#include "screens/ScreenText.h"
 #include "screens/ViewerVisit.h"
 
 namespace dovrel::screens {
@@ -21,12 +23,14 @@ int32_t SectionContents::ListRow(int16_t y) {
 
 void SectionContents::DrawContentsList(int page) {
   listCount_ = 0;
+  ScreenLines shown;
   const format::TextBlock* b = texts_.PageStart(page);
   uint32_t y = format::kContentsTop;
   while (b != nullptr) {
     if (!b->SlotEmpty(0)) {
       context_.text.DrawText(b->Line(0), format::kContentsLeft, static_cast<uint16_t>(y), format::kTextInk,
                              0);
+      shown.Add(b->Line(0));
     }
     y += format::kTextLinePitch;
     b = texts_.Next(b);
@@ -35,6 +39,8 @@ void SectionContents::DrawContentsList(int page) {
       break;
     }
   }
+  listText_ = shown.Text();
+  context_.host.ScreenText(listText_);
 }
 
 bool SectionContents::ContentsRowChanged() {
@@ -100,6 +106,7 @@ void SectionContents::OpenGallery() {
   texts_.DrawPageCounter(1, 1);
   context_.cursor.ShowCursor();
   RaiseInkAfterVisit(context_, kRiseStepMs);
+  context_.host.ScreenText(listText_);
   context_.memory.XmsRelease(save_.ScreenSaveHandle);
 }
 
@@ -123,14 +130,12 @@ void SectionContents::Run() {
   palette.FadeIn();
 
   while (true) {
-    previousMouse_ = mouse.state;
-    mouse.ReadMouse();
-    const input::MouseState& now = mouse.state;
-    if (now.x == previousMouse_.x && now.y == previousMouse_.y && now.left == previousMouse_.left &&
-        now.right == previousMouse_.right && !context_.host.KeyWaiting()) {
+    if (!ReadMouseNews(mouse, context_.host, previousMouse_, ButtonNews::kChanged)) {
       continue;
     }
-    if (now.x > 10 && now.x < 600 && (ContentsRowChanged() || now.left != 0)) {
+    const input::MouseState& now = mouse.state;
+    if (now.x > format::kContentsTrackLeft && now.x < format::kContentsTrackRight &&
+        (ContentsRowChanged() || now.left != 0)) {
       TrackContentsPointer(1, now.y);
     }
     if (mouse.state.right != 0 || input::EscapePressed(context_.host) ||

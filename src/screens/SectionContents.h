@@ -44,6 +44,7 @@ class SectionContents {
   TextEntryStore& texts_;
   PageTurningViewer& viewer_;
   uint8_t listCount_ = 0;
+  std::string listText_;  // the titles shown, for the host's screen text
   Highlight highlight_;
   input::MouseState previousMouse_;
   uint16_t linkGallery_ = 0;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "codec/Cp866.h"
+#include "screens/ScreenText.h"
 
 namespace dovrel::screens {
 
@@ -161,6 +162,7 @@ void TextEntryStore::DrawTextPage(int p) {
       context_.text.DrawText(row.block->Line(static_cast<uint32_t>(row.slot)), x, row.y, format::kTextInk, 0);
     }
   }
+  context_.host.ScreenText(TextPageLines(*this, p));
 }
 
 void TextEntryStore::DrawPageCounter(uint8_t page, uint8_t pageCount) {

@@ -5,6 +5,9 @@
 
 #include "input/Keyboard.h"
 #include "screens/FrameDelay.h"
+#include "screens/MousePoll.h"
+#include "screens/PageTurn.h"
+#include "screens/ScreenText.h"
 
 namespace dovrel::screens {
 
@@ -51,6 +54,7 @@ void PageTurningViewer::DrawGalleryPage(uint16_t p) {
         static_cast<uint16_t>(format::kGalleryFirstLineTop + format::kGalleryLinePitch * (i - 1)),
         format::kTextInk, 0);
   }
+  context_.host.ScreenText(GalleryPageLines(gallery_, p));
 }
 
 void PageTurningViewer::Run() {
@@ -86,14 +90,11 @@ void PageTurningViewer::Run() {
   }
 
   while (true) {
-    previousMouse_ = mouse.state;
-    mouse.ReadMouse();
-    const input::MouseState& now = mouse.state;
     // Unlike the reader, a held button that has not changed is no news here.
-    if (now.x == previousMouse_.x && now.y == previousMouse_.y && now.left == previousMouse_.left &&
-        now.right == previousMouse_.right && !context_.host.KeyWaiting()) {
+    if (!ReadMouseNews(mouse, context_.host, previousMouse_, ButtonNews::kChanged)) {
       continue;
     }
+    const input::MouseState& now = mouse.state;
     if (now.x > previousMouse_.x) {
       shared_.viewerMovedRight = true;
     }
@@ -140,57 +141,25 @@ void PageTurningViewer::ShowTurnedPage() {
     shared_.viewerMovedRight = false;
   }
 
+  // Unlike the reader, frame 6 is a frozen step of its own, and the counter comes first both ways.
   const input::FrozenCursor frozen(cursor);
   pictures.DrawPageFrame(6);
 }
 
 void PageTurningViewer::ForwardTurn() {
-  input::Cursor& cursor = context_.cursor;
-  graphics::PaletteControl& palette = context_.palette;
-  graphics::PictureCopy& pictures = context_.pictures;
-
   ++currentPage_;
-  palette.TakeReferencePalette();
-  for (uint8_t k = 1; k <= 5; ++k) {
-    Wait();
-    const input::FrozenCursor frozen(cursor);
-    palette.DimTextColours(k, 11);
-    pictures.DrawPageFrame(k);
-  }
-  ShowTurnedPage();
-  for (uint8_t k = 7; k <= 12; ++k) {
-    palette.ScaleTextColours(k, 12);
-    Wait();
-    const input::FrozenCursor frozen(cursor);
-    pictures.DrawPageFrame(k);
-  }
-  Wait();
-  const input::FrozenCursor frozen(cursor);
-  pictures.DrawPageFrame(1);
+  context_.palette.TakeReferencePalette();
+  RunPageTurn(context_, frameDelay_, TurnDirection::kForward, kViewerForwardTurn,
+              [this] { ShowTurnedPage(); });
 }
 
 void PageTurningViewer::BackwardTurn() {
-  input::Cursor& cursor = context_.cursor;
-  graphics::PaletteControl& palette = context_.palette;
-  graphics::PictureCopy& pictures = context_.pictures;
-
   // Hidden through the first step, whose ThawCursor brings it back; the forward turn only freezes.
-  cursor.HideCursor();
+  context_.cursor.HideCursor();
   --currentPage_;
-  palette.TakeReferencePalette();
-  for (uint8_t k = 1; k <= 5; ++k) {
-    palette.DimTextColours(k, 11);
-    Wait();
-    const input::FrozenCursor frozen(cursor);
-    pictures.DrawPageFrame(static_cast<uint8_t>(12 - k));
-  }
-  ShowTurnedPage();
-  for (uint8_t k = 1; k <= 5; ++k) {
-    palette.ScaleTextColours(static_cast<uint8_t>(k + 7), 12);
-    Wait();
-    const input::FrozenCursor frozen(cursor);
-    pictures.DrawPageFrame(static_cast<uint8_t>(6 - k));
-  }
+  context_.palette.TakeReferencePalette();
+  RunPageTurn(context_, frameDelay_, TurnDirection::kBackward, kViewerBackwardTurn,
+              [this] { ShowTurnedPage(); });
 }
 
 }  // namespace dovrel::screens

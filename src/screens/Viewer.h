@@ -40,7 +40,6 @@ class PageTurningViewer {
   // Steps 3 and 4 of a turn, alike in both directions: counter, picture
   // rows 0..389, the new page's text, flags cleared, frame 6.
   void ShowTurnedPage();
-  void Wait() { context_.host.Delay(frameDelay_); }
 
   ScreenContext& context_;
   SharedScreenState& shared_;

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "format/DataDirectory.h"
+#include "format/FileNames.h"
 #include "format/MoveRecord.h"
 #include "format/SpriteIndex.h"
 #include "store/Explode.h"
@@ -40,8 +41,6 @@ class Host;
 }
 
 namespace dovrel::store {
-
-inline constexpr const char* kDataFileName = "dovrel4.dat";
 
 // What a successful load leaves behind. The store block belongs to the
 // caller from here on (shutdown releases it).
@@ -60,7 +59,7 @@ class DataLoader {
   DataLoader& operator=(const DataLoader&) = delete;
 
   // Loads the whole file or ends the program (see above). Runs once.
-  LoadedIssue LoadDataFile(const std::string& fileName = kDataFileName);
+  LoadedIssue LoadDataFile(const std::string& fileName = std::string(format::kDataFileName));
 
   // The loader's state, for inspection after a load (also after one that
   // ended the program): where the next exploded byte would have gone, and

@@ -89,9 +89,9 @@ inline std::vector<Input> SampleInputs() {
 
 // "Binary1024", "Ascii4096": a case of every literal coding and dictionary size.
 inline std::string SettingsName(
-    const ::testing::TestParamInfo<std::tuple<codec::LiteralCoding, uint32_t>>& test) {
+    const ::testing::TestParamInfo<std::tuple<authoring::LiteralCoding, uint32_t>>& test) {
   const auto [coding, dictionary] = test.param;
-  return (coding == codec::LiteralCoding::kAscii ? "Ascii" : "Binary") + std::to_string(dictionary);
+  return (coding == authoring::LiteralCoding::kAscii ? "Ascii" : "Binary") + std::to_string(dictionary);
 }
 
 }  // namespace dovrel::testing

@@ -15,7 +15,7 @@
 #include "format/ImplodeCodes.h"
 #include "store/Explode.h"
 
-namespace dovrel::codec {
+namespace dovrel::authoring {
 namespace {
 
 using namespace format::implode;
@@ -239,4 +239,4 @@ TEST(Implode, RefusesOtherDictionarySizes) {
 }
 
 }  // namespace
-}  // namespace dovrel::codec
+}  // namespace dovrel::authoring

@@ -17,7 +17,7 @@
 #include "store/Explode.h"
 #include "support/IssueFixtures.h"
 
-namespace dovrel::codec {
+namespace dovrel::authoring {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -419,4 +419,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RefusalRow>& test) { return test.param.name; });
 
 }  // namespace
-}  // namespace dovrel::codec
+}  // namespace dovrel::authoring

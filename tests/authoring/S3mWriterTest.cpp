@@ -10,7 +10,7 @@
 #include "format/LittleEndian.h"
 #include "support/ExampleSong.h"
 
-namespace dovrel::codec::s3m {
+namespace dovrel::authoring::s3m {
 namespace {
 
 // An independent reading of the layout the writer documents: header fields,
@@ -268,4 +268,4 @@ TEST(S3mWriter, Synthesis) {
 }
 
 }  // namespace
-}  // namespace dovrel::codec::s3m
+}  // namespace dovrel::authoring::s3m

@@ -9,7 +9,7 @@
 
 #include "authoring/SpriteRle.h"
 
-namespace dovrel::codec {
+namespace dovrel::authoring {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -148,4 +148,4 @@ TEST(SpriteRle, PixelsThatAreNotWholeRowsAreRefused) {
 }
 
 }  // namespace
-}  // namespace dovrel::codec
+}  // namespace dovrel::authoring

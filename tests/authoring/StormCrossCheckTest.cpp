@@ -13,7 +13,7 @@
 #include "authoring/Implode.h"
 #include "support/StormLib.h"
 
-namespace dovrel::codec {
+namespace dovrel::authoring {
 namespace {
 
 using testing::Bytes;
@@ -63,6 +63,6 @@ INSTANTIATE_TEST_SUITE_P(AllSettings, StormCrossCheck,
                          testing::SettingsName);
 
 }  // namespace
-}  // namespace dovrel::codec
+}  // namespace dovrel::authoring
 
 #endif  // DOVREL_HAVE_STORMLIB

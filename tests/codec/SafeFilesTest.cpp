@@ -8,10 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "codec/ConfinedPath.h"
 #include "codec/Escaped.h"
+#include "codec/Leftovers.h"
 #include "codec/OutputFile.h"
 #include "codec/Png.h"
 #include "codec/RegularFile.h"
@@ -195,6 +198,82 @@ TEST(WholeWrite, AFullDiskKeepsTheOldFile) {
   EXPECT_NE(codec::WritePngRgb((disk / "shot.png").string(), 640, 480, noise), "");
   EXPECT_FALSE(fs::exists(disk / "shot.png"));
 }
+
+// Several files as one: a failure at any of them leaves none of the set,
+// and the files that were there before stay as they were.
+struct SetCase {
+  const char* name;
+  const char* disk;  // a small tmpfs as the folder, or nullptr for a plain one
+  std::function<void(const fs::path& folder)> prepare;
+  std::string error;
+};
+
+class FileSet : public ::testing::TestWithParam<SetCase> {};
+
+TEST_P(FileSet, IsWrittenWholeOrNotAtAll) {
+  const SetCase& c = GetParam();
+  TempDir dir;
+  std::unique_ptr<SmallDisk> disk;
+  if (c.disk != nullptr) {
+    disk = std::make_unique<SmallDisk>(dir / "disk", c.disk);
+    if (!disk->Mounted()) {
+      GTEST_SKIP() << "a small tmpfs needs root";
+    }
+  }
+  const fs::path folder = disk ? disk->Path() : dir.Path();
+  Put(folder / "old.txt", "old");
+  c.prepare(folder);
+  const std::vector<uint8_t> small(100, 1);
+  const std::vector<uint8_t> big(size_t{200} * 1024, 2);
+  const std::vector<codec::WholeFile> files = {{(folder / "a.png").string(), small},
+                                               {(folder / "a.idx").string(), big},
+                                               {(folder / "old.txt").string(), small}};
+  const std::string error = codec::WriteWholeFiles(files, codec::FinalLink::kRefuse);
+  EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  EXPECT_FALSE(fs::exists(folder / "a.png")) << "the first file of the set was left";
+  EXPECT_EQ(Get(folder / "old.txt"), "old");
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    EXPECT_NE(entry.path().extension(), ".partial") << entry.path();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FileSet,
+    ::testing::Values(
+        SetCase{"full_disk", "size=64k", [](const fs::path&) {}, "a.idx: cannot write: No space left"},
+        SetCase{"a_folder_in_the_set", nullptr, [](const fs::path& f) { fs::create_directory(f / "a.idx"); },
+                "a.idx: is a folder"},
+        SetCase{"a_link_in_the_set", nullptr,
+                [](const fs::path& f) { fs::create_symlink("old.txt", f / "a.idx"); },
+                "a.idx: is a symbolic link"}),
+    [](const auto& param) { return std::string{param.param.name}; });
+
+// Only a writer's own temporary names count as leftovers: a reader's file
+// that merely looks like one is never removed.
+struct LeftoverCase {
+  const char* name;
+  std::string file;
+  pid_t process;  // 0: not a leftover of out.dat
+};
+
+class LeftoverName : public ::testing::TestWithParam<LeftoverCase> {};
+
+TEST_P(LeftoverName, CarriesTheProcessOnlyInTheWritersForm) {
+  const codec::LeftoverPattern partial{".out.dat.", ".", ".partial"};
+  EXPECT_EQ(codec::LeftoverProcess(GetParam().file, partial), GetParam().process);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, LeftoverName,
+                         ::testing::Values(LeftoverCase{"the_writers_own", ".out.dat.4242.0.partial", 4242},
+                                           LeftoverCase{"a_later_attempt", ".out.dat.4242.17.partial", 4242},
+                                           LeftoverCase{"another_target", ".out.dat.old.4242.0.partial", 0},
+                                           LeftoverCase{"no_attempt", ".out.dat.4242.partial", 0},
+                                           LeftoverCase{"a_sign", ".out.dat.-1.0.partial", 0},
+                                           LeftoverCase{"past_the_suffix", ".out.dat.4242.0.partial.bak", 0},
+                                           LeftoverCase{"the_target_itself", "out.dat", 0},
+                                           LeftoverCase{"an_id_too_big", ".out.dat.99999999999.0.partial",
+                                                        0}),
+                         [](const auto& param) { return std::string{param.param.name}; });
 
 struct ConfineCase {
   const char* name;

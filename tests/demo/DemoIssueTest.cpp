@@ -36,8 +36,8 @@ std::vector<uint8_t> ReadFile(const std::filesystem::path& file) {
 // loads them.
 struct DemoContent {
   format::DataDirectory directory;
-  std::vector<codec::TextEntry> texts;
-  std::vector<codec::Gallery> galleries;
+  std::vector<authoring::TextEntry> texts;
+  std::vector<authoring::Gallery> galleries;
 };
 
 DemoContent ReadDemo() {
@@ -71,10 +71,10 @@ DemoContent ReadDemo() {
   demo.directory = issue.directory;
   size_t i = 0;
   for (int g = 1; g <= issue.directory.galleryCount; ++g) {
-    demo.galleries.push_back(codec::ParseGallery(bytes(i++)));
+    demo.galleries.push_back(authoring::ParseGallery(bytes(i++)));
   }
   for (int t = 1; t <= issue.directory.textCount; ++t) {
-    demo.texts.push_back(codec::ParseTextEntry(bytes(i++)));
+    demo.texts.push_back(authoring::ParseTextEntry(bytes(i++)));
   }
   memory.XmsRelease(issue.storeHandle);
   return demo;
@@ -121,7 +121,7 @@ class Walk {
 
   // The linked text: every link line of every page, then every page turn.
   void ReadLinkedText() {
-    const codec::TextEntry& text = demo_.texts.at(0);
+    const authoring::TextEntry& text = demo_.texts.at(0);
     const int left = demo_.directory.textLeft[0];
     const int top = demo_.directory.textTop[0];
     // Lay the pages out independently of the viewer: a line a row, a blank
@@ -130,7 +130,7 @@ class Walk {
     int y = top;
     int row = 1;
     for (size_t b = 0; b < text.paragraphs.size(); ++b) {
-      const codec::Paragraph& paragraph = text.paragraphs[b];
+      const authoring::Paragraph& paragraph = text.paragraphs[b];
       if (b == 0 || paragraph.newPage || y > 370) {
         ASSERT_TRUE(b == 0 || paragraph.newPage) << "a page of the linked text runs past row 370";
         pages.emplace_back();
@@ -165,7 +165,7 @@ class Walk {
 
   // A contents list: every title's gallery.
   void ReadContents(int entry) {
-    const codec::TextEntry& list = demo_.texts.at(static_cast<size_t>(entry - 1));
+    const authoring::TextEntry& list = demo_.texts.at(static_cast<size_t>(entry - 1));
     const size_t titles = std::min<size_t>(list.paragraphs.size(), 13);
     for (size_t k = 1; k <= titles; ++k) {
       MoveTo(100, 150 + 17 * static_cast<int>(k - 1) + 8);

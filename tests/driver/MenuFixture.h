@@ -29,6 +29,7 @@
 #include "input/Mouse.h"
 #include "screens/ScreenContext.h"
 #include "store/ExtendedMemory.h"
+#include "support/StoreBytes.h"
 
 namespace dovrel::driver::menutest {
 
@@ -273,13 +274,7 @@ struct MenuWorld {
   }
 
   void Put(uint32_t offset, const std::vector<uint8_t>& bytes) {
-    memory.XmsMove({.length = static_cast<uint32_t>(bytes.size()),
-                    .sourceHandle = 0,
-                    .sourceOffset = 0,
-                    .destHandle = storeHandle,
-                    .destOffset = offset,
-                    .sourceMemory = bytes,
-                    .destMemory = {}});
+    testing::PutInBlock(memory, storeHandle, offset, bytes);
   }
 
   host::headless::HeadlessHost headless;

@@ -18,7 +18,7 @@
 namespace dovrel::driver {
 namespace {
 
-namespace s3m = codec::s3m;
+namespace s3m = authoring::s3m;
 using testing::FakeAudioHost;
 using testing::TempFile;
 using Parameters = std::vector<std::string>;

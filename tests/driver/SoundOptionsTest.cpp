@@ -188,7 +188,7 @@ class MidasVariable : public ::testing::Test {
     };
   }
   testing::FakeAudioHost host_;
-  testing::TempFile module_{"options.s3m", codec::s3m::WriteS3m(dovrel::testing::ExampleSong())};
+  testing::TempFile module_{"options.s3m", authoring::s3m::WriteS3m(dovrel::testing::ExampleSong())};
 };
 
 TEST_F(MidasVariable, AppliedBeforeTheCommandLine) {

@@ -24,7 +24,7 @@ namespace dovrel::testing {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using codec::EntryId;
+using authoring::EntryId;
 
 enum class Outcome {
   kRuns,       // the magazine runs, every screen opens, the credits end it
@@ -92,7 +92,7 @@ constexpr size_t kPackedAt = 82;
 constexpr size_t kWidthAt = 122;
 constexpr size_t kLastRowAt = 162;
 Bytes SpriteField(int sprite, size_t field, uint32_t value) {
-  return WithEntry(codec::kSpriteBankEntry, [=](Bytes& bank) {
+  return WithEntry(authoring::kSpriteBankEntry, [=](Bytes& bank) {
     const size_t s = static_cast<size_t>(sprite - 1);
     if (field == kOffsetAt) {
       format::WriteU32(bank, kOffsetAt + 4 * s, value);
@@ -102,7 +102,7 @@ Bytes SpriteField(int sprite, size_t field, uint32_t value) {
   });
 }
 Bytes SpriteDataFilled(int sprite, uint8_t value) {
-  return WithEntry(codec::kSpriteBankEntry, [=](Bytes& bank) {
+  return WithEntry(authoring::kSpriteBankEntry, [=](Bytes& bank) {
     const size_t s = static_cast<size_t>(sprite - 1);
     const size_t from = format::kSpriteIndexSize + format::ReadU32(bank, kOffsetAt + 4 * s);
     const size_t size = format::ReadU16(bank, kPackedAt + 2 * s);
@@ -119,7 +119,7 @@ size_t Blocks(const Bytes& text) {
 }
 // Slot 0 of the terminator filled: the chain runs on to the entry's end.
 Bytes NoTerminator(int n) {
-  return WithEntry(codec::TextEntryId(n), [](Bytes& text) {
+  return WithEntry(authoring::TextEntryId(n), [](Bytes& text) {
     const size_t last = Block(Blocks(text) - 1);
     text[last] = 5;
     std::fill_n(text.begin() + static_cast<std::ptrdiff_t>(last + 1), 5, 'X');
@@ -127,7 +127,7 @@ Bytes NoTerminator(int n) {
 }
 // Every stored next tag and every page mark the same, pageCount 4.
 Bytes MarksMatchEverything() {
-  return WithEntry(codec::TextEntryId(1), [](Bytes& text) {
+  return WithEntry(authoring::TextEntryId(1), [](Bytes& text) {
     format::WriteU16(text, 0, 4);
     for (size_t k = 0; k < 4; ++k) {
       format::WriteU32(text, 2 + 4 * k, 7);
@@ -138,7 +138,7 @@ Bytes MarksMatchEverything() {
   });
 }
 Bytes MarksMatchNothing() {
-  return WithEntry(codec::TextEntryId(1), [](Bytes& text) {
+  return WithEntry(authoring::TextEntryId(1), [](Bytes& text) {
     format::WriteU16(text, 0, 4);
     for (size_t k = 0; k < 4; ++k) {
       format::WriteU32(text, 2 + 4 * k, 0x7777000 + static_cast<uint32_t>(k));
@@ -146,11 +146,11 @@ Bytes MarksMatchNothing() {
   });
 }
 Bytes TextPageCount(uint16_t pages) {
-  return WithEntry(codec::TextEntryId(1), [=](Bytes& text) { format::WriteU16(text, 0, pages); });
+  return WithEntry(authoring::TextEntryId(1), [=](Bytes& text) { format::WriteU16(text, 0, pages); });
 }
 // Line slot lengths above the slot's 80 characters.
 Bytes LongTextLines() {
-  return WithEntry(codec::TextEntryId(1), [](Bytes& text) {
+  return WithEntry(authoring::TextEntryId(1), [](Bytes& text) {
     text[Block(0)] = 200;           // slot 0
     text[Block(0) + 2 * 81] = 255;  // slot 2, a link line
   });
@@ -158,10 +158,10 @@ Bytes LongTextLines() {
 
 // Gallery g's pageCount, or its first page's line count and first line.
 Bytes GalleryPages(int g, uint16_t pages) {
-  return WithEntry(codec::GalleryEntry(g), [=](Bytes& gallery) { format::WriteU16(gallery, 0, pages); });
+  return WithEntry(authoring::GalleryEntry(g), [=](Bytes& gallery) { format::WriteU16(gallery, 0, pages); });
 }
 Bytes LongGalleryLines(int g) {
-  return WithEntry(codec::GalleryEntry(g), [](Bytes& gallery) {
+  return WithEntry(authoring::GalleryEntry(g), [](Bytes& gallery) {
     gallery[2] = 200;   // lines of page 1
     gallery[32] = 255;  // length of line 1 of page 1
   });
@@ -179,8 +179,8 @@ std::vector<DamageCase> Truncations() {
       {"CutAfterFont", [] { return Cut(format::kHeadSize); }, Outcome::kDamaged},
   };
   // Every entry cut at its start, in its middle and before its last byte.
-  for (const codec::BuiltEntry& entry : SmallBuilt().entries) {
-    std::string name = codec::EntryName(entry.id);
+  for (const authoring::BuiltEntry& entry : SmallBuilt().entries) {
+    std::string name = authoring::EntryName(entry.id);
     std::erase_if(name, [](char c) { return c == ' '; });
     name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
     const uint32_t start = entry.fileOffset;
@@ -293,13 +293,14 @@ std::vector<DamageCase> Texts() {
       {"TextLinesAboveTheirSlot", LongTextLines, Outcome::kRuns},
       {"TextEntryOfHeaderOnly",
        [] {
-         return WithEntry(codec::TextEntryId(2), [](Bytes& text) { text.resize(format::kPageHeaderSize); });
+         return WithEntry(authoring::TextEntryId(2),
+                          [](Bytes& text) { text.resize(format::kPageHeaderSize); });
        },
        Outcome::kRuns,
        {},
        UpToContents2()},
       {"TextEntryEmpty",
-       [] { return WithEntry(codec::TextEntryId(1), [](Bytes& text) { text.clear(); }); },
+       [] { return WithEntry(authoring::TextEntryId(1), [](Bytes& text) { text.clear(); }); },
        Outcome::kRuns,
        {},
        ReaderOnly()},
@@ -314,14 +315,15 @@ std::vector<DamageCase> Galleries() {
       {"LinkedGalleryPageCount31", [] { return GalleryPages(1, 31); }, Outcome::kRuns},
       {"MenuGalleryLinesAboveTheirSlot", [] { return LongGalleryLines(12); }, Outcome::kRuns},
       {"LinkedGalleryLinesAboveTheirSlot", [] { return LongGalleryLines(1); }, Outcome::kRuns},
-      {"MenuGalleryShort", [] { return WithEntry(codec::GalleryEntry(12), [](Bytes& g) { g.resize(100); }); },
+      {"MenuGalleryShort",
+       [] { return WithEntry(authoring::GalleryEntry(12), [](Bytes& g) { g.resize(100); }); },
        Outcome::kRuns},
       {"LastGalleryShortAtTheStoreEnd",
        [] {
          IssueEdits edits;
-         edits.exploded.emplace(codec::GalleryEntry(12),
-                                Bytes(SmallExploded(codec::GalleryEntry(12)).begin(),
-                                      SmallExploded(codec::GalleryEntry(12)).begin() + 40));
+         edits.exploded.emplace(authoring::GalleryEntry(12),
+                                Bytes(SmallExploded(authoring::GalleryEntry(12)).begin(),
+                                      SmallExploded(authoring::GalleryEntry(12)).begin() + 40));
          edits.patchDirectory = [](format::DataDirectory& d) { d.textCount = 0; };
          return AssembleSmallIssue(edits);
        },

@@ -71,7 +71,7 @@ void ExpectVisitCompleted(const MagazineRun& run) {
 }
 
 const std::vector<uint8_t>& Module() {
-  static const std::vector<uint8_t> module = codec::s3m::WriteS3m(testing::ExampleSong());
+  static const std::vector<uint8_t> module = authoring::s3m::WriteS3m(testing::ExampleSong());
   return module;
 }
 

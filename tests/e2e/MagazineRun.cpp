@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "driver/Magazine.h"
 #include "support/Golden.h"
+#include "support/MagazineOnHost.h"
 
 namespace dovrel::testing {
 
@@ -70,22 +70,16 @@ MagazineRun RunMagazine(const std::filesystem::path& folder, const std::vector<u
   const uint64_t startMs = host.VirtualMs();
   host.SetVirtualTimeLimit(setup.virtualTimeLimitMs);
 
-  driver::MagazineOptions options;
-  options.parameters = setup.parameters;
-  options.environment = [midas = setup.midas](const std::string& name) -> std::optional<std::string> {
-    return name == "MIDAS" ? midas : std::nullopt;
-  };
-  options.xmsKb = setup.xmsKb;
-  options.dataFile = data.string();
-  options.moduleFile = module.string();
+  driver::MagazineOptions options =
+      MagazineOptionsFor({setup.parameters, setup.midas, setup.xmsKb, data, module});
   options.afterLoading = setup.afterLoading;
 
   MagazineRun run;
   {
     const std::unique_ptr<host::Host> wrapper = setup.wrapHost ? setup.wrapHost(host) : nullptr;
-    driver::Magazine magazine(wrapper ? *wrapper : static_cast<host::Host&>(host), options);
-    run.exitCode = magazine.Run();
-    run.liveBlocksAtEnd = magazine.Memory().LiveBlocks();
+    const MagazineEnd end = RunMagazineToEnd(wrapper ? *wrapper : static_cast<host::Host&>(host), options);
+    run.exitCode = end.exitCode;
+    run.liveBlocksAtEnd = end.liveBlocksAtEnd;
   }
   run.virtualMs = host.VirtualMs() - startMs;
   run.console = host.ConsoleBytes();

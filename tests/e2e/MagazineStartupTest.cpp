@@ -35,7 +35,7 @@ std::string Wait() {
 }
 
 const std::vector<uint8_t>& SmallFile() {
-  static const std::vector<uint8_t> file = codec::BuildDataFile(SmallIssue());
+  static const std::vector<uint8_t> file = authoring::BuildDataFile(SmallIssue());
   return file;
 }
 
@@ -176,15 +176,15 @@ TEST_P(MagazineDataFile, FailuresPrintTheirMessageAndLeaveNoMemoryAllocated) {
 }
 
 std::vector<uint8_t> WithMagic(const char* magic) {
-  codec::BuildOptions options;
+  authoring::BuildOptions options;
   std::copy_n(magic, 3, options.magic.begin());
-  return codec::BuildDataFile(SmallIssue(), options);
+  return authoring::BuildDataFile(SmallIssue(), options);
 }
 
 std::vector<uint8_t> Truncated(size_t size) {
-  codec::BuildOptions options;
+  authoring::BuildOptions options;
   options.truncateTo = size;
-  return codec::BuildDataFile(SmallIssue(), options);
+  return authoring::BuildDataFile(SmallIssue(), options);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -212,7 +212,7 @@ TEST(MagazineStartup, BadSoundOptionWithModuleEndsThroughFatalError) {
   TempDir dir;
   MagazineSetup setup;
   setup.parameters = {"-s1", "-x"};
-  setup.module = codec::s3m::WriteS3m(testing::ExampleSong());
+  setup.module = authoring::s3m::WriteS3m(testing::ExampleSong());
   const MagazineRun run = RunMagazine(dir.Path(), SmallFile(), kLeaveAtOnce, setup);
   EXPECT_EQ(run.exitCode, 0);
   const std::string tail = Cp866("Unknown option character") + End();
@@ -238,7 +238,7 @@ TEST(MagazineStartup, GarbageModuleEndsWithInvalidModuleFile) {
 TEST(MagazineStartup, ModulePlaysFromTitleToShutdown) {
   TempDir dir;
   MagazineSetup setup;
-  setup.module = codec::s3m::WriteS3m(testing::ExampleSong());
+  setup.module = authoring::s3m::WriteS3m(testing::ExampleSong());
   const MagazineRun run = RunMagazine(dir.Path(), SmallFile(), kLeaveAtOnce, setup);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(run.audioHeardSound);

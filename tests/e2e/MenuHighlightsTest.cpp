@@ -29,7 +29,7 @@ TEST(MenuHighlights, EachItemHighlightsUnderThePointerAndItemFiveLeaves) {
       "move 320 200\nwait 20\nsnap menu-between\n"
       "move 350 320\nwait 20\nclick left\nwait 300\n";
   TempDir dir;
-  const MagazineRun run = RunMagazine(dir.Path(), codec::BuildDataFile(SmallIssue()), script);
+  const MagazineRun run = RunMagazine(dir.Path(), authoring::BuildDataFile(SmallIssue()), script);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.liveBlocksAtEnd, 0U);
   EXPECT_TRUE(run.console.ends_with(

@@ -89,7 +89,7 @@ wait 300
 
 TEST(ReaderVisit, EveryScreenLooksAsItShould) {
   TempDir dir;
-  const MagazineRun run = RunMagazine(dir.Path(), codec::BuildDataFile(SmallIssue()), kVisit);
+  const MagazineRun run = RunMagazine(dir.Path(), authoring::BuildDataFile(SmallIssue()), kVisit);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.liveBlocksAtEnd, 0U);
   for (const char* name :

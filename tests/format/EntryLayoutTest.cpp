@@ -40,11 +40,11 @@ TEST_P(GalleryLineLayout, TheReaderAndTheWriterUseTheSameBytes) {
   gallery.bytes[c.offset + 3] = 'c';
   EXPECT_EQ(gallery.Line(c.line, c.page), "abc");
 
-  codec::Gallery content;
+  authoring::Gallery content;
   content.pages.resize(c.page);
   content.pages[c.page - 1].lines.resize(c.line);
   content.pages[c.page - 1].lines[c.line - 1] = "abc";
-  const std::vector<uint8_t> bytes = codec::GalleryBytes(content);
+  const std::vector<uint8_t> bytes = authoring::GalleryBytes(content);
   ASSERT_EQ(bytes.size(), 41312U);
   EXPECT_EQ(bytes[c.offset], 3);
   EXPECT_EQ(bytes[c.offset + 3], 'c');
@@ -108,11 +108,11 @@ TEST(TextEntryLayout, BlockFieldsAtTheirOffsets) {
 }
 
 TEST(TextEntryLayout, TheWriterPutsBlocksAfterTheHeader) {
-  codec::TextEntry text;
+  authoring::TextEntry text;
   text.paragraphs.resize(1);
   text.paragraphs[0].lines = {"title", "", "line"};
   text.paragraphs[0].links[1] = 0x0203;
-  const std::vector<uint8_t> bytes = codec::TextEntryBytes(text);
+  const std::vector<uint8_t> bytes = authoring::TextEntryBytes(text);
   // Header, one block, the terminator.
   ASSERT_EQ(bytes.size(), 18U + 2 * 998U);
   EXPECT_EQ(bytes[0], 1);            // pageCount

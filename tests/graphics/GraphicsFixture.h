@@ -19,6 +19,7 @@
 #include "graphics/TextRenderer.h"
 #include "host/headless/HeadlessHost.h"
 #include "store/ExtendedMemory.h"
+#include "support/StoreBytes.h"
 
 namespace dovrel::graphics::testing {
 
@@ -77,13 +78,7 @@ class GraphicsTest : public ::testing::Test {
   // Bytes into the store block at offset.
   void Store(uint32_t offset, std::span<const uint8_t> bytes) {
     ASSERT_LE(offset + bytes.size(), memory.BlockSize(storeHandle));
-    memory.XmsMove({.length = static_cast<uint32_t>(bytes.size()),
-                    .sourceHandle = 0,
-                    .sourceOffset = 0,
-                    .destHandle = storeHandle,
-                    .destOffset = offset,
-                    .sourceMemory = bytes,
-                    .destMemory = {}});
+    dovrel::testing::PutInBlock(memory, storeHandle, offset, bytes);
   }
   std::vector<uint8_t> Block(uint16_t handle, uint32_t offset, uint32_t length) {
     std::vector<uint8_t> bytes(length);

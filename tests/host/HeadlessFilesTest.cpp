@@ -93,6 +93,8 @@ TEST_P(SnapPlace, StaysInItsFolderAndFollowsNoLinkAtTheEnd) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "keep");
   if (!c.written) {
     EXPECT_NE(err.find("snap "), std::string::npos) << err;
+    // All three or none: a refused .idx once left its .png behind.
+    EXPECT_FALSE(fs::exists(dir / "snaps" / (c.snap + ".png"))) << "a picture without its indices";
   }
 }
 
@@ -167,6 +169,25 @@ TEST(HeadlessTrace, AFullDiskIsReportedAndLeavesNoPartialTrace) {
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("trace.txt (DOVREL_TRACE) is lost: cannot write: No space left"), std::string::npos)
       << err;
+  EXPECT_TRUE(fs::is_empty(disk.Path()));
+}
+
+// A full disk during a snap: the picture (a black frame: a few hundred
+// bytes) fits, its 307200 indices do not; none of the three is left.
+TEST(HeadlessSnap, AFullDiskLeavesNoneOfTheThreeFiles) {
+  TempDir dir;
+  const testing::SmallDisk disk(dir / "disk");
+  if (!disk.Mounted()) {
+    GTEST_SKIP() << "a small tmpfs needs root";
+  }
+  HostSettings settings;
+  settings.snapsDir = disk.Path().string();
+  HeadlessHost host(settings, HeadlessHost::ConsoleSink{});
+  host.AddScript("snap shot");
+  ::testing::internal::CaptureStderr();
+  EXPECT_THROW(host.KeyWaiting(), ProgramEnd);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("shot.idx: cannot write: No space left"), std::string::npos) << err;
   EXPECT_TRUE(fs::is_empty(disk.Path()));
 }
 

@@ -60,8 +60,8 @@ bool NotSilent16(const std::vector<uint8_t>& bytes) {
 class MusicProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    WriteBytes(dir_ / "dovrel4.dat", codec::BuildDataFile(SmallIssue()));
-    WriteBytes(dir_ / "dovrel4.s3m", codec::s3m::WriteS3m(testing::ExampleSong()));
+    WriteBytes(dir_ / "dovrel4.dat", authoring::BuildDataFile(SmallIssue()));
+    WriteBytes(dir_ / "dovrel4.s3m", authoring::s3m::WriteS3m(testing::ExampleSong()));
   }
   TempDir dir_;
 };

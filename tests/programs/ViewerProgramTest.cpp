@@ -2,10 +2,15 @@
 // file, on the headless host with a script and on the SDL host with SDL's
 // offscreen video driver.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,8 +19,11 @@
 #include <vector>
 
 #include "authoring/IssueBuilder.h"
+#include "authoring/S3mWriter.h"
 #include "codec/Cp866.h"
 #include "programs/ChildProcess.h"
+#include "support/ClosedPipe.h"
+#include "support/ExampleSong.h"
 #include "support/IssueFixtures.h"
 
 namespace dovrel::testing {
@@ -42,7 +50,7 @@ bool NoOffscreenWindow(const ChildResult& run) {
 
 class ViewerProgram : public ::testing::Test {
  protected:
-  void SetUp() override { WriteBytes(dir_ / "dovrel4.dat", codec::BuildDataFile(SmallIssue())); }
+  void SetUp() override { WriteBytes(dir_ / "dovrel4.dat", authoring::BuildDataFile(SmallIssue())); }
 
   ChildOptions Headless(const std::string& script) {
     WriteText(dir_ / "script.txt", script);
@@ -210,7 +218,7 @@ TEST_F(ViewerProgram, FifosInsteadOfTheFilesEndAtOnceWithTheirMessage) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    WriteBytes(dir / "dovrel4.dat", codec::BuildDataFile(SmallIssue()));
+    WriteBytes(dir / "dovrel4.dat", authoring::BuildDataFile(SmallIssue()));
     std::filesystem::remove(dir / c.name);
     ASSERT_EQ(::mkfifo((dir / c.name).c_str(), 0600), 0);
     ChildOptions options;
@@ -221,6 +229,47 @@ TEST_F(ViewerProgram, FifosInsteadOfTheFilesEndAtOnceWithTheirMessage) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out << run.err;
   }
+}
+
+// Behind `| head -c1` the viewer once died of SIGPIPE at its first write
+// after head had gone, leaving its trace as a .partial: now the run goes on
+// to its end, puts the trace in place and says what was lost.
+TEST_F(ViewerProgram, AClosedPipeAsOutputIsReportedAndTheTraceKept) {
+  WriteText(dir_ / "script.txt", "click left\n");
+  const std::string viewer = std::string{"cd '"} + dir_.Path().string() +
+                             "' && DOVREL_HOST=headless DOVREL_SCRIPT=script.txt DOVREL_TRACE=trace.txt '" +
+                             kViewer + "' 2>err.txt";
+  const int status = std::system(WithClosedPipeAsOutput(dir_.Path(), viewer).c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::ifstream err(dir_ / "err.txt");
+  const std::string said((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+  EXPECT_NE(said.find("dovrel: cannot write the standard output: Broken pipe"), std::string::npos) << said;
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "trace.txt"));
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.Path())) {
+    EXPECT_NE(entry.path().extension(), ".partial") << entry.path() << " left behind";
+  }
+}
+
+// A run killed while tracing leaves ".trace.txt.PID.0.partial"; the next
+// run that traces into the same file removes it, but never the partial
+// trace of a run still going.
+TEST_F(ViewerProgram, ATraceLeftByAKilledRunIsRemovedByTheNext) {
+  const pid_t ended = ::fork();
+  if (ended == 0) {
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(ended, &status, 0);
+  const std::filesystem::path killed = dir_ / (".trace.txt." + std::to_string(ended) + ".0.partial");
+  const std::filesystem::path running = dir_ / (".trace.txt." + std::to_string(::getpid()) + ".0.partial");
+  WriteText(killed, "0 half a trace\n");
+  WriteText(running, "0 a trace being written\n");
+  const ChildResult run = RunChild(kViewer, Headless("click left\n"));
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(killed));
+  EXPECT_TRUE(std::filesystem::exists(running));
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "trace.txt"));
 }
 
 #if DOVREL_MODULES
@@ -321,6 +370,91 @@ TEST_F(ViewerProgram, InterruptBeforeTheWindowOpensEndsWithTheCredits) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("Программирование: Kelvaro"), std::string::npos) << run.out << run.err;
 }
+
+// A module that is not the whole file, or not a file: a FIFO once blocked
+// the viewer for ever, a file cut short (and a library it needs, cut short on
+// LD_LIBRARY_PATH) killed it with SIGBUS and no word. Each is now a module
+// that did not load, named with what is wrong: no window (exit 2), or no
+// music (the magazine goes on in silence).
+struct ModuleFault {
+  std::string name;
+  std::string module;  // the file damaged beside a copy of the viewer, or lib/libopenmpt.so.0
+  bool fifo = false;   // a FIFO in its place, else its first 4096 bytes
+  bool window = false;
+  int exitCode = 0;
+  std::string message;  // in standard error
+};
+
+std::string FaultName(const ::testing::TestParamInfo<ModuleFault>& row) {
+  return row.param.name;
+}
+
+// The file the dynamic loader finds for `name` here.
+std::filesystem::path LoadedLibrary(const char* name) {
+  void* library = ::dlopen(name, RTLD_LAZY | RTLD_LOCAL);
+  link_map* map = nullptr;
+  if (library == nullptr || ::dlinfo(library, RTLD_DI_LINKMAP, &map) != 0) {
+    return {};
+  }
+  return map->l_name;
+}
+
+class DamagedModule : public ViewerProgram, public ::testing::WithParamInterface<ModuleFault> {};
+
+TEST_P(DamagedModule, IsAModuleThatDidNotLoadAndSaysWhy) {
+  const ModuleFault& c = GetParam();
+  const std::filesystem::path built = std::filesystem::path(kViewer).parent_path();
+  std::filesystem::create_directories(dir_ / "bin");
+  std::filesystem::create_directories(dir_ / "lib");
+  for (const char* file : {"dovrel", "libdovrel-sdl.so", "libdovrel-openmpt.so"}) {
+    std::filesystem::copy_file(built / file, dir_ / "bin" / file);
+  }
+  const std::filesystem::path original =
+      c.module == "lib/libopenmpt.so.0" ? LoadedLibrary("libopenmpt.so.0") : built / c.module;
+  ASSERT_FALSE(original.empty()) << "libopenmpt.so.0 is not installed";
+  const std::filesystem::path damaged =
+      c.module.starts_with("lib/") ? dir_ / c.module : dir_ / "bin" / c.module;
+  std::filesystem::remove(damaged);
+  if (c.fifo) {
+    ASSERT_EQ(::mkfifo(damaged.c_str(), 0600), 0);
+  } else {
+    std::ifstream in(original, std::ios::binary);
+    std::string head(4096, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    std::ofstream(damaged, std::ios::binary) << head;
+  }
+  WriteBytes(dir_ / "dovrel4.s3m", authoring::s3m::WriteS3m(testing::ExampleSong()));
+  ChildOptions options = c.window ? ChildOptions{} : Headless("click left\nwait 2000\n");
+  options.folder = dir_.Path();
+  if (c.window) {
+    options.environment = WindowEnvironment();
+  }
+  options.environment["LD_LIBRARY_PATH"] = (dir_ / "lib").string();
+  options.boundMs = 20000;
+  const ChildResult run = RunChild((dir_ / "bin/dovrel").string(), options);
+  EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+  EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  if (!c.window) {
+    EXPECT_NE(run.out.find(codec::Cp866("Программирование: Kelvaro")), std::string::npos) << "no credits";
+    EXPECT_EQ(run.err.find("dovrel: no music: "), 0U) << run.err;
+  } else {
+    EXPECT_EQ(run.err.find("dovrel: cannot open a window: "), 0U) << run.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modules, DamagedModule,
+    ::testing::Values(ModuleFault{"WindowModuleCutShort", "libdovrel-sdl.so", false, true, 2,
+                                  "/bin/libdovrel-sdl.so is cut short: 4096 bytes"},
+                      ModuleFault{"WindowModuleIsAFifo", "libdovrel-sdl.so", true, true, 2,
+                                  "/bin/libdovrel-sdl.so is a FIFO, not a regular file"},
+                      ModuleFault{"MusicModuleCutShort", "libdovrel-openmpt.so", false, false, 0,
+                                  "/bin/libdovrel-openmpt.so is cut short: 4096 bytes"},
+                      ModuleFault{"MusicModuleIsAFifo", "libdovrel-openmpt.so", true, false, 0,
+                                  "/bin/libdovrel-openmpt.so is a FIFO, not a regular file"},
+                      ModuleFault{"LibopenmptCutShortOnTheLibraryPath", "lib/libopenmpt.so.0", false, false,
+                                  0, "/lib/libopenmpt.so.0 is cut short: 4096 bytes"}),
+    FaultName);
 
 // A viewer without its window module says so in one line, and what to do.
 TEST_F(ViewerProgram, WithoutItsWindowModuleTheViewerSaysWhatIsMissing) {

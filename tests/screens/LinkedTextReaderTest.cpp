@@ -14,16 +14,16 @@
 namespace dovrel::screens::test {
 namespace {
 
-codec::Paragraph Para(const std::vector<std::string>& lines, bool newPage = false) {
-  codec::Paragraph paragraph;
+authoring::Paragraph Para(const std::vector<std::string>& lines, bool newPage = false) {
+  authoring::Paragraph paragraph;
   paragraph.lines = lines;
   paragraph.newPage = newPage;
   return paragraph;
 }
 
-codec::IssueContent WithText(std::vector<codec::Paragraph> paragraphs, uint16_t left = 10,
-                             uint16_t top = 102) {
-  codec::IssueContent content = BaseContent();
+authoring::IssueContent WithText(std::vector<authoring::Paragraph> paragraphs, uint16_t left = 10,
+                                 uint16_t top = 102) {
+  authoring::IssueContent content = BaseContent();
   content.texts[0].paragraphs = std::move(paragraphs);
   content.textLeft[0] = left;
   content.textTop[0] = top;
@@ -32,10 +32,10 @@ codec::IssueContent WithText(std::vector<codec::Paragraph> paragraphs, uint16_t 
 
 // Rows at (10, 102): 102 T1, 119 link1a, 136 link1b, 153 blank, 170 T2,
 // 187 link2a, 204 blank.
-codec::IssueContent TwoParagraphs() {
-  codec::Paragraph first = Para({"T1", "hidden", "link1a", "link1b"});
+authoring::IssueContent TwoParagraphs() {
+  authoring::Paragraph first = Para({"T1", "hidden", "link1a", "link1b"});
   first.links = {0, 1, 2};
-  codec::Paragraph second = Para({"T2", "hidden", "link2a"});
+  authoring::Paragraph second = Para({"T2", "hidden", "link2a"});
   second.links = {0, 3};
   return WithText({first, second});
 }
@@ -187,7 +187,7 @@ TEST(ReaderVisit, HeldButtonReopensTheGalleryAfterItCloses) {
 }
 
 TEST(ReaderVisit, ComesBackToTheSamePageWithItsBar) {
-  codec::Paragraph link = Para({"B0", "", "B2link"}, true);
+  authoring::Paragraph link = Para({"B0", "", "B2link"}, true);
   link.links[1] = 0x0302;  // only the low byte names the gallery
   ScreensRig rig(WithText({Para({"A0"}), link, Para({"C0"}, true)}));
   RunReader(rig,
@@ -211,14 +211,14 @@ TEST(ReaderVisit, ComesBackToTheSamePageWithItsBar) {
 
 // A paragraph at (10, 102) of 11 lines, a blank row, and another of 11
 // lines whose row 20 (y 425..441) holds its slot 8, under the exit button.
-codec::IssueContent TallPage() {
+authoring::IssueContent TallPage() {
   std::vector<std::string> first = {"A0", "hidden"};
   std::vector<std::string> second = {"B0", "hidden"};
   for (int s = 2; s <= 11; ++s) {
     first.push_back("A" + std::to_string(s));
     second.push_back("B" + std::to_string(s));
   }
-  codec::Paragraph tall = Para(second);
+  authoring::Paragraph tall = Para(second);
   tall.links[7] = 9;
   return WithText({Para(first), tall});
 }
@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- page turns ---
 
-codec::IssueContent ThreePages() {
+authoring::IssueContent ThreePages() {
   return WithText({Para({"A0"}), Para({"B0"}, true), Para({"C0"}, true)});
 }
 

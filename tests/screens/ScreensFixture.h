@@ -68,8 +68,8 @@ constexpr uint8_t BackgroundPixel(uint32_t x, uint32_t y) {
 
 // Glyph g, row r: row 0 differs between all 256 glyphs and no glyph is empty,
 // so every drawn character leaves ink and reads back as itself.
-inline std::array<uint8_t, codec::kFontBytes> TestFont() {
-  std::array<uint8_t, codec::kFontBytes> font{};
+inline std::array<uint8_t, authoring::kFontBytes> TestFont() {
+  std::array<uint8_t, authoring::kFontBytes> font{};
   for (uint32_t g = 0; g < 256; ++g) {
     for (uint32_t r = 0; r < 16; ++r) {
       font[g * 16 + r] = static_cast<uint8_t>(g * 81 + 37 * r + 11);
@@ -95,10 +95,10 @@ inline graphics::Palette BackgroundPalette() {
 
 // A gallery of `pages` pages; line i of page p reads "G<g> P<p> L<i>", page p
 // has p + 1 lines.
-inline codec::Gallery NumberedGallery(int g, int pages) {
-  codec::Gallery gallery;
+inline authoring::Gallery NumberedGallery(int g, int pages) {
+  authoring::Gallery gallery;
   for (int p = 1; p <= pages; ++p) {
-    codec::GalleryPage page;
+    authoring::GalleryPage page;
     for (int i = 1; i <= p + 1; ++i) {
       page.lines.push_back("G" + std::to_string(g) + " P" + std::to_string(p) + " L" + std::to_string(i));
     }
@@ -107,8 +107,8 @@ inline codec::Gallery NumberedGallery(int g, int pages) {
   return gallery;
 }
 
-inline codec::Paragraph MakeParagraph(std::initializer_list<std::string> lines, bool newPage = false) {
-  codec::Paragraph paragraph;
+inline authoring::Paragraph MakeParagraph(std::initializer_list<std::string> lines, bool newPage = false) {
+  authoring::Paragraph paragraph;
   paragraph.lines = lines;
   paragraph.newPage = newPage;
   return paragraph;
@@ -117,16 +117,16 @@ inline codec::Paragraph MakeParagraph(std::initializer_list<std::string> lines, 
 // The issue every test starts from: picture 1, galleries 1..12 (gallery g
 // has 1 + g % 3 pages), text 1 a two-page linked text at (10, 102), texts 2
 // and 3 lists of five titles.
-inline codec::IssueContent BaseContent() {
-  codec::IssueContent issue;
+inline authoring::IssueContent BaseContent() {
+  authoring::IssueContent issue;
   issue.font = TestFont();
   for (int k = 1; k <= 12; ++k) {
-    codec::Sprite& frame = issue.sprites[static_cast<size_t>(k - 1)];
+    authoring::Sprite& frame = issue.sprites[static_cast<size_t>(k - 1)];
     frame.width = 640;
     frame.rows = kFrameRows;
     frame.pixels.assign(size_t{640} * kFrameRows, FrameColour(k));
   }
-  codec::Sprite& box = issue.sprites[17];
+  authoring::Sprite& box = issue.sprites[17];
   box.width = 150;
   box.rows = 32;  // rows 445..476: it covers the counter's text, rows 460..475
   box.pixels.assign(150 * 32, kBoxColour);
@@ -138,7 +138,7 @@ inline codec::IssueContent BaseContent() {
     }
   }
 
-  codec::Picture background;
+  authoring::Picture background;
   background.palette = BackgroundPalette();
   for (uint32_t y = 0; y < 480; ++y) {
     for (uint32_t x = 0; x < 640; ++x) {
@@ -151,9 +151,9 @@ inline codec::IssueContent BaseContent() {
     issue.galleries.push_back(NumberedGallery(g, 1 + g % 3));
   }
 
-  codec::TextEntry linked;
+  authoring::TextEntry linked;
   for (int b = 1; b <= 3; ++b) {
-    codec::Paragraph paragraph =
+    authoring::Paragraph paragraph =
         MakeParagraph({"T" + std::to_string(b), "hidden", "link" + std::to_string(b) + "a",
                        "link" + std::to_string(b) + "b"},
                       b == 3);
@@ -163,13 +163,8 @@ inline codec::IssueContent BaseContent() {
   }
   issue.texts.push_back(std::move(linked));
   for (int t = 2; t <= 3; ++t) {
-    codec::TextEntry list;
-    for (int e = 1; e <= 5; ++e) {
-      codec::Paragraph entry = MakeParagraph({"Title " + std::to_string(t) + "." + std::to_string(e)});
-      entry.links[1] = static_cast<uint16_t>(e + t);
-      list.paragraphs.push_back(std::move(entry));
-    }
-    issue.texts.push_back(std::move(list));
+    issue.texts.push_back(testing::SectionList(
+        t, [t](int e) { return "Title " + std::to_string(t) + "." + std::to_string(e); }));
   }
   issue.textLeft = {10, 10, 10};
   issue.textTop = {102, 85, 85};
@@ -380,12 +375,12 @@ inline std::string Slow(const std::vector<std::string>& steps) {
 // and the screen dark.
 class ScreensRig {
  public:
-  explicit ScreensRig(const codec::IssueContent& content = BaseContent(),
-                      const codec::BuildOptions& options = {}, uint32_t startMs = 12U * 3600U * 1000U)
+  explicit ScreensRig(const authoring::IssueContent& content = BaseContent(),
+                      const authoring::BuildOptions& options = {}, uint32_t startMs = 12U * 3600U * 1000U)
       : host(Settings(startMs, folder.Path()), host::headless::HeadlessHost::ConsoleSink{}) {
     host.SetVirtualTimeLimit(10U * 60U * 1000U);
     const std::filesystem::path file = folder / "dovrel4.dat";
-    testing::WriteBytes(file, codec::BuildDataFile(content, options));
+    testing::WriteBytes(file, authoring::BuildDataFile(content, options));
     store::DataLoader loader(host, memory);
     issue = loader.LoadDataFile(file.string());
     storeDataEnd = loader.NextStoreOffset();

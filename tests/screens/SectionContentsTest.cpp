@@ -15,11 +15,11 @@ namespace {
 
 // Text 2 with `count` titles "Title 2.1".., title e opening gallery
 // (e % 12) + 1.
-codec::IssueContent WithTitles(int count) {
-  codec::IssueContent content = BaseContent();
-  codec::TextEntry list;
+authoring::IssueContent WithTitles(int count) {
+  authoring::IssueContent content = BaseContent();
+  authoring::TextEntry list;
   for (int e = 1; e <= count; ++e) {
-    codec::Paragraph entry;
+    authoring::Paragraph entry;
     entry.lines = {"Title 2." + std::to_string(e)};
     entry.links[1] = static_cast<uint16_t>(e % 12 + 1);
     list.paragraphs.push_back(std::move(entry));

@@ -42,15 +42,15 @@ std::vector<std::string> Lines(const std::string& stem, int first, int last) {
   return lines;
 }
 
-codec::Paragraph Paragraph(const std::vector<std::string>& lines, bool newPage = false) {
-  codec::Paragraph paragraph;
+authoring::Paragraph Paragraph(const std::vector<std::string>& lines, bool newPage = false) {
+  authoring::Paragraph paragraph;
   paragraph.lines = lines;
   paragraph.newPage = newPage;
   return paragraph;
 }
 
 // A full paragraph: slots 0..11, slot 1 marked as hidden.
-codec::Paragraph FullParagraph(const std::string& stem) {
+authoring::Paragraph FullParagraph(const std::string& stem) {
   std::vector<std::string> lines = {stem + "0", stem + "hidden"};
   const std::vector<std::string> rest = Lines(stem, 2, 11);
   lines.insert(lines.end(), rest.begin(), rest.end());
@@ -61,7 +61,7 @@ struct LayoutCase {
   const char* name;
   uint16_t left;
   uint16_t top;
-  std::vector<codec::Paragraph> paragraphs;
+  std::vector<authoring::Paragraph> paragraphs;
   int page;
   std::vector<std::string> expected;  // the column's rows, "" for a blank row
 };
@@ -158,7 +158,7 @@ class TextLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(TextLayoutTest, DrawsThePageRowByRow) {
   const LayoutCase& c = GetParam();
-  codec::IssueContent content = BaseContent();
+  authoring::IssueContent content = BaseContent();
   content.texts[0].paragraphs = c.paragraphs;
   content.textLeft[0] = c.left;
   content.textTop[0] = c.top;
@@ -254,8 +254,8 @@ class RawTextTest : public ::testing::TestWithParam<RawCase> {};
 
 TEST_P(RawTextTest, LoadsWithinTheChain) {
   const RawCase& c = GetParam();
-  codec::BuildOptions options;
-  options.exploded[codec::TextEntryId(1)] = RawTextBytes(c.text);
+  authoring::BuildOptions options;
+  options.exploded[authoring::TextEntryId(1)] = RawTextBytes(c.text);
   ScreensRig rig(BaseContent(), options);
   TextEntryStore& texts = rig.Texts();
   texts.LoadTextEntry(1);
@@ -279,8 +279,8 @@ INSTANTIATE_TEST_SUITE_P(Damaged, RawTextTest, ::testing::ValuesIn(RawCases()),
 // The last entry of the store has no next entry to end it: its chain ends at
 // the end of the store's data.
 TEST(TextEntryEnd, LastEntryWithoutTerminatorEndsAtTheStoresEnd) {
-  codec::BuildOptions options;
-  options.exploded[codec::TextEntryId(3)] =
+  authoring::BuildOptions options;
+  options.exploded[authoring::TextEntryId(3)] =
       RawTextBytes({1, {1, 0, 0, 0}, {Block("A0", 2), Block("B0", 3)}, 0});
   ScreensRig rig(BaseContent(), options);
   rig.Texts().LoadTextEntry(3);
@@ -291,7 +291,7 @@ TEST(TextEntryEnd, LastEntryWithoutTerminatorEndsAtTheStoresEnd) {
 // A text number the directory does not hold (its record keeps a file
 // offset) loads as an empty entry instead of reading whatever lies there.
 TEST(TextEntryEnd, EntryBeyondTheCountIsEmpty) {
-  codec::IssueContent content = BaseContent();
+  authoring::IssueContent content = BaseContent();
   content.texts.resize(1);
   content.textRecords[1].offset = 0;  // the store's first bytes: the sprite bank
   ScreensRig rig(content);

@@ -398,8 +398,8 @@ class ViewerLineCounts : public ::testing::TestWithParam<LineCountCase> {};
 
 TEST_P(ViewerLineCounts, ShowAtMostSixteen) {
   const LineCountCase& c = GetParam();
-  codec::BuildOptions options;
-  options.exploded[codec::GalleryEntry(4)] = RawGalleryBytes(1, c.count, c.lines);
+  authoring::BuildOptions options;
+  options.exploded[authoring::GalleryEntry(4)] = RawGalleryBytes(1, c.count, c.lines);
   ScreensRig rig(BaseContent(), options);
   Open(rig, 4, false, Steps({"key esc"}));
   std::vector<std::string> expected;
@@ -428,13 +428,13 @@ class ViewerEmptyGallery : public ::testing::TestWithParam<EmptyCase> {};
 
 TEST_P(ViewerEmptyGallery, OpensOneEmptyPage) {
   const EmptyCase& c = GetParam();
-  codec::IssueContent content = BaseContent();
+  authoring::IssueContent content = BaseContent();
   // Record 13 lies beyond the count and keeps offset 0, where the sprite
   // bank begins; its first word would read as two pages.
   content.spriteIndexUnnamed = 2;
-  codec::BuildOptions options;
+  authoring::BuildOptions options;
   if (c.storedPageCount) {
-    options.exploded[codec::GalleryEntry(4)] = RawGalleryBytes(*c.storedPageCount, 5, 5);
+    options.exploded[authoring::GalleryEntry(4)] = RawGalleryBytes(*c.storedPageCount, 5, 5);
   }
   ScreensRig rig(content, options);
   Open(rig, c.selected, false,

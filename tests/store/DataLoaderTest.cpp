@@ -23,8 +23,8 @@
 namespace dovrel::store {
 namespace {
 
-using codec::BuildOptions;
-using codec::IssueContent;
+using authoring::BuildOptions;
+using authoring::IssueContent;
 
 // The messages in code page 866, each after an empty line.
 constexpr char kNotFound[] =
@@ -96,8 +96,8 @@ std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {
 
 class DataLoaderTest : public ::testing::Test {
  protected:
-  codec::BuiltIssue Write(const IssueContent& content, const BuildOptions& options = {}) {
-    codec::BuiltIssue built = codec::BuildIssue(content, options);
+  authoring::BuiltIssue Write(const IssueContent& content, const BuildOptions& options = {}) {
+    authoring::BuiltIssue built = authoring::BuildIssue(content, options);
     testing::WriteBytes(file_, built.file);
     return built;
   }
@@ -111,7 +111,7 @@ TEST_F(DataLoaderTest, EntriesLieBackToBackFromTheSpriteBankAtZero) {
   // Records beyond the counts keep what the file says.
   content.pictureRecords[10] = {{1, 2, 3, 4, 5, 6, 7, 8}, 0xDEADBEEF};
   content.galleryRecords[0].reserved = {9, 9, 9, 9, 9, 9, 9, 9};
-  const codec::BuiltIssue built = Write(content);
+  const authoring::BuiltIssue built = Write(content);
 
   ExtendedMemory memory(65535);
   const Outcome outcome = Load(memory, file_);
@@ -149,8 +149,8 @@ TEST_F(DataLoaderTest, EntriesLieBackToBackFromTheSpriteBankAtZero) {
   ASSERT_EQ(loaded.size(), built.entries.size());
   uint32_t expectedOffset = 0;
   for (size_t e = 0; e < loaded.size(); ++e) {
-    const codec::BuiltEntry& entry = built.entries[e];
-    SCOPED_TRACE(codec::EntryName(entry.id));
+    const authoring::BuiltEntry& entry = built.entries[e];
+    SCOPED_TRACE(authoring::EntryName(entry.id));
     EXPECT_EQ(loaded[e]->offset, expectedOffset);
     EXPECT_EQ(StoreBytes(memory, issue.storeHandle, loaded[e]->offset, entry.exploded.size()),
               entry.exploded);
@@ -260,7 +260,7 @@ struct FailureRow {
 
 void WriteIssue(const std::filesystem::path& file, const IssueContent& content,
                 const BuildOptions& options = {}) {
-  testing::WriteBytes(file, codec::BuildDataFile(content, options));
+  testing::WriteBytes(file, authoring::BuildDataFile(content, options));
 }
 
 BuildOptions Patched(std::function<void(format::DataDirectory&)> patch) {
@@ -345,7 +345,7 @@ std::vector<FailureRow> FailureRows() {
   rows.push_back({"BadStreamHeader",
                   [small](const std::filesystem::path& f) {
                     BuildOptions options;
-                    options.streams[codec::TextEntryId(2)] = {{0x02, 0x06, 0x01, 0xFF}, 0};
+                    options.streams[authoring::TextEntryId(2)] = {{0x02, 0x06, 0x01, 0xFF}, 0};
                     WriteIssue(f, small, options);
                   },
                   65535,
@@ -354,7 +354,7 @@ std::vector<FailureRow> FailureRows() {
                   {}});
   rows.push_back({"LastEntryCutShort",
                   [small](const std::filesystem::path& f) {
-                    std::vector<uint8_t> file = codec::BuildDataFile(small);
+                    std::vector<uint8_t> file = authoring::BuildDataFile(small);
                     file.resize(file.size() - 3);
                     testing::WriteBytes(f, file);
                   },
@@ -410,7 +410,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LoaderFailure, ::testing::ValuesIn(FailureRows()
 
 TEST_F(DataLoaderTest, ADamagedEntryIsReportedOnlyAfterEveryOtherWasLoaded) {
   IssueContent content = testing::SmallIssue();
-  const codec::BuiltIssue built =
+  const authoring::BuiltIssue built =
       Write(content, Patched([](format::DataDirectory& d) { d.galleries[4].offset = 50000000; }));
 
   ExtendedMemory memory(65535);
@@ -421,8 +421,8 @@ TEST_F(DataLoaderTest, ADamagedEntryIsReportedOnlyAfterEveryOtherWasLoaded) {
   // Gallery 5 read nothing and wrote nothing; every entry after it was
   // exploded all the same.
   size_t gallery5 = 0;
-  for (const codec::BuiltEntry& entry : built.entries) {
-    if (entry.id == codec::GalleryEntry(5)) {
+  for (const authoring::BuiltEntry& entry : built.entries) {
+    if (entry.id == authoring::GalleryEntry(5)) {
       gallery5 = entry.exploded.size();
     }
   }
@@ -433,8 +433,8 @@ TEST_F(DataLoaderTest, AnEntryOfWhole4096BytePiecesEndsCleanly) {
   IssueContent content = EmptyIssue();
   content.galleries.resize(2);
   BuildOptions options;
-  options.exploded[codec::GalleryEntry(1)] = Pattern(11 * 4096, 1);
-  options.exploded[codec::GalleryEntry(2)] = Pattern(4097, 2);
+  options.exploded[authoring::GalleryEntry(1)] = Pattern(11 * 4096, 1);
+  options.exploded[authoring::GalleryEntry(2)] = Pattern(4097, 2);
   Write(content, options);
 
   ExtendedMemory memory(65535);
@@ -456,7 +456,7 @@ TEST_F(DataLoaderTest, EntriesMayFillTheBlockToItsLastByteButNotPastIt) {
     IssueContent content = EmptyIssue();
     content.galleries.resize(1);
     BuildOptions options;
-    options.exploded[codec::GalleryEntry(1)] = Pattern(kBlock - 202 + extra, 3);
+    options.exploded[authoring::GalleryEntry(1)] = Pattern(kBlock - 202 + extra, 3);
     options.patchDirectory = [](format::DataDirectory& d) { d.totalSize = 40999; };
     Write(content, options);
 
@@ -482,8 +482,8 @@ TEST_F(DataLoaderTest, AnEntryStopsOnceItsOutputPassesTheBlock) {
   IssueContent content = EmptyIssue();
   content.galleries.resize(2);
   BuildOptions options;
-  options.exploded[codec::GalleryEntry(1)] = std::vector<uint8_t>(kStream, 0);
-  options.exploded[codec::GalleryEntry(2)] = std::vector<uint8_t>(kStream, 0);
+  options.exploded[authoring::GalleryEntry(1)] = std::vector<uint8_t>(kStream, 0);
+  options.exploded[authoring::GalleryEntry(2)] = std::vector<uint8_t>(kStream, 0);
   options.patchDirectory = [](format::DataDirectory& d) { d.totalSize = 40999; };
   Write(content, options);
 
@@ -505,7 +505,7 @@ struct Reference {
   std::vector<uint8_t> store;
 };
 
-Reference DecodeEachToTheFileEnd(const codec::BuiltIssue& built) {
+Reference DecodeEachToTheFileEnd(const authoring::BuiltIssue& built) {
   Reference reference;
   std::vector<uint8_t> work(kExplodeWorkAreaSize);
   for (const uint32_t offset : format::LoadedEntryOffsets(built.directory)) {
@@ -541,7 +541,7 @@ void PrintTo(const LayoutRow& row, std::ostream* out) {
 class OddLayout : public DataLoaderTest, public ::testing::WithParamInterface<LayoutRow> {};
 
 TEST_P(OddLayout, LoadsAsDecodingEachStreamToTheFileEndDoes) {
-  const codec::BuiltIssue built = Write(testing::SmallIssue(), Patched(GetParam().patch));
+  const authoring::BuiltIssue built = Write(testing::SmallIssue(), Patched(GetParam().patch));
   const Reference reference = DecodeEachToTheFileEnd(built);
 
   ExtendedMemory memory(65535);

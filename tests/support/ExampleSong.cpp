@@ -5,8 +5,8 @@
 
 namespace dovrel::testing {
 
-codec::s3m::Song ExampleSong() {
-  using namespace codec::s3m;
+authoring::s3m::Song ExampleSong() {
+  using namespace authoring::s3m;
   // One cycle of 64 frames at 16726 Hz puts C-4 at middle C (261 Hz).
   constexpr uint32_t kRate = 16726;
   constexpr uint8_t kLead = 1;

@@ -10,6 +10,6 @@ namespace dovrel::testing {
 // (one row = 50 ms, a pattern 3.2 s), a volume slide fading the last notes.
 // Samples: a 16-bit looped triangle lead, an 8-bit looped square bass, a
 // kick and a snare.
-codec::s3m::Song ExampleSong();
+authoring::s3m::Song ExampleSong();
 
 }  // namespace dovrel::testing

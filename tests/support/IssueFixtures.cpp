@@ -17,8 +17,8 @@ std::string Text(const std::string& utf8) {
   return codec::Cp866(utf8);
 }
 
-codec::Sprite MakeSprite(uint16_t width, uint32_t rows, bool transparent, int seed) {
-  codec::Sprite sprite;
+authoring::Sprite MakeSprite(uint16_t width, uint32_t rows, bool transparent, int seed) {
+  authoring::Sprite sprite;
   sprite.width = width;
   sprite.rows = rows;
   sprite.transparent = transparent;
@@ -58,8 +58,8 @@ void WriteBytes(const std::filesystem::path& file, std::span<const uint8_t> byte
   }
 }
 
-codec::IssueContent SmallIssue() {
-  codec::IssueContent issue;
+authoring::IssueContent SmallIssue() {
+  authoring::IssueContent issue;
   for (size_t i = 0; i < issue.font.size(); ++i) {
     issue.font[i] = static_cast<uint8_t>(i * 37 + i / 16);
   }
@@ -74,13 +74,13 @@ codec::IssueContent SmallIssue() {
   issue.spriteIndexUnnamed = 0x1234;
 
   for (int n = 1; n <= 3; ++n) {
-    codec::Picture picture;
+    authoring::Picture picture;
     for (size_t i = 0; i < picture.palette.size(); ++i) {
       picture.palette[i] = static_cast<uint8_t>((i + static_cast<size_t>(n) * 5) % 64);
     }
-    for (size_t y = 0; y < codec::kPictureHeight; ++y) {
-      for (size_t x = 0; x < codec::kPictureWidth; ++x) {
-        picture.pixels[y * codec::kPictureWidth + x] =
+    for (size_t y = 0; y < authoring::kPictureHeight; ++y) {
+      for (size_t x = 0; x < authoring::kPictureWidth; ++x) {
+        picture.pixels[y * authoring::kPictureWidth + x] =
             static_cast<uint8_t>((x / 8 + y / 6) * static_cast<size_t>(n));
       }
     }
@@ -88,10 +88,10 @@ codec::IssueContent SmallIssue() {
   }
 
   for (int g = 1; g <= 12; ++g) {
-    codec::Gallery gallery;
+    authoring::Gallery gallery;
     const int pages = g == 12 ? 3 : 1 + g % 2;
     for (int p = 1; p <= pages; ++p) {
-      codec::GalleryPage page;
+      authoring::GalleryPage page;
       for (int i = 1; i <= 4 + p; ++i) {
         page.lines.push_back(Text("Галерея " + std::to_string(g) + ", страница " + std::to_string(p) +
                                   ", строка " + std::to_string(i)));
@@ -101,9 +101,9 @@ codec::IssueContent SmallIssue() {
     issue.galleries.push_back(std::move(gallery));
   }
 
-  codec::TextEntry linked;
+  authoring::TextEntry linked;
   for (int b = 1; b <= 4; ++b) {
-    codec::Paragraph paragraph;
+    authoring::Paragraph paragraph;
     paragraph.lines = {Text("Абзац " + std::to_string(b)), Text("скрытая строка"), Text("ссылка на галерею"),
                        Text("ещё одна")};
     paragraph.links[1] = static_cast<uint16_t>(b);
@@ -113,18 +113,23 @@ codec::IssueContent SmallIssue() {
   }
   issue.texts.push_back(std::move(linked));
   for (int t = 2; t <= 3; ++t) {
-    codec::TextEntry list;
-    for (int e = 1; e <= 5; ++e) {
-      codec::Paragraph entry;
-      entry.lines = {Text("Раздел " + std::to_string(t) + ", статья " + std::to_string(e))};
-      entry.links[1] = static_cast<uint16_t>(e + t);
-      list.paragraphs.push_back(std::move(entry));
-    }
-    issue.texts.push_back(std::move(list));
+    issue.texts.push_back(SectionList(
+        t, [t](int e) { return Text("Раздел " + std::to_string(t) + ", статья " + std::to_string(e)); }));
   }
   issue.textLeft = {300, 10, 10};
   issue.textTop = {102, 85, 85};
   return issue;
+}
+
+authoring::TextEntry SectionList(int t, const std::function<std::string(int e)>& title) {
+  authoring::TextEntry list;
+  for (int e = 1; e <= 5; ++e) {
+    authoring::Paragraph entry;
+    entry.lines = {title(e)};
+    entry.links[1] = static_cast<uint16_t>(e + t);
+    list.paragraphs.push_back(std::move(entry));
+  }
+  return list;
 }
 
 }  // namespace dovrel::testing

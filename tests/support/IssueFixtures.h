@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -34,6 +35,10 @@ void WriteBytes(const std::filesystem::path& file, std::span<const uint8_t> byte
 // pages with links, texts 2 and 3 as section lists), 12 band frames of
 // 640 × 90, highlights 13-17, the counter box 18, empty sprites 19 and 20,
 // and a font whose every glyph differs.
-codec::IssueContent SmallIssue();
+authoring::IssueContent SmallIssue();
+
+// Text entry t as a section list: five one-line titles, title e (1..5)
+// reading title(e) and linking to gallery e + t.
+authoring::TextEntry SectionList(int t, const std::function<std::string(int e)>& title);
 
 }  // namespace dovrel::testing

@@ -46,30 +46,30 @@ std::vector<uint8_t> LiteralStream(std::span<const uint8_t> bytes) {
   return out.Take();
 }
 
-const codec::IssueContent& SmallContent() {
-  static const codec::IssueContent content = SmallIssue();
+const authoring::IssueContent& SmallContent() {
+  static const authoring::IssueContent content = SmallIssue();
   return content;
 }
 
-const codec::BuiltIssue& SmallBuilt() {
-  static const codec::BuiltIssue built = codec::BuildIssue(SmallContent());
+const authoring::BuiltIssue& SmallBuilt() {
+  static const authoring::BuiltIssue built = authoring::BuildIssue(SmallContent());
   return built;
 }
 
-const std::vector<uint8_t>& SmallExploded(codec::EntryId id) {
-  for (const codec::BuiltEntry& entry : SmallBuilt().entries) {
+const std::vector<uint8_t>& SmallExploded(authoring::EntryId id) {
+  for (const authoring::BuiltEntry& entry : SmallBuilt().entries) {
     if (entry.id == id) {
       return entry.exploded;
     }
   }
-  throw std::invalid_argument("the small issue has no " + codec::EntryName(id));
+  throw std::invalid_argument("the small issue has no " + authoring::EntryName(id));
 }
 
 std::vector<uint8_t> AssembleSmallIssue(const IssueEdits& edits) {
-  const codec::BuiltIssue& built = SmallBuilt();
-  codec::BuildOptions options;
-  for (const codec::BuiltEntry& entry : built.entries) {
-    codec::RawStream raw;
+  const authoring::BuiltIssue& built = SmallBuilt();
+  authoring::BuildOptions options;
+  for (const authoring::BuiltEntry& entry : built.entries) {
+    authoring::RawStream raw;
     if (const auto stream = edits.streams.find(entry.id); stream != edits.streams.end()) {
       raw.bytes = stream->second;
       raw.explodedSize = static_cast<uint32_t>(entry.exploded.size());
@@ -85,7 +85,7 @@ std::vector<uint8_t> AssembleSmallIssue(const IssueEdits& edits) {
   }
   options.patchDirectory = edits.patchDirectory;
   options.truncateTo = edits.truncateTo;
-  return codec::BuildDataFile(SmallContent(), options);
+  return authoring::BuildDataFile(SmallContent(), options);
 }
 
 }  // namespace dovrel::testing

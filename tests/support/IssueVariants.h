@@ -22,15 +22,15 @@ namespace dovrel::testing {
 std::vector<uint8_t> LiteralStream(std::span<const uint8_t> bytes);
 
 // The small issue and its build, made once per process.
-const codec::IssueContent& SmallContent();
-const codec::BuiltIssue& SmallBuilt();
+const authoring::IssueContent& SmallContent();
+const authoring::BuiltIssue& SmallBuilt();
 // The exploded bytes of one of its entries.
-const std::vector<uint8_t>& SmallExploded(codec::EntryId id);
+const std::vector<uint8_t>& SmallExploded(authoring::EntryId id);
 
 // Edits of the small issue, applied when the file is assembled.
 struct IssueEdits {
-  std::map<codec::EntryId, std::vector<uint8_t>> exploded;  // replaced entries
-  std::map<codec::EntryId, std::vector<uint8_t>> streams;   // replaced compressed streams
+  std::map<authoring::EntryId, std::vector<uint8_t>> exploded;  // replaced entries
+  std::map<authoring::EntryId, std::vector<uint8_t>> streams;   // replaced compressed streams
   std::function<void(format::DataDirectory&)> patchDirectory;
   std::optional<size_t> truncateTo;
 };

@@ -46,4 +46,17 @@ inline std::string NameOf(std::string_view text) {
   return name.empty() ? "Empty" : name;
 }
 
+// The name generator of a table that GoogleTest walks by index: the case's
+// own name with every sign an underscore.
+template <typename Table>
+auto NamedByIndex(Table& (*cases)()) {
+  return [cases](const auto& param) {
+    std::string name = cases()[param.param].name;
+    for (char& c : name) {
+      c = std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+    }
+    return name;
+  };
+}
+
 }  // namespace dovrel::testing

@@ -11,14 +11,15 @@
 #include "codec/Cp866.h"
 #include "format/SpriteIndex.h"
 #include "support/IssueFixtures.h"
+#include "support/TestNames.h"
 
 namespace dovrel::testing {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-codec::Sprite Noise(uint16_t width, uint32_t rows, bool transparent) {
-  codec::Sprite sprite;
+authoring::Sprite Noise(uint16_t width, uint32_t rows, bool transparent) {
+  authoring::Sprite sprite;
   sprite.width = width;
   sprite.rows = rows;
   sprite.transparent = transparent;
@@ -35,14 +36,14 @@ codec::Sprite Noise(uint16_t width, uint32_t rows, bool transparent) {
   return sprite;
 }
 
-Bytes Build(const std::function<void(codec::IssueContent&, codec::BuildOptions&)>& change) {
-  codec::IssueContent issue = SmallIssue();
-  codec::BuildOptions options;
+Bytes Build(const std::function<void(authoring::IssueContent&, authoring::BuildOptions&)>& change) {
+  authoring::IssueContent issue = SmallIssue();
+  authoring::BuildOptions options;
   change(issue, options);
-  return codec::BuildDataFile(issue, options);
+  return authoring::BuildDataFile(issue, options);
 }
 
-void Patch(codec::BuildOptions& options, std::function<void(format::DataDirectory&)> patch) {
+void Patch(authoring::BuildOptions& options, std::function<void(format::DataDirectory&)> patch) {
   options.patchDirectory = std::move(patch);
 }
 
@@ -56,7 +57,8 @@ struct CheckCase {
 
 const std::vector<CheckCase>& Cases() {
   static const std::vector<CheckCase> cases = {
-      {"a file pack could make", [] { return codec::BuildDataFile(SmallIssue()); }, 0, "no errors", "error:"},
+      {"a file pack could make", [] { return authoring::BuildDataFile(SmallIssue()); }, 0, "no errors",
+       "error:"},
       {"a file shorter than its head", [] { return Build([](auto&, auto& o) { o.truncateTo = 5000; }); }, 1,
        "directory: error: the file has 5000 bytes, fewer than the 5849"},
       {"another magic", [] { return Build([](auto&, auto& o) {
@@ -65,13 +67,15 @@ const std::vector<CheckCase>& Cases() {
        "the viewer would stop at start-up: \"0ШИБКА: Файл данных поврежден\""},
       {"a truncated stream",
        [] {
-         const Bytes whole = codec::BuildDataFile(SmallIssue());
+         const Bytes whole = authoring::BuildDataFile(SmallIssue());
          return Build([&](auto&, auto& o) { o.truncateTo = whole.size() - 20; });
        },
        1, "text 3: error: the stream at file offset"},
       {"a damaged stream header",
        [] {
-         return Build([](auto&, auto& o) { o.streams[codec::GalleryEntry(5)] = {{7, 9, 1, 2, 3}, 41312}; });
+         return Build([](auto&, auto& o) {
+           o.streams[authoring::GalleryEntry(5)] = {{7, 9, 1, 2, 3}, 41312};
+         });
        },
        1, "gallery 5: error: the stream at file offset"},
       {"an offset beyond the file",
@@ -100,9 +104,9 @@ const std::vector<CheckCase>& Cases() {
       {"page marks that disagree with pageCount",
        [] {
          return Build([](auto& i, auto& o) {
-           Bytes text = codec::TextEntryBytes(i.texts[0]);
+           Bytes text = authoring::TextEntryBytes(i.texts[0]);
            text[0] = 3;
-           o.exploded[codec::TextEntryId(1)] = text;
+           o.exploded[authoring::TextEntryId(1)] = text;
          });
        },
        1, "text 1: error: its page marks match 1 block, but pageCount 3 needs 2"},
@@ -115,11 +119,11 @@ const std::vector<CheckCase>& Cases() {
       {"a sprite whose data ends early",
        [] {
          return Build([](auto& i, auto& o) {
-           codec::BuiltSpriteBank bank = codec::BuildSpriteBank(i.sprites, i.spriteIndexUnnamed);
+           authoring::BuiltSpriteBank bank = authoring::BuildSpriteBank(i.sprites, i.spriteIndexUnnamed);
            bank.index.packedSize[17] = static_cast<uint16_t>(bank.index.packedSize[17] - 10);
            const auto index = format::SerializeSpriteIndex(bank.index);
            std::copy(index.begin(), index.end(), bank.bytes.begin());
-           o.exploded[codec::kSpriteBankEntry] = bank.bytes;
+           o.exploded[authoring::kSpriteBankEntry] = bank.bytes;
          });
        },
        1, "sprite 18: error: its data ends early"},
@@ -184,13 +188,7 @@ TEST_P(Check, FindsTheProblemAtItsPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DamagedFiles, Check, ::testing::Range<size_t>(0, Cases().size()),
-                         [](const ::testing::TestParamInfo<size_t>& param) {
-                           std::string name = Cases()[param.param].name;
-                           for (char& c : name) {
-                             c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                           }
-                           return name;
-                         });
+                         NamedByIndex(Cases));
 
 }  // namespace
 }  // namespace dovrel::testing

@@ -70,7 +70,7 @@ TEST(Cli, AFileThatCannotBeReadExitsWithOne) {
 
 TEST(Cli, UnpackKeepsAnExistingSourceUnlessForced) {
   TempDir dir;
-  WriteBytes(dir / "in.dat", codec::BuildDataFile(SmallIssue()));
+  WriteBytes(dir / "in.dat", authoring::BuildDataFile(SmallIssue()));
   const std::vector<std::string> unpack = {"unpack", (dir / "in.dat").string(), "-o", (dir / "src").string()};
   ASSERT_EQ(RunTool(unpack).exitCode, 0);
   const ToolResult again = RunTool(unpack);

@@ -150,11 +150,11 @@ constexpr const char* kLine1 = "Съешь же ещё этих мягких ф�
 constexpr int kLine1Chars = 42;
 constexpr const char* kLine2 = "@X$0Cкрасная строка";
 
-codec::IssueContent BrowserIssue() {
-  codec::IssueContent issue = SmallIssue();
+authoring::IssueContent BrowserIssue() {
+  authoring::IssueContent issue = SmallIssue();
   // The reader's background: dark blue everywhere, text colour 194 yellow,
   // colour 12 red, so that the text's pixels stand out.
-  codec::Picture& background = issue.pictures[0];
+  authoring::Picture& background = issue.pictures[0];
   background.palette.fill(0);
   auto set = [&background](int index, uint8_t r, uint8_t g, uint8_t b) {
     background.palette[static_cast<size_t>(index) * 3] = r;
@@ -184,7 +184,7 @@ TEST(ExportInBrowser, AReaderWalksFromTheMenuToAGalleryAndBack) {
   }
   Browser browser(*chromium);
   TempDir dir;
-  WriteBytes(dir / "issue.dat", codec::BuildDataFile(BrowserIssue()));
+  WriteBytes(dir / "issue.dat", authoring::BuildDataFile(BrowserIssue()));
   const fs::path site = dir / "site";
   const ToolResult exported = RunTool({"export", (dir / "issue.dat").string(), "-o", site.string()});
   ASSERT_EQ(exported.exitCode, 0) << exported.err;

@@ -28,25 +28,25 @@ std::string Cp(const std::string& utf8) {
   return codec::Cp866(utf8);
 }
 
-codec::Paragraph Para(std::vector<std::string> lines, std::array<uint16_t, 11> links = {},
-                      bool newPage = false) {
-  codec::Paragraph paragraph;
+authoring::Paragraph Para(std::vector<std::string> lines, std::array<uint16_t, 11> links = {},
+                          bool newPage = false) {
+  authoring::Paragraph paragraph;
   paragraph.lines = std::move(lines);
   paragraph.links = links;
   paragraph.newPage = newPage;
   return paragraph;
 }
 
-codec::GalleryPage Page(std::vector<std::string> lines) {
-  codec::GalleryPage page;
+authoring::GalleryPage Page(std::vector<std::string> lines) {
+  authoring::GalleryPage page;
   page.lines = std::move(lines);
   return page;
 }
 
 // Hostile bytes in every place a data file puts text on a page: a gallery
 // line, a linked text's link line and first line, a contents title.
-codec::IssueContent HostileIssue() {
-  codec::IssueContent issue = SmallIssue();
+authoring::IssueContent HostileIssue() {
+  authoring::IssueContent issue = SmallIssue();
   const std::string controls = std::string{"\x01\x0A\x0D\x1B\x7F"} + '\0' + "end";
   issue.galleries[0].pages[0].lines = {
       Cp("</script><script>alert(1)</script>"), Cp("a < b && c > d"),
@@ -66,8 +66,8 @@ struct Site {
 };
 
 // Exports `issue` and reads every page back.
-void Export(const codec::IssueContent& issue, Site& site, std::vector<std::string> extra = {}) {
-  WriteBytes(site.dir / "issue.dat", codec::BuildDataFile(issue));
+void Export(const authoring::IssueContent& issue, Site& site, std::vector<std::string> extra = {}) {
+  WriteBytes(site.dir / "issue.dat", authoring::BuildDataFile(issue));
   site.root = site.dir / "site";
   std::vector<std::string> arguments = {"export", (site.dir / "issue.dat").string(), "-o",
                                         site.root.string()};
@@ -211,7 +211,7 @@ size_t ExpectLinksResolve(Site& site) {
 }
 
 TEST(Export, EveryLinkLeadsToAFileThatExistsAndEveryPageIsReachable) {
-  codec::IssueContent issue = SmallIssue();
+  authoring::IssueContent issue = SmallIssue();
   issue.pictures.push_back(issue.pictures[0]);  // picture 4, which only the site shows
   Site site;
   ASSERT_NO_FATAL_FAILURE(Export(issue, site));
@@ -253,8 +253,8 @@ TEST(Export, EveryLinkLeadsToAFileThatExistsAndEveryPageIsReachable) {
 }
 
 // A small issue whose plain text is written out below in full.
-codec::IssueContent TextIssue() {
-  codec::IssueContent issue = SmallIssue();
+authoring::IssueContent TextIssue() {
+  authoring::IssueContent issue = SmallIssue();
   issue.texts[0].paragraphs = {
       Para({Cp("Первый абзац"), Cp("скрыто"), Cp("@X$0Cцветная ссылка"), Cp("вторая"), Cp("третья")},
            {0, 2, 9, 200}),
@@ -275,7 +275,7 @@ codec::IssueContent TextIssue() {
 
 TEST(Export, PlainTextIsTheIssueInReadingOrder) {
   TempDir dir;
-  WriteBytes(dir / "issue.dat", codec::BuildDataFile(TextIssue()));
+  WriteBytes(dir / "issue.dat", authoring::BuildDataFile(TextIssue()));
   const ToolResult result = RunTool({"export", "--text", (dir / "issue.dat").string()});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   std::string expected =
@@ -363,7 +363,7 @@ TEST(Export, TextPagesShowTheLinesTheViewerDraws) {
       {10, 220, {"line 9", "line 10", "line 11"}, {"second"}},
   };
   for (const Case& c : cases) {
-    codec::IssueContent issue = SmallIssue();
+    authoring::IssueContent issue = SmallIssue();
     std::vector<std::string> lines = {"line 1", "slot 1"};
     for (int i = 2; i <= 11; ++i) {
       lines.push_back("line " + std::to_string(i));
@@ -372,7 +372,7 @@ TEST(Export, TextPagesShowTheLinesTheViewerDraws) {
     issue.textLeft[0] = c.left;
     issue.textTop[0] = c.top;
     TempDir dir;
-    WriteBytes(dir / "issue.dat", codec::BuildDataFile(issue));
+    WriteBytes(dir / "issue.dat", authoring::BuildDataFile(issue));
     const ToolResult result = RunTool({"export", "--text", (dir / "issue.dat").string()});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string linked = result.out.substr(0, result.out.find("# Gallery"));
@@ -396,27 +396,27 @@ TEST(Export, TextPagesShowTheLinesTheViewerDraws) {
 // the screen, link words beyond any gallery, a gallery of no pages and one
 // that claims 40 pages of 255 lines.
 TEST(Export, OddEntriesStillExportAndLinkOnlyWhatExists) {
-  codec::IssueContent issue = SmallIssue();
+  authoring::IssueContent issue = SmallIssue();
   issue.texts[0].paragraphs[1].links = {0xFFFF, 0xFFFF, 0x0102, 0xFFFF};
   issue.textTop[0] = 65530;  // slot 0 off the screen, the rows after it wrap to the top
   issue.textLeft[0] = 10;
-  codec::BuildOptions options;
-  std::vector<uint8_t> text = codec::TextEntryBytes(issue.texts[0]);
+  authoring::BuildOptions options;
+  std::vector<uint8_t> text = authoring::TextEntryBytes(issue.texts[0]);
   text.resize(text.size() - format::kTextBlockSize);  // no terminator
   format::WriteU16(text, 0, 0xFFFF);
   for (size_t k = 0; k < 4; ++k) {
     format::WriteU32(text, 2 + 4 * k, 2);  // every mark names block 2
   }
-  options.exploded[codec::TextEntryId(1)] = text;
+  options.exploded[authoring::TextEntryId(1)] = text;
   std::vector<uint8_t> empty(format::kGallerySize, 0);
   std::fill(empty.begin() + 2, empty.begin() + 32, uint8_t{255});
-  options.exploded[codec::GalleryEntry(2)] = empty;
+  options.exploded[authoring::GalleryEntry(2)] = empty;
   std::vector<uint8_t> tooLong = empty;
   format::WriteU16(tooLong, 0, 40);
-  options.exploded[codec::GalleryEntry(3)] = tooLong;
+  options.exploded[authoring::GalleryEntry(3)] = tooLong;
 
   Site site;
-  WriteBytes(site.dir / "issue.dat", codec::BuildDataFile(issue, options));
+  WriteBytes(site.dir / "issue.dat", authoring::BuildDataFile(issue, options));
   site.root = site.dir / "site";
   const ToolResult result = RunTool({"export", (site.dir / "issue.dat").string(), "-o", site.root.string()});
   ASSERT_EQ(result.exitCode, 0) << result.err;
@@ -443,9 +443,9 @@ TEST(Export, OddEntriesStillExportAndLinkOnlyWhatExists) {
 
 TEST(Export, AFileTheViewerRefusesIsNotExported) {
   TempDir dir;
-  codec::BuildOptions options;
+  authoring::BuildOptions options;
   options.magic = {'D', 'V', '2'};
-  WriteBytes(dir / "bad.dat", codec::BuildDataFile(SmallIssue(), options));
+  WriteBytes(dir / "bad.dat", authoring::BuildDataFile(SmallIssue(), options));
   for (const bool text : {false, true}) {
     std::vector<std::string> arguments = {"export", (dir / "bad.dat").string(), "-o",
                                           (dir / "site").string()};

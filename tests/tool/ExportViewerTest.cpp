@@ -20,9 +20,9 @@ namespace fs = std::filesystem;
 // Gallery 1 is opened from the linked text's first paragraph alone, by its third line.
 fs::path ExportWithLinkLine(const TempDir& dir, const std::string& utf8Line,
                             std::vector<std::string> extra = {}) {
-  codec::IssueContent issue = SmallIssue();
+  authoring::IssueContent issue = SmallIssue();
   issue.texts[0].paragraphs[0].lines[2] = codec::Cp866(utf8Line);
-  WriteBytes(dir.Path() / "issue.dat", codec::BuildDataFile(issue));
+  WriteBytes(dir.Path() / "issue.dat", authoring::BuildDataFile(issue));
   std::vector<std::string> arguments = {"export", (dir.Path() / "issue.dat").string(), "-o",
                                         (dir.Path() / "site").string()};
   arguments.insert(arguments.end(), extra.begin(), extra.end());
@@ -84,7 +84,7 @@ TEST(Export, ViewerFolderHoldsThePageTheIssueAndTheSiteLinkedBothWays) {
   WriteBytes(built / "index.html", std::vector<uint8_t>{'<', 'p', '>'});
   WriteBytes(built / "dovrel-program.wasm", std::vector<uint8_t>{0, 'a', 's', 'm'});
   WriteBytes(built / "chiptune3" / "chiptune3.js", std::vector<uint8_t>{'/', '/'});
-  const std::vector<uint8_t> data = codec::BuildDataFile(SmallIssue());
+  const std::vector<uint8_t> data = authoring::BuildDataFile(SmallIssue());
   fs::create_directories(dir.Path() / "issue");
   WriteBytes(dir.Path() / "issue" / "dovrel4.dat", data);
   WriteBytes(dir.Path() / "issue" / "dovrel4.s3m", std::vector<uint8_t>{'S', 'C', 'R', 'M'});
@@ -102,7 +102,7 @@ TEST(Export, ViewerFolderHoldsThePageTheIssueAndTheSiteLinkedBothWays) {
 
 TEST(Export, ViewerWithoutTheBuiltPageSaysHowToBuildIt) {
   TempDir dir;
-  WriteBytes(dir.Path() / "dovrel4.dat", codec::BuildDataFile(SmallIssue()));
+  WriteBytes(dir.Path() / "dovrel4.dat", authoring::BuildDataFile(SmallIssue()));
   const ToolResult result =
       RunTool({"export", "--viewer", (dir.Path() / "dovrel4.dat").string(), "-o",
                (dir.Path() / "out").string(), "--viewer-files", (dir.Path() / "none").string()});

@@ -9,6 +9,7 @@
 #include "authoring/IssueBuilder.h"
 #include "codec/Png.h"
 #include "support/IssueFixtures.h"
+#include "support/TestNames.h"
 
 namespace dovrel::testing {
 namespace {
@@ -151,7 +152,7 @@ class Pack : public ::testing::TestWithParam<size_t> {};
 TEST_P(Pack, RefusesTheSourceAndSaysWhere) {
   const PackCase& c = Cases()[GetParam()];
   TempDir dir;
-  WriteBytes(dir / "in.dat", codec::BuildDataFile(SmallIssue()));
+  WriteBytes(dir / "in.dat", authoring::BuildDataFile(SmallIssue()));
   ASSERT_EQ(RunTool({"unpack", (dir / "in.dat").string(), "-o", (dir / "src").string()}).exitCode, 0);
   c.edit(dir / "src");
   const ToolResult pack = RunTool({"pack", (dir / "src").string(), "-o", (dir / "out.dat").string()});
@@ -164,14 +165,7 @@ TEST_P(Pack, RefusesTheSourceAndSaysWhere) {
   EXPECT_FALSE(fs::exists(dir / "out.dat.checking"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Edits, Pack, ::testing::Range<size_t>(0, Cases().size()),
-                         [](const ::testing::TestParamInfo<size_t>& param) {
-                           std::string name = Cases()[param.param].name;
-                           for (char& c : name) {
-                             c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                           }
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Edits, Pack, ::testing::Range<size_t>(0, Cases().size()), NamedByIndex(Cases));
 
 }  // namespace
 }  // namespace dovrel::testing

@@ -35,13 +35,13 @@ void ExpectSameEntries(const Bytes& actual, const Bytes& expected) {
   const std::vector<ExplodedEntry> e = ExplodeEntries(expected);
   ASSERT_EQ(a.size(), e.size());
   for (size_t i = 0; i < a.size(); ++i) {
-    EXPECT_EQ(a[i].bytes, e[i].bytes) << codec::EntryName(e[i].id);
+    EXPECT_EQ(a[i].bytes, e[i].bytes) << authoring::EntryName(e[i].id);
   }
 }
 
 TEST(RoundTrip, BuilderFileComesBackByteForByte) {
   TempDir dir;
-  const Bytes original = codec::BuildDataFile(SmallIssue());
+  const Bytes original = authoring::BuildDataFile(SmallIssue());
   EXPECT_EQ(UnpackThenPack(dir, original), original);
   EXPECT_FALSE(std::filesystem::exists(dir / "src/keep")) << "a file pack could make needs no keep files";
 }
@@ -49,7 +49,7 @@ TEST(RoundTrip, BuilderFileComesBackByteForByte) {
 // The deep search makes a file of the same entries.
 TEST(RoundTrip, PackBestMakesTheSameEntries) {
   TempDir dir;
-  const Bytes original = codec::BuildDataFile(SmallIssue());
+  const Bytes original = authoring::BuildDataFile(SmallIssue());
   const Bytes fast = UnpackThenPack(dir, original);
   const ToolResult best =
       RunTool({"pack", (dir / "src").string(), "-o", (dir / "best.dat").string(), "--best"});
@@ -63,11 +63,11 @@ TEST(RoundTrip, PackBestMakesTheSameEntries) {
 // reserved bytes, records beyond the counts, the unnamed word, a totalSize
 // above the content's, the text columns.
 TEST(RoundTrip, DirectoryDetailsComeBackByteForByte) {
-  codec::IssueContent issue = SmallIssue();
-  issue.spriteBankImplode = {codec::LiteralCoding::kAscii, 1024};
-  issue.pictures[1].implode = {codec::LiteralCoding::kBinary, 2048};
-  issue.galleries[4].implode = {codec::LiteralCoding::kAscii, 4096};
-  issue.texts[2].implode = {codec::LiteralCoding::kAscii, 2048};
+  authoring::IssueContent issue = SmallIssue();
+  issue.spriteBankImplode = {authoring::LiteralCoding::kAscii, 1024};
+  issue.pictures[1].implode = {authoring::LiteralCoding::kBinary, 2048};
+  issue.galleries[4].implode = {authoring::LiteralCoding::kAscii, 4096};
+  issue.texts[2].implode = {authoring::LiteralCoding::kAscii, 2048};
   issue.spriteBankRecord.reserved = {1, 2, 3, 4, 5, 6, 7, 8};
   issue.pictureRecords[0].reserved = {0xFF, 0, 0x80, 0, 0, 0, 0, 9};
   issue.pictureRecords[39] = {{0, 0, 0, 0, 0, 0, 0, 1}, 123456};  // beyond the count: kept as it is
@@ -75,9 +75,9 @@ TEST(RoundTrip, DirectoryDetailsComeBackByteForByte) {
   issue.textLeft = {344, 0xFFFF, 7};
   issue.textTop = {100, 0, 65535};
   issue.spriteIndexUnnamed = 0xFFFF;
-  codec::BuildOptions options;
+  authoring::BuildOptions options;
   options.patchDirectory = [](format::DataDirectory& d) { d.totalSize += 4321; };
-  const Bytes original = codec::BuildDataFile(issue, options);
+  const Bytes original = authoring::BuildDataFile(issue, options);
   TempDir dir;
   std::string messages;
   const Bytes packed = UnpackThenPack(dir, original, &messages);
@@ -86,8 +86,8 @@ TEST(RoundTrip, DirectoryDetailsComeBackByteForByte) {
 
 // An entry in bytes pack would not make itself: tags of its own choosing,
 // bytes after line lengths, bytes after the entry.
-Bytes ForeignText(const codec::TextEntry& entry) {
-  Bytes bytes = codec::TextEntryBytes(entry);
+Bytes ForeignText(const authoring::TextEntry& entry) {
+  Bytes bytes = authoring::TextEntryBytes(entry);
   const size_t blocks = (bytes.size() - 18) / 998;
   auto retag = [](uint32_t tag) { return tag == 0 ? 0U : tag * 1000U + 0x5A000000U; };
   for (size_t k = 0; k < 4; ++k) {
@@ -103,20 +103,20 @@ Bytes ForeignText(const codec::TextEntry& entry) {
 }
 
 Bytes ForeignContentFile() {
-  const codec::IssueContent issue = SmallIssue();
-  codec::BuildOptions options;
-  Bytes gallery = codec::GalleryBytes(issue.galleries[2]);
+  const authoring::IssueContent issue = SmallIssue();
+  authoring::BuildOptions options;
+  Bytes gallery = authoring::GalleryBytes(issue.galleries[2]);
   gallery[format::kGallerySize - 1] = 0x77;  // line 16 of page 30, beyond the gallery's pages
   gallery[32 + 40] = 'x';                    // after line 1's length
-  options.exploded[codec::GalleryEntry(3)] = gallery;
-  options.exploded[codec::TextEntryId(1)] = ForeignText(issue.texts[0]);
-  Bytes picture = codec::PictureBytes(issue.pictures[2]);
+  options.exploded[authoring::GalleryEntry(3)] = gallery;
+  options.exploded[authoring::TextEntryId(1)] = ForeignText(issue.texts[0]);
+  Bytes picture = authoring::PictureBytes(issue.pictures[2]);
   picture.push_back(42);
-  options.exploded[codec::PictureEntry(3)] = picture;
-  codec::BuiltSpriteBank bank = codec::BuildSpriteBank(issue.sprites, issue.spriteIndexUnnamed);
+  options.exploded[authoring::PictureEntry(3)] = picture;
+  authoring::BuiltSpriteBank bank = authoring::BuildSpriteBank(issue.sprites, issue.spriteIndexUnnamed);
   bank.bytes.insert(bank.bytes.end(), {9, 9, 9});
-  options.exploded[codec::kSpriteBankEntry] = bank.bytes;
-  return codec::BuildDataFile(issue, options);
+  options.exploded[authoring::kSpriteBankEntry] = bank.bytes;
+  return authoring::BuildDataFile(issue, options);
 }
 
 TEST(RoundTrip, ForeignEntriesComeBackExplodedTheSame) {
@@ -148,24 +148,24 @@ TEST(RoundTrip, AnEditedEntryIsBuiltAfreshAndTheOthersKept) {
   const std::vector<ExplodedEntry> packed = ExplodeEntries(ReadBytes(dir / "out.dat"));
   const std::vector<ExplodedEntry> before = ExplodeEntries(original);
   for (size_t i = 0; i < packed.size(); ++i) {
-    if (packed[i].id == codec::GalleryEntry(3)) {
-      const codec::Gallery gallery = codec::ParseGallery(packed[i].bytes);
+    if (packed[i].id == authoring::GalleryEntry(3)) {
+      const authoring::Gallery gallery = authoring::ParseGallery(packed[i].bytes);
       EXPECT_EQ(gallery.pages[0].lines[1], codec::Cp866("Новая строка"));
       EXPECT_EQ(packed[i].bytes[32 + 40], 0) << "built afresh: no bytes after a line's length";
     } else {
-      EXPECT_EQ(packed[i].bytes, before[i].bytes) << codec::EntryName(packed[i].id);
+      EXPECT_EQ(packed[i].bytes, before[i].bytes) << authoring::EntryName(packed[i].id);
     }
   }
 }
 
 // Every code page 866 code goes through the UTF-8 text files and back.
 TEST(RoundTrip, AllCodesThroughTheTextFiles) {
-  codec::IssueContent issue = SmallIssue();
+  authoring::IssueContent issue = SmallIssue();
   std::string all;
   for (int c = 0; c < 256; ++c) {
     all.push_back(static_cast<char>(c));
   }
-  codec::GalleryPage& page = issue.galleries[0].pages[0];
+  authoring::GalleryPage& page = issue.galleries[0].pages[0];
   page.lines.clear();
   for (size_t k = 0; k < 4; ++k) {
     page.lines.push_back(all.substr(64 * k, 64));
@@ -174,10 +174,10 @@ TEST(RoundTrip, AllCodesThroughTheTextFiles) {
   page.lines.push_back(codec::Cp866("ends in a bar|"));
   page.lines.push_back(codec::Cp866("=== not a page"));
   page.lines.push_back(codec::Cp866("\\ a backslash"));
-  codec::Paragraph& paragraph = issue.texts[1].paragraphs[0];
+  authoring::Paragraph& paragraph = issue.texts[1].paragraphs[0];
   paragraph.lines = {all.substr(1, 63), all.substr(64, 64), all.substr(128, 64), all.substr(192, 64),
                      std::string(1, '\0') + "|  "};
-  const Bytes original = codec::BuildDataFile(issue);
+  const Bytes original = authoring::BuildDataFile(issue);
   TempDir dir;
   EXPECT_EQ(UnpackThenPack(dir, original), original);
 
@@ -194,7 +194,7 @@ TEST(RoundTrip, AllCodesThroughTheTextFiles) {
 
 TEST(RoundTrip, PaletteColoursRoundToTheNearestDacValue) {
   TempDir dir;
-  WriteBytes(dir / "in.dat", codec::BuildDataFile(SmallIssue()));
+  WriteBytes(dir / "in.dat", authoring::BuildDataFile(SmallIssue()));
   ASSERT_EQ(RunTool({"unpack", (dir / "in.dat").string(), "-o", (dir / "src").string()}).exitCode, 0);
   codec::IndexedResult picture = codec::ReadPngIndexed((dir / "src/pictures/02.png").string());
   ASSERT_EQ(picture.error, "");
@@ -218,11 +218,11 @@ TEST(RoundTrip, PaletteColoursRoundToTheNearestDacValue) {
 // A stream cut short: unpack says so (exit 1) and writes what it recovered,
 // without a keep file, so that pack builds the recovered content afresh.
 TEST(RoundTrip, ADamagedEntryUnpacksAsFarAsItGoes) {
-  const Bytes whole = codec::BuildDataFile(SmallIssue());
-  codec::BuildOptions options;
+  const Bytes whole = authoring::BuildDataFile(SmallIssue());
+  authoring::BuildOptions options;
   options.truncateTo = whole.size() - 20;
   TempDir dir;
-  WriteBytes(dir / "in.dat", codec::BuildDataFile(SmallIssue(), options));
+  WriteBytes(dir / "in.dat", authoring::BuildDataFile(SmallIssue(), options));
   const ToolResult unpack = RunTool({"unpack", (dir / "in.dat").string(), "-o", (dir / "src").string()});
   EXPECT_EQ(unpack.exitCode, 1);
   EXPECT_NE(unpack.err.find(
@@ -250,18 +250,18 @@ TEST(RoundTrip, ADamagedEntryUnpacksAsFarAsItGoes) {
 
 #ifdef DOVREL_HAVE_STORMLIB
 TEST(RoundTrip, StormLibStreamsComeBackExplodedTheSame) {
-  const codec::IssueContent issue = SmallIssue();
-  const codec::BuiltIssue built = codec::BuildIssue(issue);
-  codec::BuildOptions options;
+  const authoring::IssueContent issue = SmallIssue();
+  const authoring::BuiltIssue built = authoring::BuildIssue(issue);
+  authoring::BuildOptions options;
   unsigned int setting = 0;
-  for (const codec::BuiltEntry& entry : built.entries) {
+  for (const authoring::BuiltEntry& entry : built.entries) {
     const unsigned int type = setting % 2;
     const unsigned int dictionary = 1024U << (setting % 3);
     ++setting;
     options.streams[entry.id] = {StormImplode(entry.exploded, type, dictionary),
                                  static_cast<uint32_t>(entry.exploded.size())};
   }
-  const Bytes original = codec::BuildDataFile(issue, options);
+  const Bytes original = authoring::BuildDataFile(issue, options);
   ASSERT_NE(original, built.file);
   TempDir dir;
   const Bytes packed = UnpackThenPack(dir, original);

@@ -44,12 +44,28 @@ std::vector<uint8_t> Explode(const std::vector<uint8_t>& file, uint32_t offset) 
 
 }  // namespace
 
-ToolResult RunTool(const std::vector<std::string>& arguments) {
+ToolResult RunTool(const std::vector<std::string>& arguments, uint64_t addressSpaceKb) {
 #ifndef DOVREL_TOOL_BINARY
   throw std::runtime_error("the tests were built without dovrel-tool");
 #else
+  return RunProgram(DOVREL_TOOL_BINARY, arguments, addressSpaceKb);
+#endif
+}
+
+std::filesystem::path ToolBinary() {
+#ifndef DOVREL_TOOL_BINARY
+  throw std::runtime_error("the tests were built without dovrel-tool");
+#else
+  return DOVREL_TOOL_BINARY;
+#endif
+}
+
+ToolResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                      uint64_t addressSpaceKb) {
   static TempDir scratch;
-  std::string command = Quote(DOVREL_TOOL_BINARY);
+  std::string command =
+      addressSpaceKb == 0 ? std::string{} : "ulimit -v " + std::to_string(addressSpaceKb) + " && exec ";
+  command += Quote(program.string());
   for (const std::string& argument : arguments) {
     command += " " + Quote(argument);
   }
@@ -62,7 +78,6 @@ ToolResult RunTool(const std::vector<std::string>& arguments) {
   result.out = ReadText(out);
   result.err = ReadText(err);
   return result;
-#endif
 }
 
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& file) {
@@ -89,15 +104,15 @@ std::vector<ExplodedEntry> ExplodeEntries(const std::vector<uint8_t>& file) {
   const format::DataDirectory d = format::ParseDirectory(
       std::span<const uint8_t>{file}.subspan<format::kMagicSize, format::kDirectorySize>());
   std::vector<ExplodedEntry> entries;
-  entries.push_back({codec::kSpriteBankEntry, Explode(file, d.spriteBank.offset)});
+  entries.push_back({authoring::kSpriteBankEntry, Explode(file, d.spriteBank.offset)});
   for (int n = 1; n <= d.pictureCount; ++n) {
-    entries.push_back({codec::PictureEntry(n), Explode(file, d.Picture(n).offset)});
+    entries.push_back({authoring::PictureEntry(n), Explode(file, d.Picture(n).offset)});
   }
   for (int n = 1; n <= d.galleryCount; ++n) {
-    entries.push_back({codec::GalleryEntry(n), Explode(file, d.GalleryEntry(n).offset)});
+    entries.push_back({authoring::GalleryEntry(n), Explode(file, d.GalleryEntry(n).offset)});
   }
   for (int n = 1; n <= d.textCount; ++n) {
-    entries.push_back({codec::TextEntryId(n), Explode(file, d.Text(n).offset)});
+    entries.push_back({authoring::TextEntryId(n), Explode(file, d.Text(n).offset)});
   }
   return entries;
 }

@@ -15,7 +15,7 @@ namespace {
 TEST(UserScenario, EditAGalleryPageThenPackAndCheck) {
   TempDir dir;
   EXPECT_EQ(RunTool({"--help"}).exitCode, 0);
-  WriteBytes(dir / "dovrel4.dat", codec::BuildDataFile(SmallIssue()));
+  WriteBytes(dir / "dovrel4.dat", authoring::BuildDataFile(SmallIssue()));
   ASSERT_EQ(RunTool({"unpack", (dir / "dovrel4.dat").string(), "-o", (dir / "issue").string()}).exitCode, 0);
 
   // Page 2 of gallery 12 gets new text, one line of it in colour 15.
@@ -40,7 +40,7 @@ TEST(UserScenario, EditAGalleryPageThenPackAndCheck) {
   EXPECT_NE(check.out.find("no errors"), std::string::npos) << check.out;
 
   const std::vector<ExplodedEntry> entries = ExplodeEntries(ReadBytes(dir / "new.dat"));
-  const codec::Gallery gallery = codec::ParseGallery(entries[3 + 12].bytes);
+  const authoring::Gallery gallery = authoring::ParseGallery(entries[3 + 12].bytes);
   ASSERT_EQ(gallery.pages.size(), 3u);
   const std::vector<std::string> expected = {
       codec::Cp866("Новая страница"), "", codec::Cp866("@X015Эта строка белая,@X194 а эта снова обычная.")};

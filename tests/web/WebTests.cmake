@@ -29,3 +29,21 @@ foreach(case snapshots damaged touch tap-turn credits music embed progress failu
   endif()
   set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180 DEPENDS web.build)
 endforeach()
+
+# The exported page (exported-page-test.mjs): offline after one visit, the
+# single file from file://, and the screen's text in the accessibility tree;
+# the exports are dovrel-tool's.
+if(TARGET dovrel-tool)
+  foreach(case offline single screenreader)
+    set(name web.${case})
+    if(DOVREL_NODE)
+      add_test(NAME ${name}
+        COMMAND ${DOVREL_NODE} ${web_dir}/exported-page-test.mjs ${case}
+                --viewer ${PROJECT_SOURCE_DIR}/build/web/viewer --issue ${CMAKE_BINARY_DIR}/issue
+                --native $<TARGET_FILE:dovrel> --tool $<TARGET_FILE:dovrel-tool>)
+    else()
+      add_test(NAME ${name} COMMAND sh -c "echo 'skipped: no node (Debian nodejs)'; exit 77")
+    endif()
+    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180 DEPENDS web.build)
+  endforeach()
+endif()

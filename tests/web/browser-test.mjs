@@ -26,10 +26,9 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 
-const SKIP = 77;
-const here = path.dirname(fileURLToPath(import.meta.url));
+import { canvasPoint as pointOn, chromiumOrSkip, chromiumPath, differingPixels, fail, presented, waitAtRest } from './page-driver.mjs';
+
 const args = process.argv.slice(2);
 const which = args[0];
 const option = (name) => { const at = args.indexOf('--' + name); return at < 0 ? undefined : args[at + 1]; };
@@ -38,21 +37,7 @@ const viewer = absolute('viewer');
 const issue = absolute('issue');
 const native = absolute('native');
 const scriptFile = absolute('script');
-
-function skip(reason) { console.error('skipped: ' + reason); process.exit(SKIP); }
-function fail(reason) { console.error('FAILED: ' + reason); process.exit(1); }
-
-const chromiumPath = process.env.DOVREL_CHROMIUM || '/usr/bin/chromium';
-if (!fs.existsSync(chromiumPath)) skip('no chromium at ' + chromiumPath + ' (DOVREL_SETUP_EXTRAS=1 scripts/setup installs it)');
-if (!fs.existsSync(path.join(viewer, 'dovrel-program.wasm'))) {
-  skip('the browser build is missing in ' + viewer + ' (emscripten: cmake --preset web && cmake --build --preset web)');
-}
-let chromium;
-try {
-  ({ chromium } = await import(path.join(here, '../../web/node_modules/playwright-core/index.mjs')));
-} catch (e) {
-  skip('playwright-core is not installed (scripts/setup runs npm ci in web/)');
-}
+const chromium = await chromiumOrSkip(viewer);
 
 // --- the native program on the headless host --------------------------------
 
@@ -125,8 +110,7 @@ page.on('console', (message) => {
 
 // A player's frames so far (-2 while it runs nothing), by the selector of
 // its element, in the page or one of its frames.
-const framesOf = (on, selector = '#magazine') =>
-  on.evaluate((which) => { const player = document.querySelector(which).player; return player && player.current ? player.current.presented : -2; }, selector);
+const framesOf = (on, selector = '#magazine') => presented(on, selector);
 async function firstFrame(on = page, selector = '#magazine') {
   await on.waitForFunction((which) => { const player = document.querySelector(which).player; return player && player.current && player.current.presented > 0; },
     selector, { timeout: 20000 });
@@ -138,38 +122,12 @@ async function finish(code) {
   process.exit(code);
 }
 
-// Waits until the player has shown no new frame for `quietMs`.
 async function atRest(quietMs = 600, limitMs = 15000, on = page, selector = '#magazine') {
-  const start = Date.now();
-  let last = -1;
-  let since = Date.now();
-  while (Date.now() - start < limitMs) {
-    const now = await framesOf(on, selector);
-    if (now !== last) { last = now; since = Date.now(); }
-    else if (Date.now() - since >= quietMs) return;
-    await page.waitForTimeout(100);
-  }
-  fail('the page never came to rest');
+  if (!(await waitAtRest(on, { quietMs, limitMs, selector }))) fail('the page never came to rest');
 }
 
-// The canvas's pixels against a native snapshot through the DAC's rule.
-async function canvasMatches(snap) {
-  const rgba = await page.evaluate(() => Array.from(document.querySelector('#magazine canvas').getContext('2d').getImageData(0, 0, 640, 480).data));
-  const level = (v) => Math.floor(((v & 63) * 255 + 31) / 63);
-  let differing = 0;
-  for (let i = 0; i < 640 * 480; ++i) {
-    const index = snap.idx[i];
-    for (let c = 0; c < 3; ++c) {
-      if (rgba[i * 4 + c] !== level(snap.pal[index * 3 + c])) { ++differing; break; }
-    }
-  }
-  return differing;
-}
-
-async function canvasPoint(x, y) {
-  const box = await page.locator('#magazine canvas').boundingBox();
-  return { x: box.x + (x + 0.5) * box.width / 640, y: box.y + (y + 0.5) * box.height / 480 };
-}
+const canvasMatches = (snap) => differingPixels(page, snap);
+const canvasPoint = (x, y) => pointOn(page, x, y);
 
 try {
   if (which === 'snapshots') {

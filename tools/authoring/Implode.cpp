@@ -10,7 +10,7 @@
 
 #include "format/ImplodeCodes.h"
 
-namespace dovrel::codec {
+namespace dovrel::authoring {
 namespace {
 
 using namespace format::implode;
@@ -480,4 +480,4 @@ std::vector<uint8_t> Implode(std::span<const uint8_t> input, ImplodeOptions opti
   return out;
 }
 
-}  // namespace dovrel::codec
+}  // namespace dovrel::authoring

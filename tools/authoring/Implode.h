@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-namespace dovrel::codec {
+namespace dovrel::authoring {
 
 enum class LiteralCoding : uint8_t { kBinary = 0, kAscii = 1 };
 
@@ -25,4 +25,4 @@ struct ImplodeOptions {
 
 std::vector<uint8_t> Implode(std::span<const uint8_t> input, ImplodeOptions options = {});
 
-}  // namespace dovrel::codec
+}  // namespace dovrel::authoring

@@ -8,7 +8,7 @@
 #include "format/DataDirectory.h"
 #include "format/SpriteIndex.h"
 
-namespace dovrel::codec {
+namespace dovrel::authoring {
 
 namespace {
 
@@ -205,4 +205,4 @@ BuiltIssue BuildIssue(const IssueContent& content, const BuildOptions& options) 
   return built;
 }
 
-}  // namespace dovrel::codec
+}  // namespace dovrel::authoring

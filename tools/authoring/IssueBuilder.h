@@ -35,7 +35,7 @@
 #include "format/DataDirectory.h"
 #include "format/SpriteIndex.h"
 
-namespace dovrel::codec {
+namespace dovrel::authoring {
 
 enum class EntryKind : uint8_t { kSpriteBank, kPicture, kGallery, kText };
 
@@ -108,4 +108,4 @@ inline std::vector<uint8_t> BuildDataFile(const IssueContent& content, const Bui
   return BuildIssue(content, options).file;
 }
 
-}  // namespace dovrel::codec
+}  // namespace dovrel::authoring

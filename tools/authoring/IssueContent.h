@@ -16,13 +16,15 @@
 
 #include "authoring/Implode.h"
 #include "format/DataDirectory.h"
+#include "format/ScreenLayout.h"
 
-namespace dovrel::codec {
+namespace dovrel::authoring {
 
 inline constexpr size_t kFontBytes = 4096;  // 256 glyphs × 16 rows, bit 7 leftmost
 inline constexpr size_t kPaletteBytes = 768;
-inline constexpr uint32_t kPictureWidth = 640;
-inline constexpr uint32_t kPictureHeight = 480;
+// A picture fills the screen.
+inline constexpr uint32_t kPictureWidth = format::kScreenWidth;
+inline constexpr uint32_t kPictureHeight = format::kScreenHeight;
 inline constexpr size_t kPicturePixels = size_t{kPictureWidth} * kPictureHeight;
 inline constexpr int kIssueSprites = 20;
 // Sprites from this number on are coded so that no run crosses a row end:
@@ -120,4 +122,4 @@ struct IssueContent {
   std::array<format::DirectoryEntry, format::kTextCapacity> textRecords{};
 };
 
-}  // namespace dovrel::codec
+}  // namespace dovrel::authoring

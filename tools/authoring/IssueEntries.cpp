@@ -7,7 +7,7 @@
 #include "format/LittleEndian.h"
 #include "format/SpriteIndex.h"
 
-namespace dovrel::codec {
+namespace dovrel::authoring {
 
 namespace {
 
@@ -263,4 +263,4 @@ TextEntry ParseTextEntry(std::span<const uint8_t> bytes) {
   return text;
 }
 
-}  // namespace dovrel::codec
+}  // namespace dovrel::authoring

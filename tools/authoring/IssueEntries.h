@@ -31,7 +31,7 @@
 #include "format/SpriteIndex.h"
 #include "format/TextBlock.h"
 
-namespace dovrel::codec {
+namespace dovrel::authoring {
 
 struct EntryParseError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -80,4 +80,4 @@ std::vector<uint8_t> TextEntryBytes(const TextEntry& text);
 // slots up to the last non-empty one.
 TextEntry ParseTextEntry(std::span<const uint8_t> bytes);
 
-}  // namespace dovrel::codec
+}  // namespace dovrel::authoring

@@ -8,7 +8,7 @@
 
 #include "format/LittleEndian.h"
 
-namespace dovrel::codec::s3m {
+namespace dovrel::authoring::s3m {
 namespace {
 
 constexpr size_t kHeaderSize = 96;
@@ -364,4 +364,4 @@ Sample LoopedWave(std::string name, Wave wave, uint32_t period, int amplitude, b
   return sample;
 }
 
-}  // namespace dovrel::codec::s3m
+}  // namespace dovrel::authoring::s3m

@@ -39,7 +39,7 @@
 #include <string_view>
 #include <vector>
 
-namespace dovrel::codec::s3m {
+namespace dovrel::authoring::s3m {
 
 inline constexpr int kRows = 64;
 inline constexpr int kMaxChannels = 16;  // the PCM channels (the rest are AdLib)
@@ -148,4 +148,4 @@ std::vector<int16_t> Noise(uint32_t frames, int amplitude, uint32_t seed);
 Sample LoopedWave(std::string name, Wave wave, uint32_t period, int amplitude, bool sixteenBit,
                   uint32_t c4Rate);
 
-}  // namespace dovrel::codec::s3m
+}  // namespace dovrel::authoring::s3m

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace dovrel::codec {
+namespace dovrel::authoring {
 
 namespace {
 
@@ -105,4 +105,4 @@ DecodedSprite DecodeSpriteRle(std::span<const uint8_t> data, uint32_t width, uin
   return result;
 }
 
-}  // namespace dovrel::codec
+}  // namespace dovrel::authoring

@@ -21,7 +21,7 @@
 #include <span>
 #include <vector>
 
-namespace dovrel::codec {
+namespace dovrel::authoring {
 
 inline constexpr uint8_t kRunFlag = 0xC0;
 inline constexpr uint32_t kMaxRun = 63;
@@ -56,4 +56,4 @@ struct DecodedSprite {
 // gives kTruncated with no pixels at all.
 DecodedSprite DecodeSpriteRle(std::span<const uint8_t> data, uint32_t width, uint32_t rows, SpriteKind kind);
 
-}  // namespace dovrel::codec
+}  // namespace dovrel::authoring

@@ -60,7 +60,7 @@ void CheckTextColours(std::span<const uint8_t, 768> palette, std::span<const uin
 
 void CheckCursorColours(int number, std::span<const uint8_t, 768> palette, std::span<const uint8_t> pixels,
                         Report& report) {
-  const ColourHistogram whole = HistogramOf(pixels, 0, 0, 640, 480);
+  const ColourHistogram whole = HistogramOf(pixels, 0, 0, format::kScreenWidth, format::kScreenHeight);
   const double outline = VisibleShare(palette, whole, format::kCursorOutline);
   const double fill = VisibleShare(palette, whole, format::kCursorFill);
   if (std::max(outline, fill) < kMinVisibleShare) {
@@ -74,19 +74,19 @@ void CheckCursorColours(int number, std::span<const uint8_t, 768> palette, std::
 
 void CheckPictures(const DataImage& image, Report& report) {
   for (const EntryImage& entry : image.entries) {
-    if (entry.id.kind != codec::EntryKind::kPicture || !entry.Ok()) {
+    if (entry.id.kind != authoring::EntryKind::kPicture || !entry.Ok()) {
       continue;
     }
     const Place here = Place::Picture(entry.id.number);
     const std::vector<uint8_t>& bytes = entry.exploded;
-    if (bytes.size() < codec::kPictureEntrySize) {
+    if (bytes.size() < authoring::kPictureEntrySize) {
       report.Error(here, "holds " + std::to_string(bytes.size()) +
                              " bytes; a picture is 307968 (palette and " +
                              "640 x 480 pixels), so the viewer would show the bytes that follow it");
       continue;
     }
-    if (bytes.size() > codec::kPictureEntrySize) {
-      report.Warning(here, std::to_string(bytes.size() - codec::kPictureEntrySize) +
+    if (bytes.size() > authoring::kPictureEntrySize) {
+      report.Warning(here, std::to_string(bytes.size() - authoring::kPictureEntrySize) +
                                " bytes after the picture's 307968 are never shown");
     }
     const std::span<const uint8_t, 768> palette{bytes.data(), 768};
@@ -97,7 +97,7 @@ void CheckPictures(const DataImage& image, Report& report) {
     if (above > 0) {
       report.Warning(here, std::to_string(above) + " palette values above 63: the DAC takes 6-bit values");
     }
-    const std::span<const uint8_t> pixels{bytes.data() + 768, codec::kPicturePixels};
+    const std::span<const uint8_t> pixels{bytes.data() + 768, authoring::kPicturePixels};
     if (entry.id.number == 1) {
       CheckTextColours(palette, pixels, report);
     }

@@ -5,23 +5,17 @@
 
 #include "Checks.h"
 #include "authoring/SpriteRle.h"
+#include "format/ScreenLayout.h"
 #include "format/SpriteIndex.h"
 #include "graphics/PictureCopy.h"
 
 namespace dovrel::tool {
 namespace {
 
-struct Spot {
-  uint32_t x;
-  uint32_t y;
-};
-// Where the screens draw the transparent sprites 13-18.
-constexpr Spot kSpots[] = {{213, 118}, {232, 159}, {243, 202}, {260, 249}, {293, 292}, {230, 445}};
-
 void CheckSprite(int s, const format::SpriteIndex& index, std::span<const uint8_t> bank, Report& report) {
   const size_t i = static_cast<size_t>(s - 1);
   const bool band = s <= 12;
-  const bool drawn = s <= 18;
+  const bool drawn = s <= format::kCounterSprite;
   const Place here = Place::Sprite(s);
   // Sprites 19 and 20 are never drawn: what would be wrong with them is only a warning.
   auto problem = [&](std::string message) {
@@ -41,19 +35,23 @@ void CheckSprite(int s, const format::SpriteIndex& index, std::span<const uint8_
     return;
   }
   if (band) {
-    if (width > 640) {
-      report.Error(here, "a band frame " + std::to_string(width) + " pixels wide: the screen is 640");
-    } else if (rows > 90) {
-      report.Error(here, "a band frame of " + std::to_string(rows) +
-                             " rows: drawn from row 390, it passes the "
-                             "screen's bottom (the band is 90 rows)");
+    if (width > format::kScreenWidth) {
+      report.Error(here, "a band frame " + std::to_string(width) + " pixels wide: the screen is " +
+                             std::to_string(format::kScreenWidth));
+    } else if (rows > format::kBandRows) {
+      report.Error(here, "a band frame of " + std::to_string(rows) + " rows: drawn from row " +
+                             std::to_string(format::kBandTopRow) +
+                             ", it passes the screen's bottom (the band is " +
+                             std::to_string(format::kBandRows) + " rows)");
     }
   } else if (drawn) {
-    const Spot spot = kSpots[static_cast<size_t>(s - 13)];
-    if (spot.x + width > 640 || spot.y + rows > 480) {
+    const format::SpriteSpot& spot =
+        format::kSpriteSpots[static_cast<size_t>(s - format::kSpriteSpots[0].sprite)];
+    const bool pastRight = uint32_t{spot.x} + width > format::kScreenWidth;
+    if (pastRight || uint32_t{spot.y} + rows > format::kScreenHeight) {
       report.Error(here, std::to_string(width) + " x " + std::to_string(rows) + " pixels drawn at (" +
                              std::to_string(spot.x) + ", " + std::to_string(spot.y) +
-                             ") reach past the screen's " + (spot.x + width > 640 ? "right edge" : "bottom"));
+                             ") reach past the screen's " + (pastRight ? "right edge" : "bottom"));
     }
   }
   const uint32_t buffer = band ? graphics::kPageFrameBuffer : graphics::kSpriteBuffer;
@@ -69,20 +67,21 @@ void CheckSprite(int s, const format::SpriteIndex& index, std::span<const uint8_
             std::to_string(bank.size()) + " bytes)");
     return;
   }
-  const codec::SpriteKind kind = band ? codec::SpriteKind::kBandFrame : codec::SpriteKind::kTransparent;
-  const codec::DecodedSprite decoded =
-      codec::DecodeSpriteRle(bank.subspan(static_cast<size_t>(start), packed), width, rows, kind);
+  const authoring::SpriteKind kind =
+      band ? authoring::SpriteKind::kBandFrame : authoring::SpriteKind::kTransparent;
+  const authoring::DecodedSprite decoded =
+      authoring::DecodeSpriteRle(bank.subspan(static_cast<size_t>(start), packed), width, rows, kind);
   switch (decoded.error) {
-    case codec::SpriteRleError::kNone:
+    case authoring::SpriteRleError::kNone:
       break;
-    case codec::SpriteRleError::kTruncated:
+    case authoring::SpriteRleError::kTruncated:
       problem("its data ends early: " + std::to_string(packed) + " bytes do not fill its " +
               std::to_string(width) + " x " + std::to_string(rows) + " pixels");
       break;
-    case codec::SpriteRleError::kZeroRun:
+    case authoring::SpriteRleError::kZeroRun:
       problem("its data holds a run of length 0 (byte C0h)");
       break;
-    case codec::SpriteRleError::kRunAcrossRowEnd:
+    case authoring::SpriteRleError::kRunAcrossRowEnd:
       if (band) {
         problem("a run passes the end of the last row: the frame draws below itself");
       } else {
@@ -95,7 +94,7 @@ void CheckSprite(int s, const format::SpriteIndex& index, std::span<const uint8_
 }  // namespace
 
 void CheckSprites(const DataImage& image, Report& report) {
-  const EntryImage* bank = image.Find(codec::kSpriteBankEntry);
+  const EntryImage* bank = image.Find(authoring::kSpriteBankEntry);
   if (bank == nullptr || !bank->Ok()) {
     return;
   }

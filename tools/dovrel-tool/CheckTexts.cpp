@@ -331,12 +331,12 @@ TextUse CheckAllTexts(const DataImage& image, Report* report) {
     use.opened.insert(format::kMenuGallery);
   }
   for (const EntryImage& entry : image.entries) {
-    if (entry.id.kind == codec::EntryKind::kText && entry.Ok()) {
+    if (entry.id.kind == authoring::EntryKind::kText && entry.Ok()) {
       CheckText(entry, image.directory, use, out);
     }
   }
   for (const EntryImage& entry : image.entries) {
-    if (entry.id.kind == codec::EntryKind::kGallery && entry.Ok()) {
+    if (entry.id.kind == authoring::EntryKind::kGallery && entry.Ok()) {
       CheckGallery(entry, use, out);
     }
   }
@@ -350,12 +350,12 @@ void CheckTexts(const DataImage& image, Report& report) {
   // Which galleries nothing opens is known only when all three texts could be read.
   const auto readable = std::count_if(
       image.entries.begin(), image.entries.end(),
-      [](const EntryImage& entry) { return entry.id.kind == codec::EntryKind::kText && entry.Ok(); });
+      [](const EntryImage& entry) { return entry.id.kind == authoring::EntryKind::kText && entry.Ok(); });
   for (const EntryImage& entry : image.entries) {
     if (readable < 3) {
       break;
     }
-    if (entry.id.kind == codec::EntryKind::kGallery && use.opened.count(entry.id.number) == 0) {
+    if (entry.id.kind == authoring::EntryKind::kGallery && use.opened.count(entry.id.number) == 0) {
       report.Warning(Place::Gallery(entry.id.number), "no link and no menu item opens it");
     }
   }

@@ -35,6 +35,13 @@ void CheckStreams(const DataImage& image, Report& report) {
                                 "dictionary size (4, 5, 6)");
         break;
       case store::ExplodeStatus::kTruncated:
+        if (entry.cutAtStore) {
+          report.Error(place, where +
+                                  " passes the viewer's store: all entries together explode to more than " +
+                                  std::to_string(kMaxKeptBytes / 1024) + " KB, and this one is cut after " +
+                                  std::to_string(entry.exploded.size()) + " bytes");
+          break;
+        }
         report.Error(place, where + " is truncated: the file ends after " +
                                 std::to_string(entry.explodedSize) +
                                 " exploded bytes, before the end-of-stream code");

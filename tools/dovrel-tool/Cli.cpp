@@ -7,6 +7,7 @@
 
 #include "ExportCommand.h"
 #include "codec/Escaped.h"
+#include "codec/OutputFile.h"
 
 namespace dovrel::tool {
 namespace {
@@ -229,7 +230,11 @@ int FinishOutput(int code, std::ostream& out, std::FILE* file, std::ostream& err
   if (!failed) {
     return code;
   }
-  // The failing write may lie far back, its errno long gone.
+  // The failing write may lie far back, its errno long gone; a pipe whose
+  // reader has gone still says so.
+  if (errno == 0 && file != nullptr && codec::PipeWithoutReader(::fileno(file))) {
+    errno = EPIPE;
+  }
   err << kToolName << ": cannot write the standard output"
       << (errno != 0 ? std::string{": "} + std::strerror(errno)
                      : std::string{" (a full disk, or a closed pipe?)"})

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Images.h"
+#include "format/ScreenLayout.h"
 
 namespace dovrel::tool {
 namespace {
@@ -28,7 +29,7 @@ ColourHistogram HistogramOf(std::span<const uint8_t> pixels, int left, int top, 
   ColourHistogram histogram{};
   for (int y = top; y < bottom; ++y) {
     for (int x = left; x < right; ++x) {
-      const size_t at = static_cast<size_t>(y) * 640 + static_cast<size_t>(x);
+      const size_t at = static_cast<size_t>(y) * format::kScreenWidth + static_cast<size_t>(x);
       if (at < pixels.size()) {
         ++histogram[pixels[at]];
       }

@@ -12,20 +12,21 @@ namespace {
 // Decodes one stream; keeps at most `budget` bytes and stops decoding once
 // the stream passes it, so a file of many entries that share one huge stream
 // costs no more than the viewer's store.
-EntryImage ExplodeAt(std::span<const uint8_t> file, codec::EntryId id, uint32_t offset, size_t& budget) {
+EntryImage ExplodeAt(std::span<const uint8_t> file, authoring::EntryId id, uint32_t offset, size_t& budget) {
   EntryImage entry;
   entry.id = id;
   entry.fileOffset = offset;
   const std::span<const uint8_t> rest =
       offset < file.size() ? file.subspan(offset) : std::span<const uint8_t>{};
   if (rest.size() >= 2 && rest[0] <= 1 && rest[1] >= 4 && rest[1] <= 6) {
-    entry.implode = codec::ImplodeOptions{static_cast<codec::LiteralCoding>(rest[0]), 64U << rest[1]};
+    entry.implode = authoring::ImplodeOptions{static_cast<authoring::LiteralCoding>(rest[0]), 64U << rest[1]};
   }
   size_t read = 0;
   const auto work = std::make_unique<std::array<uint8_t, store::kExplodeWorkAreaSize>>();
   entry.status = store::Explode(
       [&](std::span<uint8_t> buffer) -> uint16_t {
         if (entry.explodedSize > budget) {
+          entry.cutAtStore = true;
           return 0;  // the end of input ends the decoding, as damaged
         }
         const size_t count = std::min(buffer.size(), rest.size() - read);
@@ -36,6 +37,12 @@ EntryImage ExplodeAt(std::span<const uint8_t> file, codec::EntryId id, uint32_t 
       [&](std::span<const uint8_t> piece) {
         entry.explodedSize += piece.size();
         const size_t room = budget - std::min(budget, entry.exploded.size());
+        const size_t wanted = entry.exploded.size() + std::min(room, piece.size());
+        if (wanted > entry.exploded.capacity()) {
+          // Grown by doubling, but never past the budget: the spare capacity
+          // of a stream cut at the store's size would be held for nothing.
+          entry.exploded.reserve(std::min(std::max(wanted, 2 * entry.exploded.capacity()), budget));
+        }
         entry.exploded.insert(entry.exploded.end(), piece.begin(),
                               piece.begin() + static_cast<std::ptrdiff_t>(std::min(room, piece.size())));
       },
@@ -52,18 +59,31 @@ class EntryReader {
   EntryReader(std::span<const uint8_t> file, std::vector<EntryImage>& entries)
       : file_(file), entries_(entries) {}
 
-  void Add(codec::EntryId id, uint32_t offset) {
+  void Add(authoring::EntryId id, uint32_t offset) {
     const auto seen = decodedAt_.find(offset);
     if (seen == decodedAt_.end()) {
       decodedAt_.emplace(offset, entries_.size());
       entries_.push_back(ExplodeAt(file_, id, offset, budget_));
       return;
     }
-    EntryImage copy = entries_[seen->second];
+    // Only the part that still fits is copied: a copy of the whole vector
+    // would keep its capacity, and a hundred records sharing one stream
+    // would hold a hundred times the store.
+    const EntryImage& shared = entries_[seen->second];
+    EntryImage copy;
     copy.id = id;
-    copy.exploded.resize(std::min(copy.exploded.size(), budget_));
+    copy.fileOffset = shared.fileOffset;
+    copy.explodedSize = shared.explodedSize;
+    copy.status = shared.status;
+    copy.implode = shared.implode;
+    copy.streamBytes = shared.streamBytes;
+    copy.cutAtStore = shared.cutAtStore;
+    const size_t kept = std::min(shared.exploded.size(), budget_);
+    copy.exploded.assign(shared.exploded.begin(),
+                         shared.exploded.begin() + static_cast<std::ptrdiff_t>(kept));
     if (copy.exploded.size() < copy.explodedSize && copy.status == store::ExplodeStatus::kOk) {
       copy.status = store::ExplodeStatus::kTruncated;  // cut at the store's size, as the viewer would
+      copy.cutAtStore = true;
     }
     budget_ -= copy.exploded.size();
     entries_.push_back(std::move(copy));
@@ -78,7 +98,7 @@ class EntryReader {
 
 }  // namespace
 
-const EntryImage* DataImage::Find(codec::EntryId id) const {
+const EntryImage* DataImage::Find(authoring::EntryId id) const {
   const auto it =
       std::find_if(entries.begin(), entries.end(), [&](const EntryImage& e) { return e.id == id; });
   return it == entries.end() ? nullptr : &*it;
@@ -105,18 +125,18 @@ DataImage ReadDataImage(std::span<const uint8_t> file) {
               image.font.begin());
   const format::DataDirectory& d = image.directory;
   EntryReader reader(file, image.entries);
-  reader.Add(codec::kSpriteBankEntry, d.spriteBank.offset);
+  reader.Add(authoring::kSpriteBankEntry, d.spriteBank.offset);
   // A table whose count passes its capacity makes the viewer refuse the
   // file; its records are not read as entries.
   auto count = [](uint16_t value, int capacity) { return value <= capacity ? int{value} : 0; };
   for (int n = 1; n <= count(d.pictureCount, format::kPictureCapacity); ++n) {
-    reader.Add(codec::PictureEntry(n), d.Picture(n).offset);
+    reader.Add(authoring::PictureEntry(n), d.Picture(n).offset);
   }
   for (int n = 1; n <= count(d.galleryCount, format::kGalleryCapacity); ++n) {
-    reader.Add(codec::GalleryEntry(n), d.GalleryEntry(n).offset);
+    reader.Add(authoring::GalleryEntry(n), d.GalleryEntry(n).offset);
   }
   for (int n = 1; n <= count(d.textCount, format::kTextCapacity); ++n) {
-    reader.Add(codec::TextEntryId(n), d.Text(n).offset);
+    reader.Add(authoring::TextEntryId(n), d.Text(n).offset);
   }
   return image;
 }

@@ -23,13 +23,14 @@ namespace dovrel::tool {
 inline constexpr size_t kMaxKeptBytes = size_t{65535} * 1024;
 
 struct EntryImage {
-  codec::EntryId id;
+  authoring::EntryId id;
   uint32_t fileOffset = 0;
   std::vector<uint8_t> exploded;  // as far as decoding went, within kMaxKeptBytes for the file
   uint64_t explodedSize = 0;      // the bytes the stream decoded to (up to where decoding stopped)
   store::ExplodeStatus status = store::ExplodeStatus::kOk;
-  std::optional<codec::ImplodeOptions> implode;  // from the stream's two header bytes, when valid
+  std::optional<authoring::ImplodeOptions> implode;  // from the stream's two header bytes, when valid
   uint32_t streamBytes = 0;  // bytes the decoder consumed (an upper bound: it reads ahead)
+  bool cutAtStore = false;   // kTruncated because all entries together passed kMaxKeptBytes
 
   // Decoded to its end-of-stream code; the content of other entries is not
   // checked, their damage being the one problem to fix.
@@ -44,7 +45,7 @@ struct DataImage {
   std::array<uint8_t, format::kRawFontSize> font{};
   std::vector<EntryImage> entries;  // loading order; none of a table whose count passes its capacity
 
-  [[nodiscard]] const EntryImage* Find(codec::EntryId id) const;
+  [[nodiscard]] const EntryImage* Find(authoring::EntryId id) const;
   [[nodiscard]] bool MagicOk() const { return magic == std::array<char, 3>{'D', 'V', '3'}; }
   [[nodiscard]] uint64_t ExplodedTotal() const;
 };

@@ -7,15 +7,15 @@
 
 namespace dovrel::tool {
 
-Place PlaceOf(codec::EntryId id) {
+Place PlaceOf(authoring::EntryId id) {
   switch (id.kind) {
-    case codec::EntryKind::kPicture:
+    case authoring::EntryKind::kPicture:
       return Place::Picture(id.number);
-    case codec::EntryKind::kGallery:
+    case authoring::EntryKind::kGallery:
       return Place::Gallery(id.number);
-    case codec::EntryKind::kText:
+    case authoring::EntryKind::kText:
       return Place::Text(id.number);
-    case codec::EntryKind::kSpriteBank:
+    case authoring::EntryKind::kSpriteBank:
       break;
   }
   return Place::SpriteBank();

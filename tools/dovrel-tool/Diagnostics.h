@@ -37,7 +37,7 @@ struct Place {
 };
 
 // The place of a whole entry of the file.
-Place PlaceOf(codec::EntryId id);
+Place PlaceOf(authoring::EntryId id);
 
 // A message of several lines (the viewer's console output) on one line.
 std::string OneLine(const std::string& text);

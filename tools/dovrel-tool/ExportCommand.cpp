@@ -3,17 +3,73 @@
 #include "ExportCommand.h"
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
+#include <system_error>
 
 #include "ExportHtml.h"
 #include "ExportIssue.h"
+#include "ExportLanguageTag.h"
+#include "ExportSingleFile.h"
 #include "ExportText.h"
 #include "ExportViewer.h"
 #include "FileIo.h"
 #include "StagedFolder.h"
 #include "codec/Escaped.h"
+#include "format/FileNames.h"
 
 namespace dovrel::tool {
+namespace {
+
+constexpr const char* kForceHint = "give --force to write over them, or another folder";
+
+void Warn(Streams streams, const std::string& path, const std::string& warning) {
+  streams.err << kToolName << " export: " << codec::Escaped(path) << ": "
+              << codec::Escaped(warning, std::string::npos) << "\n";
+}
+
+// The page's folder: the page from the browser build, the issue with its
+// module, issue.json and the site, moved in over an earlier export only
+// with --force.
+void WriteViewerExport(const Arguments& arguments, ViewerIssue issue, const SiteFiles& site,
+                       StagedFolder& staged, Streams streams) {
+  const ModuleChoice music =
+      ChooseModule(arguments.Has("module") ? std::optional<std::filesystem::path>{arguments.Value("module")}
+                                           : std::nullopt,
+                   issue.dataFile);
+  if (!music.warning.empty()) {
+    Warn(streams, issue.dataFile.string(), music.warning);
+  }
+  issue.module = music.module;
+  const std::filesystem::path viewerFiles = arguments.Has("viewer-files")
+                                                ? std::filesystem::path(arguments.Value("viewer-files"))
+                                                : DefaultViewerFiles();
+  WriteViewerFolder(staged.Path(), viewerFiles, issue, site);
+  const bool force = arguments.Has("force");
+  staged.RefuseOverwrites(force, kForceHint);
+  // An earlier export's module would play with an issue that has none.
+  const std::filesystem::path folder = arguments.Value("output");
+  const std::filesystem::path stale = folder / format::kModuleFileName;
+  std::error_code error;
+  const bool staleModule =
+      !issue.module && std::filesystem::exists(std::filesystem::symlink_status(stale, error));
+  if (staleModule && !force) {
+    throw ToolFailure{codec::Escaped(stale.string()) +
+                      " exists and this issue has no module: nothing written; give --force to remove it, "
+                      "or another folder"};
+  }
+  staged.MoveIntoPlace();
+  if (staleModule && !std::filesystem::remove(stale, error) && error) {
+    throw ToolFailure{codec::Escaped(stale.string()) + ": cannot remove the earlier issue's module: " +
+                      error.message() + "; remove it by hand"};
+  }
+  // Which build the page came from, as a tool may find more than one.
+  streams.out << codec::Escaped((folder / "index.html").string()) << ": the page from "
+              << codec::Escaped(viewerFiles.string()) << ", the program, the issue and "
+              << codec::Escaped((folder / "site" / "index.html").string()) << " written\n";
+}
+
+}  // namespace
 
 int RunExport(const std::vector<std::string>& words, Streams streams) {
   const Arguments arguments = ParseArguments(words, {{"output", 'o', true},
@@ -22,9 +78,19 @@ int RunExport(const std::vector<std::string>& words, Streams streams) {
                                                      {"title", 0, true},
                                                      {"language", 0, true},
                                                      {"viewer", 0, false},
-                                                     {"viewer-files", 0, true}});
+                                                     {"viewer-files", 0, true},
+                                                     {"module", 0, true},
+                                                     {"single-file", 0, false}});
   if (arguments.positional.size() != 1) {
     throw UsageError{arguments.positional.empty() ? "no data file given" : "give one data file"};
+  }
+  const std::string language = arguments.Has("language") ? arguments.Value("language") : "ru";
+  if (!IsLanguageTag(language)) {
+    throw UsageError{"--language " + codec::Escaped(language) +
+                     ": not a language tag (BCP 47, such as ru, uk, be-tarask or sr-Latn)"};
+  }
+  if (arguments.Has("single-file")) {
+    return RunExportSingleFile(arguments, streams);
   }
   const std::string& path = arguments.positional.front();
   const bool text = arguments.Has("text");
@@ -37,11 +103,13 @@ int RunExport(const std::vector<std::string>& words, Streams streams) {
   if (viewer && text) {
     throw UsageError{"--viewer writes a folder, --text a text: give one of them"};
   }
+  if (arguments.Has("module") && !viewer) {
+    throw UsageError{"--module is the page's music: it goes with --viewer"};
+  }
 
   const ExportedIssue issue = ReadIssueForExport(path);
   for (const std::string& warning : issue.warnings) {
-    streams.err << kToolName << " export: " << codec::Escaped(path) << ": "
-                << codec::Escaped(warning, std::string::npos) << "\n";
+    Warn(streams, path, warning);
   }
   if (text) {
     const std::string plain = IssuePlainText(issue);
@@ -55,21 +123,12 @@ int RunExport(const std::vector<std::string>& words, Streams streams) {
 
   const std::string title =
       arguments.Has("title") ? arguments.Value("title") : std::filesystem::path(path).stem().string();
-  const std::string language = arguments.Has("language") ? arguments.Value("language") : "ru";
   const SiteFiles files = BuildSite(issue, title, language);
   // Staged beside the folder and moved in whole: no file of the reader's is
   // replaced unless --force, and a failure leaves the folder as it was.
   StagedFolder staged(folder);
   if (viewer) {
-    WriteViewerFolder(staged.Path(),
-                      arguments.Has("viewer-files") ? std::filesystem::path(arguments.Value("viewer-files"))
-                                                    : DefaultViewerFiles(),
-                      path, files);
-    staged.RefuseOverwrites(arguments.Has("force"), "give --force to write over them, or another folder");
-    staged.MoveIntoPlace();
-    streams.out << codec::Escaped((folder / "index.html").string())
-                << ": the page, the program, the issue and "
-                << codec::Escaped((folder / "site" / "index.html").string()) << " written\n";
+    WriteViewerExport(arguments, ViewerIssue{path, {}, title, language}, files, staged, streams);
     return kExitOk;
   }
   for (const auto& [name, bytes] : files) {
@@ -77,7 +136,7 @@ int RunExport(const std::vector<std::string>& words, Streams streams) {
     MakeFolder(file.parent_path());
     WriteFileText(file, bytes);
   }
-  staged.RefuseOverwrites(arguments.Has("force"), "give --force to write over them, or another folder");
+  staged.RefuseOverwrites(arguments.Has("force"), kForceHint);
   staged.MoveIntoPlace();
   streams.out << codec::Escaped((folder / "index.html").string()) << ": " << files.size()
               << " files written\n";

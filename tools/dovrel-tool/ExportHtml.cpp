@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Cli.h"
+#include "ExportSiteFiles.h"
 #include "ExportText.h"
 #include "ExportTitle.h"
 #include "Images.h"
@@ -160,7 +161,7 @@ class ScreenBox {
   }
 
   [[nodiscard]] std::string Html() const {
-    return "<div class=\"screen\" lang=\"" + language_ + "\">\n<img class=\"bg\" src=\"" +
+    return "<div class=\"screen\" lang=\"" + HtmlFromUtf8(language_) + "\">\n<img class=\"bg\" src=\"" +
            std::string{kScreenPng} + "\" width=\"640\" height=\"480\" alt=\"\">\n" + html_ + "</div>\n";
   }
 
@@ -222,6 +223,7 @@ std::string ReferrerLabel(const Referrer& referrer) {
   return "main menu";
 }
 
+// The issue's own colours, then the front end's style sheet (web/site/style.css).
 std::string StyleSheet(const ExportedIssue& issue) {
   const std::array<uint8_t, 768>& palette = issue.reader.palette;
   return "/* dovrel-tool export: the issue's screens as HTML. */\n"
@@ -236,62 +238,13 @@ std::string StyleSheet(const ExportedIssue& issue) {
          Colour(palette, format::kBarPaper) +
          "; /* colour 193: its bar */\n"
          "  color-scheme: dark;\n"
-         "}\n"
-         "* { box-sizing: border-box; }\n"
-         "html { background: #000; }\n"
-         "body { margin: 0; color: #ccc; font: 16px/1.5 system-ui, sans-serif; }\n"
-         "main, .top { max-width: 640px; margin: 0 auto; }\n"
-         ".top { padding: 4px 8px; font-size: 14px; }\n"
-         "a { color: #8cf; }\n"
-         "/* The screen: 640 x 480 of the magazine's pixels, scaled to the width. */\n"
-         ".screen { position: relative; width: 100%; aspect-ratio: 4 / 3; overflow: hidden;\n"
-         "  container-type: inline-size; background: #000; }\n"
-         ".screen img.bg { position: absolute; inset: 0; width: 100%; height: 100%; }\n"
-         "img.bg, .picture { display: block; image-rendering: pixelated; }\n"
-         ".picture { width: 100%; height: auto; }\n"
-         "/* A line of text in 8 x 16 cells: the advance of any character is its\n"
-         "   1ch plus the letter spacing, exactly 8 of the screen's 640 pixels. */\n"
-         ".t { position: absolute; margin: 0; padding: 0; white-space: pre; color: var(--ink);\n"
-         "  text-decoration: none; font-weight: bold;\n"
-         "  font-family: \"DejaVu Sans Mono\", \"Liberation Mono\", \"Noto Sans Mono\", Menlo, Consolas, "
-         "monospace;\n"
-         "  font-size: 13.75px; line-height: 16px; height: 16px; letter-spacing: calc(8px - 1ch); }\n"
-         "@supports (width: 1cqw) {\n"
-         "  .t { font-size: 2.15cqw; line-height: 2.5cqw; height: 2.5cqw; letter-spacing: calc(1.25cqw - "
-         "1ch); }\n"
-         "}\n"
-         "a.t:hover, a.t:focus-visible { color: var(--bar-ink); background: var(--bar-paper); outline: none; "
-         "}\n"
-         ".bar35 { min-width: 43.75%; }\n"
-         ".bar76 { min-width: 95%; }\n"
-         ".i0 { color: transparent; }\n"
-         ".zone { position: absolute; display: block; }\n"
-         ".zone:hover, .zone:focus-visible { outline: 2px dotted var(--ink); }\n"
-         ".pager { display: flex; flex-wrap: wrap; gap: 4px 18px; padding: 8px; }\n"
-         ".pager .up { margin-left: auto; }\n"
-         ".from, .lists { padding: 0 8px 8px; }\n"
-         ".lists h2 { font-size: 18px; margin: 16px 0 4px; }\n"
-         ".lists ol { margin: 0; padding-left: 2.5em; }\n"
-         "#cover, #menu { margin: 0 0 12px; }\n";
+         "}\n" +
+         std::string{kSiteStyle};
 }
 
 std::string MenuScript() {
-  // Image maps do not scale with their picture: fit the zones to it.
-  return "<script>\n"
-         "(function () {\n"
-         "  var img = document.getElementById('menu-picture');\n"
-         "  var areas = Array.prototype.slice.call(document.querySelectorAll('#menu area'));\n"
-         "  var base = areas.map(function (a) { return a.coords.split(',').map(Number); });\n"
-         "  function fit() {\n"
-         "    var k = img.clientWidth / 640;\n"
-         "    areas.forEach(function (a, i) {\n"
-         "      a.coords = base[i].map(function (v) { return Math.round(v * k); }).join(',');\n"
-         "    });\n"
-         "  }\n"
-         "  window.addEventListener('resize', fit);\n"
-         "  if (img.complete) { fit(); } else { img.addEventListener('load', fit); }\n"
-         "})();\n"
-         "</script>\n";
+  // Image maps do not scale with their picture: the script fits the zones to it.
+  return "<script>\n" + std::string{kSiteMenuScript} + "</script>\n";
 }
 
 class SiteBuilder {

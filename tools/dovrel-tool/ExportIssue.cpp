@@ -27,9 +27,6 @@ namespace {
 
 constexpr uint32_t kExportXmsKb = 65535;  // as much as the viewer ever has
 constexpr uint8_t kPageFrame = 1;
-constexpr uint8_t kCounterBoxSprite = 18;
-constexpr uint16_t kCounterBoxX = 230;
-constexpr uint16_t kCounterBoxY = 445;
 constexpr size_t kEscapeLength = 5;
 
 // The issue loaded into the store, and the viewer's drawing code over a
@@ -91,8 +88,8 @@ class LoadedStore {
     copy.ShowPicture(issue_.directory.Picture(n).offset);
     if (readerFurniture) {
       copy.DrawPageFrame(kPageFrame);
-      copy.SetSpritePosition(kCounterBoxX, kCounterBoxY);
-      copy.DrawSprite(kCounterBoxSprite);
+      copy.SetSpritePosition(format::kCounterBoxX, format::kCounterBoxY);
+      copy.DrawSprite(format::kCounterSprite);
     }
     image.present = true;
     image.pixels.assign(frame.Pixels().begin(), frame.Pixels().end());
@@ -148,9 +145,9 @@ std::vector<uint8_t> TextBytes(LoadedStore& store, int n) {
 // (x, top): slot 0 and then slots 2.. up to the first empty one; a column
 // whose left edge is 300 draws no line below row 370; a blank row after each
 // paragraph while there is room; no paragraph starts below row 370.
-std::vector<ScreenPage> LayOutText(const codec::TextEntry& text, unsigned claimedPages, uint16_t x,
+std::vector<ScreenPage> LayOutText(const authoring::TextEntry& text, unsigned claimedPages, uint16_t x,
                                    uint16_t top) {
-  const std::vector<codec::Paragraph>& paragraphs = text.paragraphs;
+  const std::vector<authoring::Paragraph>& paragraphs = text.paragraphs;
   std::vector<size_t> starts = {0};
   for (size_t b = 1; b < paragraphs.size(); ++b) {
     if (paragraphs[b].newPage && starts.size() < static_cast<size_t>(format::kMaxTextPages)) {
@@ -164,7 +161,7 @@ std::vector<ScreenPage> LayOutText(const codec::TextEntry& text, unsigned claime
     const size_t stopAt = p + 1 < pageCount ? starts[p + 1] : paragraphs.size();
     uint32_t y = top;
     for (size_t b = starts[p]; b < paragraphs.size();) {
-      const codec::Paragraph& paragraph = paragraphs[b];
+      const authoring::Paragraph& paragraph = paragraphs[b];
       pages[p].lines.push_back({x, static_cast<uint16_t>(y), paragraph.lines[0], false, 0});
       y += format::kTextLinePitch;
       for (size_t s = 2; s < std::min<size_t>(paragraph.lines.size(), format::kLineSlots); ++s) {
@@ -189,10 +186,10 @@ std::vector<ScreenPage> LayOutText(const codec::TextEntry& text, unsigned claime
 
 // A section list: the titles (slot 0) from the first block on, at x 10 from
 // row 150, while their tops stay at or above row 370 (13 at most).
-ScreenPage LayOutContents(const codec::TextEntry& text) {
+ScreenPage LayOutContents(const authoring::TextEntry& text) {
   ScreenPage page;
   int y = format::kContentsTop;
-  for (const codec::Paragraph& entry : text.paragraphs) {
+  for (const authoring::Paragraph& entry : text.paragraphs) {
     if (y > format::kTextBottomRow) {
       break;
     }
@@ -213,10 +210,10 @@ IssueText ReadText(LoadedStore& store, int n, std::vector<std::string>& warnings
   }
   text.present = true;
   const std::vector<uint8_t> bytes = TextBytes(store, n);
-  codec::TextEntry entry;
+  authoring::TextEntry entry;
   try {
-    entry = codec::ParseTextEntry(bytes);
-  } catch (const codec::EntryParseError& error) {
+    entry = authoring::ParseTextEntry(bytes);
+  } catch (const authoring::EntryParseError& error) {
     warnings.push_back("text " + std::to_string(n) + " cannot be read (" + error.what() +
                        "); its screen is exported empty");
     return text;
@@ -233,9 +230,9 @@ IssueText ReadText(LoadedStore& store, int n, std::vector<std::string>& warnings
 IssueGallery ReadGallery(LoadedStore& store, int n) {
   IssueGallery gallery;
   gallery.number = n;
-  const codec::Gallery parsed =
-      codec::ParseGallery(store.Bytes(store.Directory().GalleryEntry(n).offset, format::kGallerySize));
-  for (const codec::GalleryPage& page : parsed.pages) {
+  const authoring::Gallery parsed =
+      authoring::ParseGallery(store.Bytes(store.Directory().GalleryEntry(n).offset, format::kGallerySize));
+  for (const authoring::GalleryPage& page : parsed.pages) {
     ScreenPage screen;
     const size_t shown =
         std::min<size_t>(page.lineCount.value_or(page.lines.size()), format::kGalleryLinesPerPage);

@@ -1,5 +1,6 @@
 #include "ExportTitle.h"
 
+#include "ExportHtml.h"
 #include "ExportIssue.h"
 
 namespace dovrel::tool {
@@ -29,7 +30,7 @@ std::string TitleFromLine(std::string_view line) {
 }
 
 std::string InIssueLanguage(const std::string& html, const std::string& language) {
-  return "<span lang=\"" + language + "\">" + html + "</span>";
+  return "<span lang=\"" + HtmlFromUtf8(language) + "\">" + html + "</span>";
 }
 
 std::string WithoutTags(std::string_view html) {

@@ -27,7 +27,7 @@ std::optional<unsigned> HeaderLineCount(std::string_view header, bool& bad) {
   return count;
 }
 
-void DropTrailingBlanks(codec::GalleryPage& page, std::vector<int>& numbers) {
+void DropTrailingBlanks(authoring::GalleryPage& page, std::vector<int>& numbers) {
   while (!page.lines.empty() && page.lines.back().empty()) {
     page.lines.pop_back();
     numbers.pop_back();
@@ -38,7 +38,7 @@ void DropTrailingBlanks(codec::GalleryPage& page, std::vector<int>& numbers) {
 
 GallerySource ReadGalleryText(std::string_view text, const std::string& file, int gallery, Report& report) {
   GallerySource source;
-  std::vector<codec::GalleryPage>& pages = source.gallery.pages;
+  std::vector<authoring::GalleryPage>& pages = source.gallery.pages;
   for (const TextFileLine& line : SplitTextFile(text)) {
     const SourcePosition at{file, line.number};
     const std::string_view utf8 = line.utf8;
@@ -46,7 +46,7 @@ GallerySource ReadGalleryText(std::string_view text, const std::string& file, in
       if (!pages.empty()) {
         DropTrailingBlanks(pages.back(), source.lineNumbers.back());
       }
-      codec::GalleryPage page;
+      authoring::GalleryPage page;
       bool bad = false;
       if (const std::optional<unsigned> count = HeaderLineCount(utf8.substr(3), bad)) {
         page.lineCount = static_cast<uint8_t>(*count);
@@ -70,7 +70,7 @@ GallerySource ReadGalleryText(std::string_view text, const std::string& file, in
       }
       continue;
     }
-    codec::GalleryPage& page = pages.back();
+    authoring::GalleryPage& page = pages.back();
     const int pageNumber = static_cast<int>(pages.size());
     std::string_view content = utf8;
     if (content.starts_with('\\')) {
@@ -91,7 +91,7 @@ GallerySource ReadGalleryText(std::string_view text, const std::string& file, in
     source.lineNumbers.back().push_back(line.number);
   }
   for (size_t p = 0; p < pages.size(); ++p) {
-    codec::GalleryPage& page = pages[p];
+    authoring::GalleryPage& page = pages[p];
     std::vector<int>& numbers = source.lineNumbers[p];
     DropTrailingBlanks(page, numbers);
     if (page.lines.size() > format::kGalleryLinesPerPage) {
@@ -114,14 +114,14 @@ GallerySource ReadGalleryText(std::string_view text, const std::string& file, in
   return source;
 }
 
-std::string WriteGalleryText(const codec::Gallery& gallery, int number) {
+std::string WriteGalleryText(const authoring::Gallery& gallery, int number) {
   std::string text = "# Gallery " + std::to_string(number);
   if (number == 12) {
     text += ", opened by main menu item 4";
   }
   text += ". Pages of up to 16 lines; format: docs/issue-format.md\n";
   for (size_t p = 0; p < gallery.pages.size(); ++p) {
-    const codec::GalleryPage& page = gallery.pages[p];
+    const authoring::GalleryPage& page = gallery.pages[p];
     size_t written = page.lines.size();
     while (written > 0 && page.lines[written - 1].empty()) {
       --written;  // the reader drops them; the count below keeps them

@@ -16,13 +16,13 @@
 namespace dovrel::tool {
 
 struct GallerySource {
-  codec::Gallery gallery;                     // implode options are the manifest's, left default here
+  authoring::Gallery gallery;                 // implode options are the manifest's, left default here
   std::vector<int> headerLines;               // source line of each page's "=== page"
   std::vector<std::vector<int>> lineNumbers;  // source line of each line of each page
 };
 
 // Reads the file's text; problems go into the report at their lines.
 GallerySource ReadGalleryText(std::string_view text, const std::string& file, int gallery, Report& report);
-std::string WriteGalleryText(const codec::Gallery& gallery, int number);
+std::string WriteGalleryText(const authoring::Gallery& gallery, int number);
 
 }  // namespace dovrel::tool

@@ -47,12 +47,13 @@ PngPalette768 GreyPalette() {
   return palette;
 }
 
-void WritePicturePng(const std::string& path, const codec::Picture& picture) {
+void WritePicturePng(const std::string& path, const authoring::Picture& picture) {
   const PngPalette768 palette = PngPaletteOf(picture.palette);
-  Check(codec::WritePngIndexed(path, codec::kPictureWidth, codec::kPictureHeight, picture.pixels, palette));
+  Check(codec::WritePngIndexed(path, authoring::kPictureWidth, authoring::kPictureHeight, picture.pixels,
+                               palette));
 }
 
-void WriteSpritePng(const std::string& path, const codec::Sprite& sprite, const PngPalette768& palette,
+void WriteSpritePng(const std::string& path, const authoring::Sprite& sprite, const PngPalette768& palette,
                     bool transparentZero) {
   Check(codec::WritePngIndexed(path, sprite.width, static_cast<int>(sprite.rows), sprite.pixels, palette,
                                transparentZero));
@@ -79,8 +80,8 @@ void WriteFontPng(const std::string& path, std::span<const uint8_t, 4096> font) 
   Check(codec::WritePngIndexed(path, kFontImageWidth, kFontImageHeight, FontPixels(font), palette));
 }
 
-std::optional<codec::Picture> ReadPicturePng(const std::string& path, const SourcePosition& at,
-                                             const Place& place, Report& report) {
+std::optional<authoring::Picture> ReadPicturePng(const std::string& path, const SourcePosition& at,
+                                                 const Place& place, Report& report) {
   if (!Exists(path, at, place, report)) {
     return std::nullopt;
   }
@@ -91,14 +92,14 @@ std::optional<codec::Picture> ReadPicturePng(const std::string& path, const Sour
     return std::nullopt;
   }
   const codec::IndexedImage& image = read.image;
-  if (image.width != static_cast<int>(codec::kPictureWidth) ||
-      image.height != static_cast<int>(codec::kPictureHeight)) {
+  if (image.width != static_cast<int>(authoring::kPictureWidth) ||
+      image.height != static_cast<int>(authoring::kPictureHeight)) {
     report.ErrorAt(at, place,
                    std::to_string(image.width) + " x " + std::to_string(image.height) +
                        " pixels; a picture is 640 x 480");
     return std::nullopt;
   }
-  codec::Picture picture;
+  authoring::Picture picture;
   picture.pixels = image.indices;
   for (size_t i = 0; i < picture.palette.size() && i < image.palette.size(); ++i) {
     picture.palette[i] = PngToDac(image.palette[i]);
@@ -106,8 +107,8 @@ std::optional<codec::Picture> ReadPicturePng(const std::string& path, const Sour
   return picture;
 }
 
-std::optional<codec::Sprite> ReadSpritePng(const std::string& path, const SourcePosition& at,
-                                           const Place& place, Report& report) {
+std::optional<authoring::Sprite> ReadSpritePng(const std::string& path, const SourcePosition& at,
+                                               const Place& place, Report& report) {
   if (!Exists(path, at, place, report)) {
     return std::nullopt;
   }
@@ -121,7 +122,7 @@ std::optional<codec::Sprite> ReadSpritePng(const std::string& path, const Source
     report.ErrorAt(at, place, "larger than a sprite can be (65535 x 65536)");
     return std::nullopt;
   }
-  codec::Sprite sprite;
+  authoring::Sprite sprite;
   sprite.width = static_cast<uint16_t>(image.width);
   sprite.rows = static_cast<uint32_t>(image.height);
   sprite.pixels = image.indices;

@@ -32,17 +32,17 @@ PngPalette768 PngPaletteOf(std::span<const uint8_t, 768> dac);
 PngPalette768 GreyPalette();
 
 // Each writer throws ToolFailure naming the file on a failed write.
-void WritePicturePng(const std::string& path, const codec::Picture& picture);
-void WriteSpritePng(const std::string& path, const codec::Sprite& sprite, const PngPalette768& palette,
+void WritePicturePng(const std::string& path, const authoring::Picture& picture);
+void WriteSpritePng(const std::string& path, const authoring::Sprite& sprite, const PngPalette768& palette,
                     bool transparentZero);
 void WriteFontPng(const std::string& path, std::span<const uint8_t, 4096> font);
 
 // Each reader reports what is wrong with the file at `at` and returns
 // nullopt; `place` says which entry the file is for.
-std::optional<codec::Picture> ReadPicturePng(const std::string& path, const SourcePosition& at,
-                                             const Place& place, Report& report);
-std::optional<codec::Sprite> ReadSpritePng(const std::string& path, const SourcePosition& at,
-                                           const Place& place, Report& report);
+std::optional<authoring::Picture> ReadPicturePng(const std::string& path, const SourcePosition& at,
+                                                 const Place& place, Report& report);
+std::optional<authoring::Sprite> ReadSpritePng(const std::string& path, const SourcePosition& at,
+                                               const Place& place, Report& report);
 std::optional<std::array<uint8_t, 4096>> ReadFontPng(const std::string& path, const SourcePosition& at,
                                                      Report& report);
 

@@ -60,52 +60,52 @@ std::optional<std::string> IssueSource::FileAt(const std::string& name, const So
   return path;
 }
 
-RecordSettings& RecordOf(Manifest& manifest, codec::EntryId id) {
+RecordSettings& RecordOf(Manifest& manifest, authoring::EntryId id) {
   const size_t index = static_cast<size_t>(std::max(id.number, 1) - 1);
   switch (id.kind) {
-    case codec::EntryKind::kPicture:
+    case authoring::EntryKind::kPicture:
       return manifest.pictures.at(index);
-    case codec::EntryKind::kGallery:
+    case authoring::EntryKind::kGallery:
       return manifest.galleries.at(index);
-    case codec::EntryKind::kText:
+    case authoring::EntryKind::kText:
       return manifest.texts.at(index);
-    case codec::EntryKind::kSpriteBank:
+    case authoring::EntryKind::kSpriteBank:
       break;
   }
   return manifest.spriteBank;
 }
 
-const RecordSettings& RecordOf(const Manifest& manifest, codec::EntryId id) {
+const RecordSettings& RecordOf(const Manifest& manifest, authoring::EntryId id) {
   return RecordOf(const_cast<Manifest&>(manifest), id);
 }
 
-std::vector<codec::EntryId> EntriesOf(const codec::IssueContent& content) {
-  std::vector<codec::EntryId> ids{codec::kSpriteBankEntry};
+std::vector<authoring::EntryId> EntriesOf(const authoring::IssueContent& content) {
+  std::vector<authoring::EntryId> ids{authoring::kSpriteBankEntry};
   for (size_t n = 1; n <= content.pictures.size(); ++n) {
-    ids.push_back(codec::PictureEntry(static_cast<int>(n)));
+    ids.push_back(authoring::PictureEntry(static_cast<int>(n)));
   }
   for (size_t n = 1; n <= content.galleries.size(); ++n) {
-    ids.push_back(codec::GalleryEntry(static_cast<int>(n)));
+    ids.push_back(authoring::GalleryEntry(static_cast<int>(n)));
   }
   for (size_t n = 1; n <= content.texts.size(); ++n) {
-    ids.push_back(codec::TextEntryId(static_cast<int>(n)));
+    ids.push_back(authoring::TextEntryId(static_cast<int>(n)));
   }
   return ids;
 }
 
-std::vector<uint8_t> OwnBuild(const codec::IssueContent& content, codec::EntryId id) {
+std::vector<uint8_t> OwnBuild(const authoring::IssueContent& content, authoring::EntryId id) {
   const size_t index = static_cast<size_t>(std::max(id.number, 1) - 1);
   switch (id.kind) {
-    case codec::EntryKind::kPicture:
-      return codec::PictureBytes(content.pictures.at(index));
-    case codec::EntryKind::kGallery:
-      return codec::GalleryBytes(content.galleries.at(index));
-    case codec::EntryKind::kText:
-      return codec::TextEntryBytes(content.texts.at(index));
-    case codec::EntryKind::kSpriteBank:
+    case authoring::EntryKind::kPicture:
+      return authoring::PictureBytes(content.pictures.at(index));
+    case authoring::EntryKind::kGallery:
+      return authoring::GalleryBytes(content.galleries.at(index));
+    case authoring::EntryKind::kText:
+      return authoring::TextEntryBytes(content.texts.at(index));
+    case authoring::EntryKind::kSpriteBank:
       break;
   }
-  return codec::BuildSpriteBank(content.sprites, content.spriteIndexUnnamed).bytes;
+  return authoring::BuildSpriteBank(content.sprites, content.spriteIndexUnnamed).bytes;
 }
 
 SourcePosition IssueSource::PositionOf(const Place& place) const {
@@ -188,7 +188,7 @@ IssueSource ReadIssueSource(const std::filesystem::path& folder, Report& report)
   }
   source.manifest = ReadManifest(ReadFileText(manifestPath), manifestPath, report);
   const Manifest& m = source.manifest;
-  codec::IssueContent& content = source.content;
+  authoring::IssueContent& content = source.content;
   const SourcePosition counts{manifestPath, m.countsLine};
 
   if (const auto path = source.FileAt(m.font, {manifestPath, 0}, Place::Font(), "", report, true)) {
@@ -200,9 +200,9 @@ IssueSource ReadIssueSource(const std::filesystem::path& folder, Report& report)
   content.spriteIndexUnnamed = m.unnamed;
   content.spriteBankImplode = m.spriteBank.implode;
   content.spriteBankRecord.reserved = m.spriteBank.reserved;
-  for (int s = 1; s <= codec::kIssueSprites; ++s) {
+  for (int s = 1; s <= authoring::kIssueSprites; ++s) {
     const SpriteSettings& settings = m.sprites[static_cast<size_t>(s - 1)];
-    codec::Sprite& sprite = content.sprites[static_cast<size_t>(s - 1)];
+    authoring::Sprite& sprite = content.sprites[static_cast<size_t>(s - 1)];
     if (settings.empty) {
       sprite.width = 0;
       sprite.rows = settings.emptyRows;
@@ -249,7 +249,7 @@ IssueSource ReadIssueSource(const std::filesystem::path& folder, Report& report)
     const Place place = Place::Picture(static_cast<int>(n));
     const auto path = source.FileAt(record.file, {manifestPath, record.line ? record.line : m.countsLine},
                                     place, "", report, true);
-    codec::Picture picture;
+    authoring::Picture picture;
     if (auto read = path ? ReadPicturePng(*path, {*path, 0}, place, report) : std::nullopt) {
       picture = std::move(*read);
     }

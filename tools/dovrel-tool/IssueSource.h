@@ -21,7 +21,7 @@ namespace dovrel::tool {
 struct IssueSource {
   std::filesystem::path folder;
   Manifest manifest;
-  codec::IssueContent content;
+  authoring::IssueContent content;
   std::vector<GallerySource> galleries;  // line maps, one per loaded gallery
   std::vector<TextSource> texts;         // line maps, one per loaded text
 
@@ -41,13 +41,13 @@ IssueSource ReadIssueSource(const std::filesystem::path& folder, Report& report)
 
 // Pack's own exploded bytes of one entry of the content (before keep files
 // are considered). Throws std::invalid_argument for content that does not fit.
-std::vector<uint8_t> OwnBuild(const codec::IssueContent& content, codec::EntryId id);
+std::vector<uint8_t> OwnBuild(const authoring::IssueContent& content, authoring::EntryId id);
 
 // The record settings of an entry in the manifest.
-RecordSettings& RecordOf(Manifest& manifest, codec::EntryId id);
-const RecordSettings& RecordOf(const Manifest& manifest, codec::EntryId id);
+RecordSettings& RecordOf(Manifest& manifest, authoring::EntryId id);
+const RecordSettings& RecordOf(const Manifest& manifest, authoring::EntryId id);
 
 // The entries of the content in loading order.
-std::vector<codec::EntryId> EntriesOf(const codec::IssueContent& content);
+std::vector<authoring::EntryId> EntriesOf(const authoring::IssueContent& content);
 
 }  // namespace dovrel::tool

@@ -1,5 +1,6 @@
 // dovrel-tool: the issue toolkit (see Cli.h for the commands).
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -10,6 +11,9 @@
 #include "Cli.h"
 
 int main(int argc, char** argv) {
+  // A closed pipe (| head) is a failed write, reported as "cannot write"
+  // with exit 1, not a silent death by SIGPIPE.
+  std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> words;
   for (int i = 1; i < argc; ++i) {
     words.emplace_back(argv[i]);

@@ -83,18 +83,18 @@ std::optional<uint32_t> ParseHex32(std::string_view text) {
   return value;
 }
 
-std::optional<codec::ImplodeOptions> ParseImplode(std::string_view text) {
+std::optional<authoring::ImplodeOptions> ParseImplode(std::string_view text) {
   const size_t space = text.find(' ');
   if (space == std::string_view::npos) {
     return std::nullopt;
   }
   const std::string_view coding = Trim(text.substr(0, space));
   const std::optional<unsigned> size = ParseNumber(Trim(text.substr(space + 1)), 4096);
-  codec::ImplodeOptions options;
+  authoring::ImplodeOptions options;
   if (coding == "binary") {
-    options.coding = codec::LiteralCoding::kBinary;
+    options.coding = authoring::LiteralCoding::kBinary;
   } else if (coding == "ascii") {
-    options.coding = codec::LiteralCoding::kAscii;
+    options.coding = authoring::LiteralCoding::kAscii;
   } else {
     return std::nullopt;
   }
@@ -194,7 +194,7 @@ struct ManifestReader : Reader {
     };
     static constexpr Table kTables[] = {{"issue", Kind::kIssue, 0},
                                         {"sprites", Kind::kSprites, 0},
-                                        {"sprite", Kind::kSprite, codec::kIssueSprites},
+                                        {"sprite", Kind::kSprite, authoring::kIssueSprites},
                                         {"picture", Kind::kPicture, format::kPictureCapacity},
                                         {"gallery", Kind::kGallery, format::kGalleryCapacity},
                                         {"text", Kind::kText, format::kTextCapacity}};
@@ -401,13 +401,13 @@ Manifest::Manifest() {
   for (int n = 1; n <= format::kTextCapacity; ++n) {
     texts[static_cast<size_t>(n - 1)].file = TextFile(n);
   }
-  for (int n = 1; n <= codec::kIssueSprites; ++n) {
+  for (int n = 1; n <= authoring::kIssueSprites; ++n) {
     sprites[static_cast<size_t>(n - 1)].file = SpriteFile(n);
   }
 }
 
-std::string ImplodeText(const codec::ImplodeOptions& options) {
-  return std::string{options.coding == codec::LiteralCoding::kAscii ? "ascii" : "binary"} + " " +
+std::string ImplodeText(const authoring::ImplodeOptions& options) {
+  return std::string{options.coding == authoring::LiteralCoding::kAscii ? "ascii" : "binary"} + " " +
          std::to_string(options.dictionarySize);
 }
 
@@ -467,7 +467,7 @@ std::string WriteManifest(const Manifest& m) {
   };
   text += "\n[sprites]\nunnamed = " + std::to_string(m.unnamed) + "\n";
   record(m.spriteBank, true, false);
-  for (int s = 1; s <= codec::kIssueSprites; ++s) {
+  for (int s = 1; s <= authoring::kIssueSprites; ++s) {
     const SpriteSettings& sprite = m.sprites[static_cast<size_t>(s - 1)];
     if (sprite.empty) {
       text += "\n[sprite " + std::to_string(s) +

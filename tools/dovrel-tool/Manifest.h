@@ -24,8 +24,8 @@ inline constexpr int kFormatVersion = 1;
 
 // A directory record and, for a loaded one, the entry it names.
 struct RecordSettings {
-  std::string file;               // source file, relative to the folder
-  codec::ImplodeOptions implode;  // literal coding and dictionary size
+  std::string file;                   // source file, relative to the folder
+  authoring::ImplodeOptions implode;  // literal coding and dictionary size
   std::array<uint8_t, 8> reserved{};
   std::optional<uint32_t> offset;  // only for a record beyond its count: its file offset, kept
   std::string keep;                // keep file, relative to the folder; empty if none
@@ -48,7 +48,7 @@ struct Manifest {
   std::string font = "font.png";
   uint16_t unnamed = 0;
   RecordSettings spriteBank;
-  std::array<SpriteSettings, codec::kIssueSprites> sprites;
+  std::array<SpriteSettings, authoring::kIssueSprites> sprites;
   std::array<RecordSettings, format::kPictureCapacity> pictures;
   std::array<RecordSettings, format::kGalleryCapacity> galleries;
   std::array<RecordSettings, format::kTextCapacity> texts;
@@ -69,6 +69,6 @@ std::string TextFile(int n);
 Manifest ReadManifest(std::string_view text, const std::string& file, Report& report);
 std::string WriteManifest(const Manifest& manifest);
 
-std::string ImplodeText(const codec::ImplodeOptions& options);
+std::string ImplodeText(const authoring::ImplodeOptions& options);
 
 }  // namespace dovrel::tool

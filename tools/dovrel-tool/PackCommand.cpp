@@ -25,8 +25,8 @@ namespace {
 
 // Keep files stand in for an entry as long as its source is what unpack
 // wrote (pack's own build still has the recorded CRC).
-void UseKeepFiles(const IssueSource& source, codec::BuildOptions& options, Report& report) {
-  for (const codec::EntryId id : EntriesOf(source.content)) {
+void UseKeepFiles(const IssueSource& source, authoring::BuildOptions& options, Report& report) {
+  for (const authoring::EntryId id : EntriesOf(source.content)) {
     const RecordSettings& record = RecordOf(source.manifest, id);
     if (record.keep.empty()) {
       continue;
@@ -113,8 +113,8 @@ int RunPack(const std::vector<std::string>& words, Streams streams) {
 
   Report report;
   const IssueSource source = ReadIssueSource(folder, report);
-  codec::BuildOptions options;
-  options.effort = arguments.Has("best") ? codec::ImplodeEffort::kBest : codec::ImplodeEffort::kFast;
+  authoring::BuildOptions options;
+  options.effort = arguments.Has("best") ? authoring::ImplodeEffort::kBest : authoring::ImplodeEffort::kFast;
   UseKeepFiles(source, options, report);
   if (source.manifest.totalSize) {
     const uint32_t totalSize = *source.manifest.totalSize;
@@ -129,7 +129,7 @@ int RunPack(const std::vector<std::string>& words, Streams streams) {
   }
   std::vector<uint8_t> file;
   try {
-    file = codec::BuildDataFile(source.content, options);
+    file = authoring::BuildDataFile(source.content, options);
   } catch (const std::invalid_argument& error) {
     report.Error(Place::Directory(), std::string{"the content does not fit the data file: "} + error.what());
     Print(source, report, streams.err);

@@ -1,7 +1,10 @@
 #pragma once
-// A folder of outputs written beside its target first and moved into place
-// only when all of it was written, so that a failure halfway leaves the
-// target as it was, and no file in the target is replaced unless asked.
+// A folder of outputs written beside its target first and put in its place
+// whole, so that a failure or a kill at any moment leaves the target as it
+// was or as it is meant to be, never a mix, and no file in the target is
+// replaced unless asked. The target's other files are carried into the new
+// tree (as hard links) before one exchange of the two folders; the old tree
+// goes only after it.
 
 #include <filesystem>
 #include <string>
@@ -11,7 +14,10 @@ namespace dovrel::tool {
 
 class StagedFolder {
  public:
-  // Creates the staging folder next to target (and target's parents).
+  // Creates the staging folder next to target (and target's parents). The
+  // leftovers of runs of the same target that were killed go first: their
+  // staging folders are removed, and a target they had moved aside is put
+  // back.
   explicit StagedFolder(const std::filesystem::path& target);
   ~StagedFolder();
   StagedFolder(const StagedFolder&) = delete;
@@ -22,11 +28,17 @@ class StagedFolder {
   [[nodiscard]] std::vector<std::filesystem::path> Existing() const;
   // Throws ToolFailure naming the first existing file, unless force.
   void RefuseOverwrites(bool force, const std::string& forceHint) const;
-  // Moves every staged file into the target; `cleared` sub-folders of the
-  // target are emptied first, as their old files would no longer belong.
+  // Puts the staged tree in the target's place, with the target's own files
+  // that it does not replace; `cleared` sub-folders of the target are not
+  // carried over, as their old files would no longer belong. A staged file
+  // where the target has a folder (or the other way round) is refused,
+  // with nothing changed.
   void MoveIntoPlace(const std::vector<std::string>& cleared = {});
 
  private:
+  void CarryOver(const std::filesystem::path& relative, const std::vector<std::string>& cleared) const;
+  void Exchange();
+
   std::filesystem::path target_;
   std::filesystem::path staging_;
 };

@@ -55,7 +55,7 @@ constexpr size_t kMaxParagraphs = (size_t{65535} * 1024 - format::kPageHeaderSiz
 
 }  // namespace
 
-int PageCount(const codec::TextEntry& entry) {
+int PageCount(const authoring::TextEntry& entry) {
   int pages = 1;
   for (size_t b = 1; b < entry.paragraphs.size(); ++b) {
     pages += entry.paragraphs[b].newPage ? 1 : 0;
@@ -65,7 +65,7 @@ int PageCount(const codec::TextEntry& entry) {
 
 TextSource ReadTextEntryText(std::string_view text, const std::string& file, int entry, Report& report) {
   TextSource source;
-  std::vector<codec::Paragraph>& paragraphs = source.entry.paragraphs;
+  std::vector<authoring::Paragraph>& paragraphs = source.entry.paragraphs;
   bool pageBreak = false;
   int pageBreakLine = 0;
   int nextSlot = 0;  // the slot the next "[N]" line fills
@@ -91,7 +91,7 @@ TextSource ReadTextEntryText(std::string_view text, const std::string& file, int
     }
     bool bad = false;
     if (utf8.starts_with('*')) {
-      codec::Paragraph paragraph;
+      authoring::Paragraph paragraph;
       size_t markerEnd = 1;
       if (const auto link = LinkMarker(utf8.substr(1), bad)) {
         paragraph.links[0] = static_cast<uint16_t>(link->first);
@@ -156,7 +156,7 @@ TextSource ReadTextEntryText(std::string_view text, const std::string& file, int
       report.ErrorAt(at, here, "a line before the first paragraph: start a paragraph with '* TEXT'");
       continue;
     }
-    codec::Paragraph& paragraph = paragraphs.back();
+    authoring::Paragraph& paragraph = paragraphs.back();
     std::array<int, format::kLineSlots>& numbers = source.lineNumbers.back();
     const Place place = Place::Text(entry, page, block, slot);
     if (slot == 1 && (numbers[1] != 0 || nextSlot > 2)) {
@@ -198,7 +198,7 @@ TextSource ReadTextEntryText(std::string_view text, const std::string& file, int
   return source;
 }
 
-std::string WriteTextEntryText(const codec::TextEntry& entry, int number) {
+std::string WriteTextEntryText(const authoring::TextEntry& entry, int number) {
   std::string text = "# Text " + std::to_string(number);
   if (number >= 1 && number <= 3) {
     text += std::string{": "} + kEntryNames[number];
@@ -209,7 +209,7 @@ std::string WriteTextEntryText(const codec::TextEntry& entry, int number) {
       "=== page 1\n";
   int page = 1;
   for (size_t b = 0; b < entry.paragraphs.size(); ++b) {
-    const codec::Paragraph& paragraph = entry.paragraphs[b];
+    const authoring::Paragraph& paragraph = entry.paragraphs[b];
     if (b > 0) {
       text += paragraph.newPage ? "\n=== page " + std::to_string(++page) + "\n" : "\n";
     }

@@ -20,15 +20,15 @@
 namespace dovrel::tool {
 
 struct TextSource {
-  codec::TextEntry entry;  // implode options are the manifest's
+  authoring::TextEntry entry;  // implode options are the manifest's
   std::vector<std::array<int, format::kLineSlots>>
       lineNumbers;  // source line of each slot of each paragraph, 0 if none
 };
 
 // The number of pages the viewer finds in the entry.
-int PageCount(const codec::TextEntry& entry);
+int PageCount(const authoring::TextEntry& entry);
 
 TextSource ReadTextEntryText(std::string_view text, const std::string& file, int entry, Report& report);
-std::string WriteTextEntryText(const codec::TextEntry& entry, int number);
+std::string WriteTextEntryText(const authoring::TextEntry& entry, int number);
 
 }  // namespace dovrel::tool

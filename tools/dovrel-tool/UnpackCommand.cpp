@@ -22,19 +22,19 @@ namespace {
 // gives them, and their keep file holds the bytes.
 constexpr uint64_t kMaxSpritePixels = uint64_t{16} << 20;
 
-std::string KeepFile(codec::EntryId id) {
+std::string KeepFile(authoring::EntryId id) {
   char name[40];
   switch (id.kind) {
-    case codec::EntryKind::kPicture:
+    case authoring::EntryKind::kPicture:
       std::snprintf(name, sizeof name, "keep/picture-%02d.bin", id.number);
       break;
-    case codec::EntryKind::kGallery:
+    case authoring::EntryKind::kGallery:
       std::snprintf(name, sizeof name, "keep/gallery-%03d.bin", id.number);
       break;
-    case codec::EntryKind::kText:
+    case authoring::EntryKind::kText:
       std::snprintf(name, sizeof name, "keep/text-%d.bin", id.number);
       break;
-    case codec::EntryKind::kSpriteBank:
+    case authoring::EntryKind::kSpriteBank:
       std::snprintf(name, sizeof name, "keep/sprites.bin");
       break;
   }
@@ -43,7 +43,7 @@ std::string KeepFile(codec::EntryId id) {
 
 struct Unpacked {
   Manifest manifest;
-  codec::IssueContent content;
+  authoring::IssueContent content;
 };
 
 void UnpackSprites(const EntryImage& bank, Unpacked& out, Report& report) {
@@ -52,7 +52,7 @@ void UnpackSprites(const EntryImage& bank, Unpacked& out, Report& report) {
     report.Error(Place::SpriteBank(),
                  "holds " + std::to_string(bytes.size()) +
                      " bytes, fewer than its 202-byte index: the sprites are unpacked empty");
-    for (codec::Sprite& sprite : out.content.sprites) {
+    for (authoring::Sprite& sprite : out.content.sprites) {
       sprite.width = 1;
       sprite.rows = 1;
       sprite.pixels.assign(1, 0);
@@ -64,7 +64,7 @@ void UnpackSprites(const EntryImage& bank, Unpacked& out, Report& report) {
   out.content.spriteIndexUnnamed = index.unnamed;
   out.manifest.unnamed = index.unnamed;
   for (size_t s = 0; s < format::kSpriteCount; ++s) {
-    codec::Sprite& sprite = out.content.sprites[s];
+    authoring::Sprite& sprite = out.content.sprites[s];
     const Place here = Place::Sprite(static_cast<int>(s) + 1);
     sprite.width = index.spriteWidth[s];
     sprite.rows = uint32_t{index.lastRow[s]} + 1;
@@ -89,10 +89,10 @@ void UnpackSprites(const EntryImage& bank, Unpacked& out, Report& report) {
             : std::span<const uint8_t>{bytes}.subspan(
                   static_cast<size_t>(start),
                   std::min<size_t>(index.packedSize[s], bytes.size() - static_cast<size_t>(start)));
-    codec::DecodedSprite decoded =
-        codec::DecodeSpriteRle(data, sprite.width, sprite.rows, codec::SpriteKind::kBandFrame);
-    if (decoded.error == codec::SpriteRleError::kTruncated ||
-        decoded.error == codec::SpriteRleError::kZeroRun) {
+    authoring::DecodedSprite decoded =
+        authoring::DecodeSpriteRle(data, sprite.width, sprite.rows, authoring::SpriteKind::kBandFrame);
+    if (decoded.error == authoring::SpriteRleError::kTruncated ||
+        decoded.error == authoring::SpriteRleError::kZeroRun) {
       report.Warning(
           here, "its data does not fill its pixels; the rest are unpacked as 0 (see 'dovrel-tool check')");
     }
@@ -103,7 +103,7 @@ void UnpackSprites(const EntryImage& bank, Unpacked& out, Report& report) {
 
 Unpacked ToContent(const DataImage& image, Report& report) {
   Unpacked out;
-  codec::IssueContent& content = out.content;
+  authoring::IssueContent& content = out.content;
   Manifest& manifest = out.manifest;
   const format::DataDirectory& d = image.directory;
   content.font = image.font;
@@ -135,7 +135,7 @@ Unpacked ToContent(const DataImage& image, Report& report) {
     }
   }
   for (const EntryImage& entry : image.entries) {
-    RecordOf(manifest, entry.id).implode = entry.implode.value_or(codec::ImplodeOptions{});
+    RecordOf(manifest, entry.id).implode = entry.implode.value_or(authoring::ImplodeOptions{});
     const Place place = PlaceOf(entry.id);
     if (entry.status != store::ExplodeStatus::kOk) {
       report.Error(place, "its stream is damaged or cut short; unpacked as far as it goes (" +
@@ -143,25 +143,25 @@ Unpacked ToContent(const DataImage& image, Report& report) {
     }
     std::vector<uint8_t> bytes = entry.exploded;
     switch (entry.id.kind) {
-      case codec::EntryKind::kSpriteBank:
+      case authoring::EntryKind::kSpriteBank:
         UnpackSprites(entry, out, report);
         break;
-      case codec::EntryKind::kPicture:
-        if (bytes.size() < codec::kPictureEntrySize) {
+      case authoring::EntryKind::kPicture:
+        if (bytes.size() < authoring::kPictureEntrySize) {
           report.Warning(place, "holds " + std::to_string(bytes.size()) +
                                     " of a picture's 307968 bytes; the rest "
                                     "are unpacked as 0");
-          bytes.resize(codec::kPictureEntrySize, 0);
+          bytes.resize(authoring::kPictureEntrySize, 0);
         }
-        content.pictures.push_back(codec::ParsePicture(bytes));
+        content.pictures.push_back(authoring::ParsePicture(bytes));
         break;
-      case codec::EntryKind::kGallery:
+      case authoring::EntryKind::kGallery:
         if (bytes.size() < format::kGallerySize) {
           bytes.resize(format::kGallerySize, 0);
         }
-        content.galleries.push_back(codec::ParseGallery(bytes));
+        content.galleries.push_back(authoring::ParseGallery(bytes));
         break;
-      case codec::EntryKind::kText: {
+      case authoring::EntryKind::kText: {
         // Whole blocks and a terminator after them, so that a chain cut
         // short or without a terminator still reads as far as it goes.
         const size_t blocks = (std::max<size_t>(bytes.size(), format::kPageHeaderSize) -
@@ -169,8 +169,8 @@ Unpacked ToContent(const DataImage& image, Report& report) {
                               format::kTextBlockSize;
         bytes.resize(format::kPageHeaderSize + (blocks + 1) * format::kTextBlockSize, 0);
         try {
-          content.texts.push_back(codec::ParseTextEntry(bytes));
-        } catch (const codec::EntryParseError& error) {
+          content.texts.push_back(authoring::ParseTextEntry(bytes));
+        } catch (const authoring::EntryParseError& error) {
           report.Error(place,
                        std::string{"cannot be read as a text entry ("} + error.what() + "); unpacked empty");
           content.texts.emplace_back();
@@ -183,7 +183,7 @@ Unpacked ToContent(const DataImage& image, Report& report) {
 }
 
 void WriteSource(const std::filesystem::path& folder, const Unpacked& unpacked) {
-  const codec::IssueContent& content = unpacked.content;
+  const authoring::IssueContent& content = unpacked.content;
   const Manifest& manifest = unpacked.manifest;
   for (const char* sub : {"pictures", "sprites", "galleries", "texts"}) {
     MakeFolder(folder / sub);
@@ -198,8 +198,8 @@ void WriteSource(const std::filesystem::path& folder, const Unpacked& unpacked) 
   };
   const PngPalette768 background = paletteOf(0);
   const PngPalette768 menu = paletteOf(1);
-  for (int s = 1; s <= codec::kIssueSprites; ++s) {
-    const codec::Sprite& sprite = content.sprites[static_cast<size_t>(s - 1)];
+  for (int s = 1; s <= authoring::kIssueSprites; ++s) {
+    const authoring::Sprite& sprite = content.sprites[static_cast<size_t>(s - 1)];
     if (manifest.sprites[static_cast<size_t>(s - 1)].empty) {
       continue;
     }

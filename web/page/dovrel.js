@@ -27,6 +27,9 @@ const player = new MagazinePlayer(
 root.player = player;
 player.onDescription = (description) => {
   if (description.title) document.title = description.title;
+  // The screen-reader mirror (a11y.js) speaks the language.
+  const mirror = document.getElementById('screen-text');
+  if (mirror && description.language) mirror.lang = description.language;
 };
 
 const scale = document.getElementById('scale');

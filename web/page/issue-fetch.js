@@ -21,7 +21,9 @@ export function addressOf(url, base, what) {
   } catch {
     throw new FetchFailure(`dovrel: ${what} "${url}" is not a web address.`, 'Give an http or https address, or a folder beside the page.');
   }
-  if (address.protocol !== 'http:' && address.protocol !== 'https:') {
+  // The page's own kind of address is fine too: the single file, opened from
+  // file://, answers its own files' fetches itself.
+  if (address.protocol !== 'http:' && address.protocol !== 'https:' && address.protocol !== new URL(base).protocol) {
     throw new FetchFailure(`dovrel: ${what} "${url}" is a ${address.protocol} address; the page fetches only http and https.`,
       'Give an http or https address, or a folder beside the page.');
   }

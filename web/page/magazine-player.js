@@ -9,8 +9,11 @@ import { screenSize } from './screen-fit.js';
 import { SoundCard } from './sound-card.js';
 import { TextScreen } from './text-screen.js';
 
-const PROGRAM = new URL('./dovrel-program.js', import.meta.url).href;
-const PROGRAM_WASM = new URL('./dovrel-program.wasm', import.meta.url);
+// The page's own files sit beside this module; in the single file the
+// modules are data: URLs, and the files are the document's (whose fetches
+// web/single/inline-files.js answers).
+const FOLDER = /^(https?|file):/.test(import.meta.url) ? import.meta.url : document.baseURI;
+const PROGRAM_WASM = new URL('./dovrel-program.wasm', FOLDER);
 const words = (text) => (text || '').split(' ').filter((word) => word.length > 0);
 
 export class MagazinePlayer {
@@ -220,6 +223,9 @@ export class MagazinePlayer {
     const program = {
       page,
       wasmBinary: loaded.wasm,
+      // Given, so that the program never resolves its files against its own
+      // address (a data: URL in the single file).
+      locateFile: (name) => new URL(name, FOLDER).href,
       arguments: words(options.sound),
       print: line,
       printErr: line,
@@ -245,7 +251,7 @@ export class MagazinePlayer {
       },
     };
     page.started = true;
-    const { default: createDovrel } = await import(PROGRAM);
+    const { default: createDovrel } = await import('./dovrel-program.js');
     await createDovrel(program);
     const exitCode = await page.ended;
     const snaps = {};

@@ -2,7 +2,6 @@
 // libopenmpt in an AudioWorklet) for the page's life, made only when the
 // reader's first gesture meets a run that wants music, so that nothing of the
 // player moves before. Each run hands its module over and takes it back.
-const PLAYER_MODULE = new URL('./chiptune3/chiptune3.js', import.meta.url).href;
 
 export class SoundCard {
   constructor(volumeSteps = 16) {
@@ -87,7 +86,7 @@ export class SoundCard {
 
   async makePlayer() {
     const context = this.context;
-    const { ChiptuneJsPlayer } = await import(PLAYER_MODULE);
+    const { ChiptuneJsPlayer } = await import('./chiptune3/chiptune3.js');
     const player = new ChiptuneJsPlayer({ context, repeatCount: -1 });
     await new Promise((resolve) => player.onInitialized(resolve));
     if (context !== this.context) return;

@@ -6,7 +6,7 @@
 
 #include "driver/ModulePlayer.h"
 
-namespace dovrel::driver {
+namespace dovrel::driver::openmpt {
 namespace {
 
 class OpenmptPlayer : public ModulePlayer {
@@ -22,19 +22,23 @@ class OpenmptPlayer : public ModulePlayer {
 
  private:
   std::unique_ptr<std::ostream> silentLog_;  // libopenmpt's log goes nowhere
-  openmpt::module module_;
+  ::openmpt::module module_;
 };
 
 }  // namespace
-}  // namespace dovrel::driver
+}  // namespace dovrel::driver::openmpt
 
 extern "C" [[gnu::visibility("default")]] dovrel::driver::ModulePlayer* DovrelOpenModulePlayer(
     const uint8_t* bytes, size_t size) {
   try {
-    return new dovrel::driver::OpenmptPlayer(bytes, size);
+    return new dovrel::driver::openmpt::OpenmptPlayer(bytes, size);
   } catch (const openmpt::exception&) {
     return nullptr;
   }
+}
+
+extern "C" [[gnu::visibility("default")]] void DovrelCloseModulePlayer(dovrel::driver::ModulePlayer* player) {
+  delete player;
 }
 
 extern "C" [[gnu::visibility("default")]] bool DovrelInspectModule(const uint8_t* bytes, size_t size,

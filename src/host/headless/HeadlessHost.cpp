@@ -192,16 +192,15 @@ struct HeadlessHost::State {
     if (!png.error.empty()) {
       Stop("snap " + codec::Escaped(name) + ": " + png.error);
     }
-    const auto write = [this, &name, &folder](const char* suffix, std::span<const uint8_t> bytes) {
-      const std::string path = (folder / (name + suffix)).string();
-      const std::string error = codec::WriteWholeFile(path, bytes, codec::FinalLink::kRefuse);
-      if (!error.empty()) {
-        Stop("snap " + codec::Escaped(name) + ": " + codec::Escaped(path) + ": " + error);
-      }
-    };
-    write(".png", png.bytes);
-    write(".idx", pixels);
-    write(".pal", dac);
+    // The three as one: a full disk leaves none of them, not a picture
+    // without its indices.
+    const std::array<codec::WholeFile, 3> files{{{(folder / (name + ".png")).string(), png.bytes},
+                                                 {(folder / (name + ".idx")).string(), pixels},
+                                                 {(folder / (name + ".pal")).string(), dac}}};
+    const std::string error = codec::WriteWholeFiles(files, codec::FinalLink::kRefuse);
+    if (!error.empty()) {
+      Stop("snap " + codec::Escaped(name) + ": " + codec::Escaped(error));
+    }
   }
 
   // A poll's first half: idle time, then the input if the magazine waits

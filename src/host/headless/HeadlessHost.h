@@ -122,10 +122,15 @@ class HeadlessHost final : public Host {
   void AudioLock() override;
   void AudioUnlock() override;
   void TraceEvent(std::string_view event) override;
+  // The last screen text the program handed over (code page 866), kept for
+  // tests: what a screen reader would be reading now.
+  void ScreenText(std::string_view cp866Lines) override { screenText_ = cp866Lines; }
+  [[nodiscard]] const std::string& LastScreenText() const { return screenText_; }
 
  private:
   struct State;
   std::unique_ptr<State> state_;
+  std::string screenText_;
 };
 
 }  // namespace dovrel::host::headless

@@ -2,9 +2,11 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
+#include "codec/Cp866.h"
 #include "host/FrameBuffer.h"
 #include "host/sdl/AudioMix.h"
 
@@ -49,6 +51,10 @@ EM_JS(void, dovrel_music_load, (const uint8_t* bytes, int size), {
   Module.page.musicLoad(HEAPU8.slice(bytes, bytes + size));
 });
 EM_JS(void, dovrel_music_play, (int playing), { Module.page.musicPlay(playing !== 0); });
+// Whoever mirrors the screen's text (web/page/a11y.js) listens for this.
+EM_JS(void, dovrel_screen_text, (const char* text, int size), {
+  document.dispatchEvent(new CustomEvent("dovrel-screen-text", {detail : UTF8ToString(text, size)}));
+});
 EM_JS(void, dovrel_program_ended, (int code), { Module.page.programEnded(code); });
 // clang-format on
 
@@ -137,6 +143,20 @@ void PageMusicLoad(std::span<const uint8_t> bytes) {
 
 void PageMusicPlay(bool playing) {
   dovrel_music_play(playing ? 1 : 0);
+}
+
+void PageScreenText(std::string_view cp866Lines) {
+  // Line by line: on the graphics screen the control codes are glyphs, and
+  // only the line ends are not.
+  std::string utf8;
+  size_t from = 0;
+  while (from < cp866Lines.size()) {
+    const size_t end = std::min(cp866Lines.find('\n', from), cp866Lines.size());
+    utf8 += codec::Cp866ToUtf8(cp866Lines.substr(from, end - from), codec::Controls::kGlyphs);
+    utf8 += '\n';
+    from = end + 1;
+  }
+  dovrel_screen_text(utf8.data(), static_cast<int>(utf8.size()));
 }
 
 void PageProgramEnded(int exitCode) {

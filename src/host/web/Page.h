@@ -63,6 +63,10 @@ void PageToggleFullscreen();
 void PageMusicLoad(std::span<const uint8_t> bytes);
 void PageMusicPlay(bool playing);
 
+// The text on the screen now (code page 866 lines, each ended by '\n'), for
+// the page's copy that screen readers read.
+void PageScreenText(std::string_view cp866Lines);
+
 // The program has ended with `exitCode`; its output is flushed.
 void PageProgramEnded(int exitCode);
 

@@ -62,6 +62,7 @@ class WebHost final : public Host, private HeldInput<PageEvent>::Source {
   void AudioClose() override;
   void AudioLock() override { Service(); }
   void AudioUnlock() override {}
+  void ScreenText(std::string_view cp866Lines) override { PageScreenText(cp866Lines); }
 
  private:
   // The polls' side (HeldInput::Source).

@@ -1,0 +1,41 @@
+# What the browser build adds to the page's folder besides the page itself:
+# the icons the web app manifest names, an offline.json without a key, and
+# single.html, the single file's template (dovrel-tool export --single-file
+# fills in the issue).
+#
+# The icons are the demo's art generator's, which is a native program: they
+# come from a native build's icons/ folder (DOVREL_PAGE_ICONS).
+if(CMAKE_SCRIPT_MODE_FILE)
+  # cmake -DFROM=DIR -DTO=DIR -P WebPageExtras.cmake: the icons, when a native
+  # build has drawn them; a note saying how to get them when not.
+  if(EXISTS ${FROM}/256x256/apps/dovrel.png AND EXISTS ${FROM}/scalable/apps/dovrel.svg)
+    file(MAKE_DIRECTORY ${TO})
+    file(COPY_FILE ${FROM}/256x256/apps/dovrel.png ${TO}/dovrel-256.png ONLY_IF_DIFFERENT)
+    file(COPY_FILE ${FROM}/scalable/apps/dovrel.svg ${TO}/dovrel.svg ONLY_IF_DIFFERENT)
+  else()
+    message(WARNING "The page's manifest names icons/dovrel-256.png and icons/dovrel.svg, which a native "
+                    "build draws into ${FROM}: build it (cmake --preset debug && cmake --build --preset debug), "
+                    "or set DOVREL_PAGE_ICONS to another build's icons folder")
+  endif()
+  return()
+endif()
+
+set(DOVREL_PAGE_ICONS ${PROJECT_SOURCE_DIR}/build/debug/icons CACHE PATH
+    "The icons a native build drew (build/PRESET/icons), for the page's manifest")
+# Looked for at every build, as the native build may draw them later.
+add_custom_target(dovrel_page_icons ALL
+  COMMAND ${CMAKE_COMMAND} -DFROM=${DOVREL_PAGE_ICONS} -DTO=${viewer}/icons -P ${CMAKE_CURRENT_LIST_FILE}
+  COMMENT "The page's icons")
+
+# The built folder is no export: its offline.json names no key, so the page
+# registers no service worker there (and asks for no missing file); the
+# export writes the real one.
+file(GENERATE OUTPUT ${viewer}/offline.json CONTENT "{\"key\": null, \"files\": []}\n")
+
+find_program(DOVREL_WEB_NODE node REQUIRED)
+set(single_maker ${PROJECT_SOURCE_DIR}/web/single/make-single-file.mjs)
+add_custom_command(OUTPUT ${viewer}/single.html
+  COMMAND ${DOVREL_WEB_NODE} ${single_maker} ${viewer} ${viewer}/single.html
+  DEPENDS ${single_maker} ${PROJECT_SOURCE_DIR}/web/single/inline-files.js ${viewer}/index.html dovrel
+  COMMENT "The single file's template")
+add_custom_target(dovrel_single_file ALL DEPENDS ${viewer}/single.html)
