@@ -23,7 +23,7 @@ TEST(Cli, EveryCommandHasHelp) {
     for (const char* form : {"--help", "-h"}) {
       const ToolResult help = RunTool({command, form});
       EXPECT_EQ(help.exitCode, 0) << command;
-      EXPECT_EQ(help.out.rfind("usage: dovrel-tool " + std::string{command} + " ", 0), 0) << help.out;
+      EXPECT_EQ(help.out.rfind("Usage: dovrel-tool " + std::string{command} + " ", 0), 0) << help.out;
     }
     EXPECT_EQ(RunTool({"help", command}).out, RunTool({command, "--help"}).out);
   }
@@ -42,7 +42,7 @@ struct Misuse {
 
 TEST(Cli, BadUsageExitsWithTwo) {
   const std::vector<Misuse> misuses = {
-      {{}, "usage: dovrel-tool COMMAND"},
+      {{}, "Usage: dovrel-tool COMMAND"},
       {{"unbox", "x.dat"}, "unknown command 'unbox'"},
       {{"check"}, "dovrel-tool check: no data file given"},
       {{"check", "a.dat", "b.dat"}, "dovrel-tool check: give one data file"},
