@@ -19,17 +19,8 @@
 namespace dovrel::driver {
 namespace {
 
-char FoldAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameFolded(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldAscii(x) == FoldAscii(y); });
-}
-
 bool IsUsageParameter(const std::string& parameter) {
-  return SameFolded(parameter, "/sound");
+  return codec::SameNameAnyCase(parameter, "/sound");
 }
 
 // A parameter a user meant as a file or folder, never a sound option: those
@@ -38,7 +29,7 @@ bool LooksLikePath(const std::string& parameter) {
   static constexpr std::string_view kDat = ".dat";
   return parameter.find('/', 1) != std::string::npos ||
          (parameter.size() > kDat.size() &&
-          SameFolded(std::string_view(parameter).substr(parameter.size() - kDat.size()), kDat));
+          codec::SameNameAnyCase(std::string_view(parameter).substr(parameter.size() - kDat.size()), kDat));
 }
 
 // folder / name as spelt on disk, or folder / name when nothing matches (the
@@ -86,7 +77,7 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
     if (std::filesystem::is_directory(status)) {
       folder = given;
       named = true;
-    } else if (SameFolded(given.filename().string(), format::kDataFileName)) {
+    } else if (codec::SameNameAnyCase(given.filename().string(), format::kDataFileName)) {
       const std::filesystem::path parent = given.parent_path();
       line.dataFile = std::filesystem::exists(status) ? given : FindIssueFile(parent, format::kDataFileName, line.notes);
       line.moduleFile = FindIssueFile(parent, format::kModuleFileName, line.notes);

@@ -90,7 +90,6 @@ int RunProgram(int argc, char** argv) {
     // The file holds window settings: a scripted run never reads it.
     const host::SettingsFile file = host::ReadSettingsFile(host::SettingsFilePath(environment));
     read = host::ReadHostSettings(environment, &file);
-    read.notes.insert(read.notes.begin(), file.problems.begin(), file.problems.end());
   }
 #endif
   for (const std::string& note : read.notes) {

@@ -161,7 +161,8 @@ TEST_F(ViewerProgram, MissingDataFileSaysWhereItLookedOnStandardError) {
 TEST_F(ViewerProgram, TheWindowReadsTheSettingsFileAndNamesItsBadLines) {
   const TempDir config;
   std::filesystem::create_directories(config / "dovrel");
-  WriteText(config / "dovrel" / "dovrel.conf", "; kept by hand\nscale = fit\nvolume = 99\nfullscreen\n");
+  WriteText(config / "dovrel" / "dovrel.conf",
+            "[dovrel]\n; kept by hand\nscale = fit\nvolume = 99\n[other]\nvolume = 1\n[dovrel]\nfullscreen\n");
   ChildOptions options;
   options.folder = dir_.Path();
   options.environment = WindowEnvironment();
@@ -174,9 +175,11 @@ TEST_F(ViewerProgram, TheWindowReadsTheSettingsFileAndNamesItsBadLines) {
   }
   EXPECT_EQ(run.exitCode, 0) << run.err;
   const std::string file = (config / "dovrel" / "dovrel.conf").string();
-  EXPECT_EQ(run.err,
-            "dovrel: " + file + " line 4: not a 'key = value' line, ignored\n" + "dovrel: " + file +
-                " line 3: volume must be a volume step from 0 to 16, got '99'; the default is used\n");
+  // In the file's order, whichever step of the reading found each.
+  EXPECT_EQ(run.err, "dovrel: " + file +
+                         " line 4: volume must be a volume step from 0 to 16, got '99'; the default is used\n" +
+                         "dovrel: " + file + " line 5: the section [other] is not dovrel's; its lines are skipped\n" +
+                         "dovrel: " + file + " line 8: not a 'key = value' line, ignored\n");
 
   // A scripted run never reads it.
   ChildOptions headless = Headless("");

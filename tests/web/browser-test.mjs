@@ -40,7 +40,7 @@ let chromium;
 try {
   ({ chromium } = await import(path.join(here, '../../web/node_modules/playwright-core/index.mjs')));
 } catch (e) {
-  skip('playwright-core is not installed (scripts/setup runs npm ci in web/)');
+  skip('playwright-core is not installed (scripts/test runs npm ci in web/)');
 }
 
 // --- the native program on the headless host --------------------------------
