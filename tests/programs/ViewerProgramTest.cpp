@@ -127,6 +127,40 @@ TEST_F(ViewerProgram, FirstParameterNamesTheIssue) {
   }
 }
 
+// An issue as a DOS archive holds it, opened by its folder and by its data
+// file's path (in either case); a path that names nothing ends before the
+// magazine starts, with one line naming it.
+TEST_F(ViewerProgram, FirstParameterInAnyCaseOrNamingNothing) {
+  const TempDir dos;
+  WriteBytes(dos / "DOVREL4.DAT", codec::BuildDataFile(SmallIssue()));
+  struct Case {
+    std::string named;
+    int exitCode;
+    std::string err;  // all of standard error
+  };
+  const std::string missing = (dos / "nowhere" / "folder").string();
+  const std::vector<Case> cases = {
+      {dos.Path().string(), 0, ""},
+      {(dos / "DOVREL4.DAT").string(), 0, ""},
+      {(dos / "dovrel4.dat").string(), 0, ""},
+      {missing, 2,
+       "dovrel: " + missing +
+           ": no such file or folder; the first parameter names the issue's folder or its data file dovrel4.dat\n"},
+      {"README.dat", 2,
+       "dovrel: README.dat: no such file or folder; the first parameter names the issue's folder or its data file "
+       "dovrel4.dat\n"}};
+  for (const Case& c : cases) {
+    ChildOptions options = Headless("");
+    options.folder = dos.Path();
+    options.arguments = {c.named, "-s5"};
+    const ChildResult run = RunChild(kViewer, options);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.named << run.err;
+    EXPECT_EQ(run.err, c.err) << c.named;
+    EXPECT_EQ(run.out.find(codec::Cp866("Программирование: Kelvaro")) != std::string::npos, c.exitCode == 0)
+        << c.named << run.out;
+  }
+}
+
 TEST_F(ViewerProgram, MissingDataFileSaysWhereItLookedOnStandardError) {
   const TempDir empty;
   std::filesystem::create_directory(empty / "folder");
