@@ -204,6 +204,37 @@ TEST_F(SettingsFileTest, AKeyIsEchoedWithItsControlCharactersEscaped) {
   EXPECT_EQ(notes[0].find('\x1b'), std::string::npos);
 }
 
+// The installed example: every key once, at its default, commented out; with
+// the comment marks taken off it reads without a note and changes nothing.
+TEST_F(SettingsFileTest, TheExampleHoldsEveryKeyAtItsDefault) {
+  std::ifstream example(std::string(DOVREL_SOURCE_DIR) + "/packaging/dovrel.conf");
+  ASSERT_TRUE(example) << "packaging/dovrel.conf";
+  std::string uncommented;
+  int keyLines = 0;
+  for (std::string line; std::getline(example, line);) {
+    if (line.starts_with("#") && line.find(" = ") != std::string::npos && line[1] != ' ') {
+      line.erase(0, 1);
+      ++keyLines;
+    }
+    uncommented += line + "\n";
+  }
+  const SettingsFile file = ReadSettingsFile(Write(uncommented));
+  const SettingsResult read = ReadHostSettings(Lookup({{"HOME", "/home/reader"}}), &file);
+  EXPECT_TRUE(read.notes.empty()) << read.notes.front();
+  EXPECT_EQ(keyLines, static_cast<int>(std::size(kFileKeys)));
+  for (const FileKey& k : kFileKeys) {
+    EXPECT_EQ(file.values.count(k.key), 1U) << k.key;
+  }
+  const HostSettings defaults = ReadHostSettings(Lookup({{"HOME", "/home/reader"}})).settings;
+  const HostSettings& s = read.settings;
+  EXPECT_EQ(s.scaleMode, defaults.scaleMode);
+  EXPECT_EQ(s.filter, defaults.filter);
+  EXPECT_EQ(s.fullscreen, defaults.fullscreen);
+  EXPECT_EQ(s.volume, defaults.volume);
+  EXPECT_EQ(s.muteInactive, defaults.muteInactive);
+  EXPECT_EQ(s.screenshotDir, defaults.screenshotDir);
+}
+
 TEST(SettingsFilePath, ConfigHomeThenHome) {
   EXPECT_EQ(SettingsFilePath(Lookup({{"XDG_CONFIG_HOME", "/cfg"}, {"HOME", "/h"}})),
             "/cfg/dovrel/dovrel.conf");
