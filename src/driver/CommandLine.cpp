@@ -79,7 +79,8 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
       named = true;
     } else if (codec::SameNameAnyCase(given.filename().string(), format::kDataFileName)) {
       const std::filesystem::path parent = given.parent_path();
-      line.dataFile = std::filesystem::exists(status) ? given : FindIssueFile(parent, format::kDataFileName, line.notes);
+      line.dataFile =
+          std::filesystem::exists(status) ? given : FindIssueFile(parent, format::kDataFileName, line.notes);
       line.moduleFile = FindIssueFile(parent, format::kModuleFileName, line.notes);
       if (!std::filesystem::exists(line.dataFile, error)) {
         line.action = CommandLine::Action::kNoIssue;
@@ -149,7 +150,8 @@ std::string HelpText() {
          "  DOVREL_SCREENSHOTS    screenshots    folder for F12 screenshots\n"
          "                                       ($XDG_PICTURES_DIR/dovrel, ~/Pictures/dovrel)\n"
          "An example settings file, every key at its default:\n"
-         "  " DOVREL_DOC_DIR "/examples/dovrel.conf\n"
+         "  " DOVREL_DOC_DIR
+         "/examples/dovrel.conf\n"
          "Further environment settings (DOVREL_TRACE, DOVREL_RECORD, DOVREL_HOST and more)\n"
          "are in the manual page: man dovrel. The toolkit: man dovrel-tool.\n"
          "\n"

@@ -23,9 +23,9 @@ struct LineCase {
   Action action;
   std::string dataFile;  // "@/..." relative to that folder
   std::vector<std::string> parameters;
-  std::vector<std::string> files = {};   // made in that folder first
-  std::string moduleFile = "";           // when not dovrel4.s3m beside the data file
-  std::vector<std::string> notes = {};   // "@" as above
+  std::vector<std::string> files = {};  // made in that folder first
+  std::string moduleFile = "";          // when not dovrel4.s3m beside the data file
+  std::vector<std::string> notes = {};  // "@" as above
 };
 
 void PrintTo(const LineCase& c, std::ostream* out) {
@@ -95,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "@/DOVREL4.S3M"},
         LineCase{"DosCasedDataFile", {"@/DOVREL4.DAT"}, Action::kRun, "@/DOVREL4.DAT", {}, {"DOVREL4.DAT"}},
         // A lower-case name typed for a file DOS named in capitals.
-        LineCase{"LowerCaseNameOfADosFile", {"@/dovrel4.dat"}, Action::kRun, "@/DOVREL4.DAT", {}, {"DOVREL4.DAT"}},
+        LineCase{
+            "LowerCaseNameOfADosFile", {"@/dovrel4.dat"}, Action::kRun, "@/DOVREL4.DAT", {}, {"DOVREL4.DAT"}},
         LineCase{"TwoSpellingsTheExactOneAndANote",
                  {"@"},
                  Action::kRun,
@@ -114,15 +115,16 @@ INSTANTIATE_TEST_SUITE_P(
                  {"@ holds DOVREL4.DAT and dovrel4.DAT; DOVREL4.DAT is read"}},
         // Looks like a path, names nothing: refused before the magazine
         // could blame the current folder.
-        LineCase{"MissingFolder",
-                 {"@/nowhere/folder", "-s5"},
-                 Action::kNoIssue,
-                 "",
-                 {},
-                 {},
-                 "",
-                 {"@/nowhere/folder: no such file or folder; the first parameter names the issue's folder or its "
-                  "data file dovrel4.dat"}},
+        LineCase{
+            "MissingFolder",
+            {"@/nowhere/folder", "-s5"},
+            Action::kNoIssue,
+            "",
+            {},
+            {},
+            "",
+            {"@/nowhere/folder: no such file or folder; the first parameter names the issue's folder or its "
+             "data file dovrel4.dat"}},
         LineCase{"MissingDatFile",
                  {"other.DAT"},
                  Action::kNoIssue,
@@ -130,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {},
                  "",
-                 {"other.DAT: no such file or folder; the first parameter names the issue's folder or its data file "
+                 {"other.DAT: no such file or folder; the first parameter names the issue's folder or its "
+                  "data file "
                   "dovrel4.dat"}},
         LineCase{"MissingDataFileInAFolder",
                  {"@/dovrel4.dat"},
@@ -139,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {},
                  "",
-                 {"@/dovrel4.dat: no such file or folder; the first parameter names the issue's folder or its data "
+                 {"@/dovrel4.dat: no such file or folder; the first parameter names the issue's folder or "
+                  "its data "
                   "file dovrel4.dat"}},
         LineCase{"ExistingOtherFile",
                  {"@/README.md"},

@@ -61,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PicturesCase{"HomeAlone", {{"HOME", "@"}}, "", "@/Pictures/dovrel"},
         PicturesCase{"Variable", {{"HOME", "@"}, {"XDG_PICTURES_DIR", "/srv/pics/"}}, "", "/srv/pics/dovrel"},
-        PicturesCase{"UserDirsFile", {{"HOME", "@"}, {"XDG_CONFIG_HOME", "@/config"}}, kUserDirs, "@/Bilder/dovrel"},
+        PicturesCase{
+            "UserDirsFile", {{"HOME", "@"}, {"XDG_CONFIG_HOME", "@/config"}}, kUserDirs, "@/Bilder/dovrel"},
         PicturesCase{"UserDirsAbsolute",
                      {{"HOME", "@"}, {"XDG_CONFIG_HOME", "@/config"}},
                      "XDG_PICTURES_DIR=\"/data/photos\"\n",
@@ -71,7 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"HOME", "@"}, {"XDG_CONFIG_HOME", "@/config"}},
                      "XDG_PICTURES_DIR=\"$HOME/\"\n",
                      "@/Pictures/dovrel"},
-        PicturesCase{"RelativeVariableIgnored", {{"HOME", "@"}, {"XDG_PICTURES_DIR", "pics"}}, "", "@/Pictures/dovrel"},
+        PicturesCase{"RelativeVariableIgnored",
+                     {{"HOME", "@"}, {"XDG_PICTURES_DIR", "pics"}},
+                     "",
+                     "@/Pictures/dovrel"},
         PicturesCase{"NoHomeAtAll", {}, "", ""}),
     [](const ::testing::TestParamInfo<PicturesCase>& param) { return std::string(param.param.name); });
 

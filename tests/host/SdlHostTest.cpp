@@ -225,34 +225,35 @@ TEST_P(SdlScreenshotFolders, SaveInsideTheFolderOrSayWhyNot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, SdlScreenshotFolders,
-    ::testing::Values(
-        ShotCase{"MissingIsMade", [](const fs::path& base) { return base / "Pictures" / "dovrel"; }, true},
-        ShotCase{"Existing",
-                 [](const fs::path& base) {
-                   fs::create_directories(base / "shots");
-                   return base / "shots";
-                 },
-                 true},
-        // Links at every name the next seconds could give, pointing out.
-        ShotCase{"PlantedLinksAreNotFollowed",
-                 [](const fs::path& base) {
-                   fs::create_directories(base / "shots");
-                   const std::time_t now = std::time(nullptr);
-                   for (std::time_t t = now; t < now + 3; ++t) {
-                     std::tm local{};
-                     localtime_r(&t, &local);
-                     const fs::path name = ScreenshotPath(base / "shots", local, [](const fs::path&) { return false; });
-                     fs::create_symlink(base / "outside.png", name);
-                   }
-                   return base / "shots";
-                 },
-                 true},
-        ShotCase{"AFileWhereTheFolderGoes",
-                 [](const fs::path& base) {
-                   std::ofstream(base / "file") << "x";
-                   return base / "file" / "dovrel";
-                 },
-                 false}),
+    ::testing::Values(ShotCase{"MissingIsMade",
+                               [](const fs::path& base) { return base / "Pictures" / "dovrel"; }, true},
+                      ShotCase{"Existing",
+                               [](const fs::path& base) {
+                                 fs::create_directories(base / "shots");
+                                 return base / "shots";
+                               },
+                               true},
+                      // Links at every name the next seconds could give, pointing out.
+                      ShotCase{"PlantedLinksAreNotFollowed",
+                               [](const fs::path& base) {
+                                 fs::create_directories(base / "shots");
+                                 const std::time_t now = std::time(nullptr);
+                                 for (std::time_t t = now; t < now + 3; ++t) {
+                                   std::tm local{};
+                                   localtime_r(&t, &local);
+                                   const fs::path name = ScreenshotPath(
+                                       base / "shots", local, [](const fs::path&) { return false; });
+                                   fs::create_symlink(base / "outside.png", name);
+                                 }
+                                 return base / "shots";
+                               },
+                               true},
+                      ShotCase{"AFileWhereTheFolderGoes",
+                               [](const fs::path& base) {
+                                 std::ofstream(base / "file") << "x";
+                                 return base / "file" / "dovrel";
+                               },
+                               false}),
     [](const ::testing::TestParamInfo<ShotCase>& param) { return std::string(param.param.name); });
 
 TEST(SdlHost, WithoutVesaOrMouseTheMachineSaysNo) {
@@ -399,10 +400,11 @@ TEST_P(SdlHostF12, SavesIntoItsFolder) {
   for (const auto& [name, value] : c.environment) {
     environment[name] = Resolve(value);
   }
-  const SettingsResult read = ReadHostSettings([&environment](const std::string& name) -> std::optional<std::string> {
-    const auto found = environment.find(name);
-    return found == environment.end() ? std::nullopt : std::optional<std::string>(found->second);
-  });
+  const SettingsResult read =
+      ReadHostSettings([&environment](const std::string& name) -> std::optional<std::string> {
+        const auto found = environment.find(name);
+        return found == environment.end() ? std::nullopt : std::optional<std::string>(found->second);
+      });
   ASSERT_EQ(read.error, "");
   auto host = CreateSdlHost(read.settings);
   if (!host->SetMode(0x101)) {
@@ -422,11 +424,10 @@ TEST_P(SdlHostF12, SavesIntoItsFolder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, SdlHostF12,
-    ::testing::Values(F12Case{"DefaultUnderHome", {{"HOME", "@"}}, "@/Pictures/dovrel"},
-                      F12Case{"XdgPictures", {{"HOME", "@"}, {"XDG_PICTURES_DIR", "@/Bilder"}}, "@/Bilder/dovrel"},
-                      F12Case{"MissingSettingFolder",
-                              {{"HOME", "@"}, {"DOVREL_SCREENSHOTS", "@/not/yet"}},
-                              "@/not/yet"}),
+    ::testing::Values(
+        F12Case{"DefaultUnderHome", {{"HOME", "@"}}, "@/Pictures/dovrel"},
+        F12Case{"XdgPictures", {{"HOME", "@"}, {"XDG_PICTURES_DIR", "@/Bilder"}}, "@/Bilder/dovrel"},
+        F12Case{"MissingSettingFolder", {{"HOME", "@"}, {"DOVREL_SCREENSHOTS", "@/not/yet"}}, "@/not/yet"}),
     [](const ::testing::TestParamInfo<F12Case>& param) { return std::string(param.param.name); });
 
 }  // namespace

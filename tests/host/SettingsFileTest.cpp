@@ -116,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "[dovrel]\n"
                  "this line has no equals sign\n",
                  {"1: scale must be integer, fit or a whole factor 1 to 16, got 'huge'; the default is used",
-                  "3: unknown setting 'colour' " + kKnown, "4: fullscreen must be 1 or 0, got 'maybe'; the default is used",
+                  "3: unknown setting 'colour' " + kKnown,
+                  "4: fullscreen must be 1 or 0, got 'maybe'; the default is used",
                   "5: the section [window] is not dovrel's; its lines are skipped",
                   "8: not a 'key = value' line, ignored"},
                  {{"scale", "huge"}, {"volume", "7"}, {"fullscreen", "maybe"}}},
@@ -141,11 +142,21 @@ INSTANTIATE_TEST_SUITE_P(
         // Past inih's 200-byte buffer the tail of a comment was read as a
         // setting.
         FileCase{"ALongCommentStaysAComment", "# " + std::string(250, 'x') + " scale = 1\n", {}, {}},
-        FileCase{"ALongValueIsReadWhole", "screenshots = " + kLongPath + "\n", {}, {{"screenshots", kLongPath}}},
+        FileCase{
+            "ALongValueIsReadWhole", "screenshots = " + kLongPath + "\n", {}, {{"screenshots", kLongPath}}},
         // inih's multi-line mode joined an indented line to the key above.
-        FileCase{"AnIndentedLineIsItsOwnKey", "scale = fit\n  volume = 12\n", {}, {{"scale", "fit"}, {"volume", "12"}}},
-        FileCase{"CommentsInlineAndIndented", "  # a note\nscale = fit ; mine\n; volume = 1\n", {}, {{"scale", "fit"}}},
-        FileCase{"ByteOrderMarkAndCrLf", "\xEF\xBB\xBFscale = fit\r\nvolume: 4\r\n", {}, {{"scale", "fit"}, {"volume", "4"}}},
+        FileCase{"AnIndentedLineIsItsOwnKey",
+                 "scale = fit\n  volume = 12\n",
+                 {},
+                 {{"scale", "fit"}, {"volume", "12"}}},
+        FileCase{"CommentsInlineAndIndented",
+                 "  # a note\nscale = fit ; mine\n; volume = 1\n",
+                 {},
+                 {{"scale", "fit"}}},
+        FileCase{"ByteOrderMarkAndCrLf",
+                 "\xEF\xBB\xBFscale = fit\r\nvolume: 4\r\n",
+                 {},
+                 {{"scale", "fit"}, {"volume", "4"}}},
         FileCase{"ASectionWithoutItsBracket",
                  "[dovrel\nscale = fit\n",
                  {"1: a '[' without its ']', ignored"},

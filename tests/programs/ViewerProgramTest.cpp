@@ -139,16 +139,17 @@ TEST_F(ViewerProgram, FirstParameterInAnyCaseOrNamingNothing) {
     std::string err;  // all of standard error
   };
   const std::string missing = (dos / "nowhere" / "folder").string();
-  const std::vector<Case> cases = {
-      {dos.Path().string(), 0, ""},
-      {(dos / "DOVREL4.DAT").string(), 0, ""},
-      {(dos / "dovrel4.dat").string(), 0, ""},
-      {missing, 2,
-       "dovrel: " + missing +
-           ": no such file or folder; the first parameter names the issue's folder or its data file dovrel4.dat\n"},
-      {"README.dat", 2,
-       "dovrel: README.dat: no such file or folder; the first parameter names the issue's folder or its data file "
-       "dovrel4.dat\n"}};
+  const std::vector<Case> cases = {{dos.Path().string(), 0, ""},
+                                   {(dos / "DOVREL4.DAT").string(), 0, ""},
+                                   {(dos / "dovrel4.dat").string(), 0, ""},
+                                   {missing, 2,
+                                    "dovrel: " + missing +
+                                        ": no such file or folder; the first parameter names the issue's "
+                                        "folder or its data file dovrel4.dat\n"},
+                                   {"README.dat", 2,
+                                    "dovrel: README.dat: no such file or folder; the first parameter names "
+                                    "the issue's folder or its data file "
+                                    "dovrel4.dat\n"}};
   for (const Case& c : cases) {
     ChildOptions options = Headless("");
     options.folder = dos.Path();
@@ -195,8 +196,9 @@ TEST_F(ViewerProgram, MissingDataFileSaysWhereItLookedOnStandardError) {
 TEST_F(ViewerProgram, TheWindowReadsTheSettingsFileAndNamesItsBadLines) {
   const TempDir config;
   std::filesystem::create_directories(config / "dovrel");
-  WriteText(config / "dovrel" / "dovrel.conf",
-            "[dovrel]\n; kept by hand\nscale = fit\nvolume = 99\n[other]\nvolume = 1\n[dovrel]\nfullscreen\n");
+  WriteText(
+      config / "dovrel" / "dovrel.conf",
+      "[dovrel]\n; kept by hand\nscale = fit\nvolume = 99\n[other]\nvolume = 1\n[dovrel]\nfullscreen\n");
   ChildOptions options;
   options.folder = dir_.Path();
   options.environment = WindowEnvironment();
@@ -210,10 +212,11 @@ TEST_F(ViewerProgram, TheWindowReadsTheSettingsFileAndNamesItsBadLines) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   const std::string file = (config / "dovrel" / "dovrel.conf").string();
   // In the file's order, whichever step of the reading found each.
-  EXPECT_EQ(run.err, "dovrel: " + file +
-                         " line 4: volume must be a volume step from 0 to 16, got '99'; the default is used\n" +
-                         "dovrel: " + file + " line 5: the section [other] is not dovrel's; its lines are skipped\n" +
-                         "dovrel: " + file + " line 8: not a 'key = value' line, ignored\n");
+  EXPECT_EQ(run.err,
+            "dovrel: " + file +
+                " line 4: volume must be a volume step from 0 to 16, got '99'; the default is used\n" +
+                "dovrel: " + file + " line 5: the section [other] is not dovrel's; its lines are skipped\n" +
+                "dovrel: " + file + " line 8: not a 'key = value' line, ignored\n");
 
   // A scripted run never reads it.
   ChildOptions headless = Headless("");

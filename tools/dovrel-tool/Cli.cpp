@@ -20,8 +20,10 @@ constexpr std::string_view kToolHelp =
     "\n"
     "The issue toolkit of dovrel: makes data files (dovrel4.dat) from editable\n"
     "sources and back, and checks them. The manual page: man dovrel-tool; the\n"
-    "source format: " DOVREL_DOC_DIR "/issue-format.md; the web export:\n"
-    "" DOVREL_DOC_DIR "/export.md.\n"
+    "source format: " DOVREL_DOC_DIR
+    "/issue-format.md; the web export:\n"
+    "" DOVREL_DOC_DIR
+    "/export.md.\n"
     "\n"
     "commands:\n";
 

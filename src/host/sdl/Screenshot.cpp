@@ -23,7 +23,8 @@ std::filesystem::path ScreenshotPath(const std::filesystem::path& folder, const 
 }
 
 ScreenshotResult SaveScreenshot(const std::string& folder, const FrameBuffer& frame, DacPalette dac) {
-  const std::filesystem::path where = folder.empty() ? std::filesystem::path(".") : std::filesystem::path(folder);
+  const std::filesystem::path where =
+      folder.empty() ? std::filesystem::path(".") : std::filesystem::path(folder);
   std::error_code error;
   std::filesystem::create_directories(where, error);
   std::string failure;
@@ -40,7 +41,8 @@ ScreenshotResult SaveScreenshot(const std::string& folder, const FrameBuffer& fr
     // where a link planted under its name points.
     path = ScreenshotPath(where, local, [](const std::filesystem::path& candidate) {
       std::error_code ignored;
-      return std::filesystem::symlink_status(candidate, ignored).type() != std::filesystem::file_type::not_found;
+      return std::filesystem::symlink_status(candidate, ignored).type() !=
+             std::filesystem::file_type::not_found;
     });
     const std::vector<uint8_t> rgb = FrameToRgb(frame, dac);
     const codec::PngBytes png = codec::EncodePngRgb(FrameBuffer::kWidth, FrameBuffer::kHeight, rgb);
@@ -59,7 +61,8 @@ ScreenshotResult SaveScreenshot(const std::string& folder, const FrameBuffer& fr
   if (error) {
     shown = path;
   }
-  std::fprintf(stderr, "dovrel: screenshot saved to %s\n", codec::Escaped(shown.string(), std::string::npos).c_str());
+  std::fprintf(stderr, "dovrel: screenshot saved to %s\n",
+               codec::Escaped(shown.string(), std::string::npos).c_str());
   return {true, "saved " + path.filename().string()};
 }
 
