@@ -51,7 +51,7 @@ TEST_P(PicturesFolder, IsTheUsersPicturesThenDovrel) {
   EXPECT_EQ(folder, Resolve(c.expected));
 }
 
-const std::string kUserDirs =
+constexpr const char* kUserDirs =
     "# written by xdg-user-dirs-update\n"
     "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
     "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";

@@ -90,7 +90,8 @@ TEST_P(SettingsFileLines, GiveTheirValuesAndTheirNotesInFileOrder) {
   const SettingsFile file = ReadSettingsFile(path);
   std::vector<std::string> notes;
   for (const std::string& note : c.notes) {
-    notes.push_back(path + " line " + note);
+    notes.push_back(path + " line ");
+    notes.back() += note;
   }
   EXPECT_EQ(NotesOf(file), notes);
   std::map<std::string, std::string> values;
@@ -100,8 +101,11 @@ TEST_P(SettingsFileLines, GiveTheirValuesAndTheirNotesInFileOrder) {
   EXPECT_EQ(values, c.values);
 }
 
-const std::string kKnown = "(known: scale, filter, fullscreen, volume, mute_inactive, screenshots), ignored";
-const std::string kLongPath = "/" + std::string(249, 'p');
+constexpr const char* kKnown =
+    "(known: scale, filter, fullscreen, volume, mute_inactive, screenshots), ignored";
+std::string LongPath() {
+  return "/" + std::string(249, 'p');
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Files, SettingsFileLines,
@@ -116,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "[dovrel]\n"
                  "this line has no equals sign\n",
                  {"1: scale must be integer, fit or a whole factor 1 to 16, got 'huge'; the default is used",
-                  "3: unknown setting 'colour' " + kKnown,
+                  std::string("3: unknown setting 'colour' ") + kKnown,
                   "4: fullscreen must be 1 or 0, got 'maybe'; the default is used",
                   "5: the section [window] is not dovrel's; its lines are skipped",
                   "8: not a 'key = value' line, ignored"},
@@ -143,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         // setting.
         FileCase{"ALongCommentStaysAComment", "# " + std::string(250, 'x') + " scale = 1\n", {}, {}},
         FileCase{
-            "ALongValueIsReadWhole", "screenshots = " + kLongPath + "\n", {}, {{"screenshots", kLongPath}}},
+            "ALongValueIsReadWhole", "screenshots = " + LongPath() + "\n", {}, {{"screenshots", LongPath()}}},
         // inih's multi-line mode joined an indented line to the key above.
         FileCase{"AnIndentedLineIsItsOwnKey",
                  "scale = fit\n  volume = 12\n",
@@ -166,6 +170,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {"1: volume must be a volume step from 0 to 16, got '\\x07\\x1b[2J'; the default is used",
                   "2: the section [\\x1b] is not dovrel's; its lines are skipped"},
                  {{"volume", "\x07\x1b[2J"}}},
+        FileCase{"ALongBadLineIsOneNoteOnItsOwnLine",
+                 std::string(250, 'x') + "\nvolume = 2\n",
+                 {"1: not a 'key = value' line, ignored"},
+                 {{"volume", "2"}}},
         FileCase{"ALaterLineWins", "volume = 3\nvolume = 5\n", {}, {{"volume", "5"}}}),
     [](const ::testing::TestParamInfo<FileCase>& param) { return std::string(param.param.name); });
 

@@ -112,6 +112,15 @@ TEST_F(ViewerProgram, HelpAndVersionAloneNeedNoIssue) {
     EXPECT_TRUE(run.out.starts_with(std::string(asked) == "--version" ? "dovrel " : "Usage: dovrel [ISSUE]"))
         << asked << ": " << run.out;
     EXPECT_EQ(run.err, "") << asked;
+    if (std::string(asked) == "--version") {
+      EXPECT_EQ(run.out, "dovrel " + std::string(DOVREL_PROJECT_VERSION) + "\n");
+    } else {
+      // Pointers an installed system can follow: the manual pages and the
+      // installed example, not the source tree's README.
+      EXPECT_NE(run.out.find("man dovrel"), std::string::npos) << run.out;
+      EXPECT_NE(run.out.find("/share/doc/dovrel/examples/dovrel.conf"), std::string::npos) << run.out;
+      EXPECT_EQ(run.out.find("README"), std::string::npos) << run.out;
+    }
   }
 }
 

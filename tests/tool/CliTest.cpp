@@ -29,10 +29,27 @@ TEST(Cli, EveryCommandHasHelp) {
   }
 }
 
-TEST(Cli, VersionNamesTheTool) {
+TEST(Cli, VersionIsTheViewersVersion) {
   const ToolResult version = RunTool({"--version"});
   EXPECT_EQ(version.exitCode, 0);
-  EXPECT_EQ(version.out.rfind("dovrel-tool ", 0), 0) << version.out;
+  EXPECT_EQ(version.out, "dovrel-tool " + std::string(DOVREL_PROJECT_VERSION) + "\n");
+}
+
+// The help points where an installed system has the documents.
+TEST(Cli, HelpNamesTheManualPageAndTheInstalledDocuments) {
+  const ToolResult help = RunTool({"--help"});
+  EXPECT_NE(help.out.find("man dovrel-tool"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("/share/doc/dovrel/issue-format.md"), std::string::npos) << help.out;
+  EXPECT_EQ(help.out.find(" docs/"), std::string::npos) << help.out;
+}
+
+// After "--" a word is an argument, however it looks.
+TEST(Cli, HelpAfterTheEndOfOptionsIsAnArgument) {
+  TempDir dir;
+  const ToolResult check = RunTool({"check", "--", "-h"});
+  EXPECT_EQ(check.exitCode, 1) << check.out;
+  EXPECT_NE(check.err.find("-h: cannot open"), std::string::npos) << check.err;
+  EXPECT_EQ(RunTool({"check", "-h", "--"}).exitCode, 0) << "before it, help is help";
 }
 
 struct Misuse {
