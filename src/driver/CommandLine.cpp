@@ -1,12 +1,12 @@
 #include "driver/CommandLine.h"
 
 #include <algorithm>
-#include <optional>
 #include <string_view>
 #include <system_error>
 
 #include "codec/Escaped.h"
 #include "codec/NameAnyCase.h"
+#include "codec/SpeltOnDisk.h"
 #include "format/FileNames.h"
 
 #ifndef DOVREL_VERSION
@@ -30,27 +30,6 @@ bool LooksLikePath(const std::string& parameter) {
   return parameter.find('/', 1) != std::string::npos ||
          (parameter.size() > kDat.size() &&
           codec::SameNameAnyCase(std::string_view(parameter).substr(parameter.size() - kDat.size()), kDat));
-}
-
-// folder / name as spelt on disk, or folder / name when nothing matches (the
-// loader then says it is missing); a second spelling gets its note.
-std::filesystem::path FindIssueFile(const std::filesystem::path& folder, std::string_view name,
-                                    std::vector<std::string>& notes) {
-  const std::optional<codec::NameAnyCase> found = codec::FindNameAnyCase(folder, name);
-  if (!found) {
-    return folder / std::string(name);
-  }
-  if (!found->others.empty()) {
-    std::string others;
-    for (const std::string& other : found->others) {
-      others += (others.empty() ? "" : ", ") + codec::Escaped(other);
-    }
-    const std::filesystem::path shown = folder.empty() ? std::filesystem::path(".") : folder;
-    notes.push_back(codec::Escaped(shown.string(), std::string::npos) + " holds " +
-                    codec::Escaped(found->path.filename().string()) + " and " + others + "; " +
-                    codec::Escaped(found->path.filename().string()) + " is read");
-  }
-  return found->path;
 }
 
 }  // namespace
@@ -78,10 +57,8 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
       folder = given;
       named = true;
     } else if (codec::SameNameAnyCase(given.filename().string(), format::kDataFileName)) {
-      const std::filesystem::path parent = given.parent_path();
-      line.dataFile =
-          std::filesystem::exists(status) ? given : FindIssueFile(parent, format::kDataFileName, line.notes);
-      line.moduleFile = FindIssueFile(parent, format::kModuleFileName, line.notes);
+      line.dataFile = codec::ResolveSpeltOnDisk(given, format::kDataFileName, line.notes);
+      line.moduleFile = codec::FindSpeltOnDisk(given.parent_path(), format::kModuleFileName, line.notes);
       if (!std::filesystem::exists(line.dataFile, error)) {
         line.action = CommandLine::Action::kNoIssue;
       }
@@ -101,8 +78,8 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
     }
   }
   if (line.dataFile.empty()) {
-    line.dataFile = FindIssueFile(folder, format::kDataFileName, line.notes);
-    line.moduleFile = FindIssueFile(folder, format::kModuleFileName, line.notes);
+    line.dataFile = codec::FindSpeltOnDisk(folder, format::kDataFileName, line.notes);
+    line.moduleFile = codec::FindSpeltOnDisk(folder, format::kModuleFileName, line.notes);
   }
   line.parameters.assign(rest, arguments.end());
   return line;

@@ -75,6 +75,56 @@ TEST(Cli, BadUsageExitsWithTwo) {
   }
 }
 
+// The data file as the viewer finds it: by its folder, and in any letter
+// case, as DOS archives hold it.
+struct DataFileCase {
+  const char* name;
+  std::vector<std::string> files;  // made in the folder, each a data file
+  std::string given;               // "@" stands for the folder
+  std::string err;                 // all of standard error, "@" as above
+};
+
+void PrintTo(const DataFileCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class CliDataFile : public ::testing::TestWithParam<DataFileCase> {};
+
+TEST_P(CliDataFile, IsFoundAsTheViewerFindsIt) {
+  const DataFileCase& c = GetParam();
+  TempDir dir;
+  const auto resolve = [&dir](std::string text) {
+    for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at)) {
+      text.replace(at, 1, dir.Path().string());
+    }
+    return text;
+  };
+  for (const std::string& file : c.files) {
+    WriteBytes(dir / file, codec::BuildDataFile(SmallIssue()));
+  }
+  for (const char* command : {"check", "unpack"}) {
+    std::vector<std::string> arguments = {command, resolve(c.given), "--quiet"};
+    if (std::string(command) == "unpack") {
+      arguments = {command, resolve(c.given), "-o", (dir / "source").string()};
+    }
+    const ToolResult run = RunTool(arguments);
+    EXPECT_EQ(run.exitCode, 0) << command << ": " << run.err;
+    EXPECT_EQ(run.err, resolve(c.err)) << command;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CliDataFile,
+    ::testing::Values(DataFileCase{"DosCasedByFolder", {"DOVREL4.DAT"}, "@", ""},
+                      DataFileCase{"DosCasedByLowerCasePath", {"DOVREL4.DAT"}, "@/dovrel4.dat", ""},
+                      DataFileCase{"ExactPathOfAnyName", {"issue5.dat"}, "@/issue5.dat", ""},
+                      DataFileCase{
+                          "TwoSpellings",
+                          {"DOVREL4.DAT", "Dovrel4.dat"},
+                          "@",
+                          "dovrel-tool: @ holds DOVREL4.DAT and Dovrel4.dat; DOVREL4.DAT is read\n"}),
+    [](const ::testing::TestParamInfo<DataFileCase>& param) { return std::string(param.param.name); });
+
 TEST(Cli, AFileThatCannotBeReadExitsWithOne) {
   TempDir dir;
   const ToolResult check = RunTool({"check", (dir / "missing.dat").string()});

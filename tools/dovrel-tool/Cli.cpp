@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <ostream>
 
 #include "ExportCommand.h"
 #include "codec/Escaped.h"
+#include "codec/SpeltOnDisk.h"
+#include "format/FileNames.h"
 
 namespace dovrel::tool {
 namespace {
@@ -224,6 +227,15 @@ int RunTool(const std::vector<std::string>& words, Streams streams) {
                 << "\n";
     return kExitProblems;
   }
+}
+
+std::string DataFileArgument(const std::string& given, std::ostream& err) {
+  std::vector<std::string> notes;
+  const std::filesystem::path path = codec::ResolveSpeltOnDisk(given, format::kDataFileName, notes);
+  for (const std::string& note : notes) {
+    err << kToolName << ": " << note << "\n";
+  }
+  return path.string();
 }
 
 int FinishOutput(int code, std::ostream& out, std::FILE* file, std::ostream& err) {

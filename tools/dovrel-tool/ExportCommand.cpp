@@ -26,7 +26,7 @@ int RunExport(const std::vector<std::string>& words, Streams streams) {
   if (arguments.positional.size() != 1) {
     throw UsageError{arguments.positional.empty() ? "no data file given" : "give one data file"};
   }
-  const std::string& path = arguments.positional.front();
+  const std::string path = DataFileArgument(arguments.positional.front(), streams.err);
   const bool text = arguments.Has("text");
   const std::string output = arguments.Value("output");
   if (!text && output.empty()) {
