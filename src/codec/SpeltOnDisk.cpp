@@ -30,11 +30,8 @@ std::filesystem::path FindSpeltOnDisk(const std::filesystem::path& folder, std::
 std::filesystem::path ResolveSpeltOnDisk(const std::filesystem::path& given, std::string_view name,
                                          std::vector<std::string>& notes) {
   std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(given, error);
-  if (std::filesystem::is_directory(status)) {
-    return FindSpeltOnDisk(given, name, notes);
-  }
-  if (!std::filesystem::exists(status) && SameNameAnyCase(given.filename().string(), name)) {
+  if (!std::filesystem::exists(std::filesystem::status(given, error)) &&
+      SameNameAnyCase(given.filename().string(), name)) {
     return FindSpeltOnDisk(given.parent_path(), name, notes);
   }
   return given;

@@ -16,9 +16,8 @@ namespace dovrel::codec {
 std::filesystem::path FindSpeltOnDisk(const std::filesystem::path& folder, std::string_view name,
                                       std::vector<std::string>& notes);
 
-// A path typed for the file `name`: a folder stands for the file in it; a
-// path to a missing `name` (in any case) is its spelling on disk; anything
-// else is taken as it is.
+// A path typed for the file `name`: one to a missing `name` (in any case) is
+// its spelling on disk; anything else is taken as it is.
 std::filesystem::path ResolveSpeltOnDisk(const std::filesystem::path& given, std::string_view name,
                                          std::vector<std::string>& notes);
 

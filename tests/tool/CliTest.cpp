@@ -75,8 +75,8 @@ TEST(Cli, BadUsageExitsWithTwo) {
   }
 }
 
-// The data file as the viewer finds it: by its folder, and in any letter
-// case, as DOS archives hold it.
+// The data file as the viewer finds it: in any letter case, as DOS archives
+// hold it.
 struct DataFileCase {
   const char* name;
   std::vector<std::string> files;  // made in the folder, each a data file
@@ -115,13 +115,13 @@ TEST_P(CliDataFile, IsFoundAsTheViewerFindsIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, CliDataFile,
-    ::testing::Values(DataFileCase{"DosCasedByFolder", {"DOVREL4.DAT"}, "@", ""},
+    ::testing::Values(DataFileCase{"DosCasedByItsOwnName", {"DOVREL4.DAT"}, "@/DOVREL4.DAT", ""},
                       DataFileCase{"DosCasedByLowerCasePath", {"DOVREL4.DAT"}, "@/dovrel4.dat", ""},
                       DataFileCase{"ExactPathOfAnyName", {"issue5.dat"}, "@/issue5.dat", ""},
                       DataFileCase{
                           "TwoSpellings",
                           {"DOVREL4.DAT", "Dovrel4.dat"},
-                          "@",
+                          "@/dovrel4.dat",
                           "dovrel-tool: @ holds DOVREL4.DAT and Dovrel4.dat; DOVREL4.DAT is read\n"}),
     [](const ::testing::TestParamInfo<DataFileCase>& param) { return std::string(param.param.name); });
 

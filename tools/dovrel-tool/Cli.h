@@ -76,10 +76,9 @@ int RunFont(const std::vector<std::string>& words, Streams streams);
 // RunExport (export: the static web site or plain text of an issue) is in
 // ExportCommand.h, beside its help text.
 
-// A data file argument taken as the viewer takes its issue: a folder stands
-// for the dovrel4.dat in it, and that name is found in any letter case (DOS
-// archives hold DOVREL4.DAT); when two spellings are there, `err` says which
-// one is read.
+// A data file argument taken as the viewer takes its issue's: a path to
+// dovrel4.dat is found in any letter case (DOS archives hold DOVREL4.DAT);
+// when two spellings are there, `err` says which one is read.
 std::string DataFileArgument(const std::string& given, std::ostream& err);
 
 // Runs the tool on its arguments (without the program name); returns the
