@@ -1,6 +1,7 @@
 // The page in a real browser (Debian's chromium through playwright-core),
 // against the native program on the headless host:
-//   snapshots  the same script gives byte-identical snapshots (indices and DAC)
+//   snapshots  the same script gives byte-identical snapshots (indices and DAC),
+//              and its console reaches the text screen without raw terminal sequences
 //   damaged    a damaged data file shows the loader's own message in the text screen
 //   touch      taps on a high-density screen open a menu item, the screen then
 //              as the native program shows it
@@ -139,9 +140,12 @@ try {
       const run = await document.getElementById('magazine').player.run({ script: text });
       const snaps = {};
       for (const [name, files] of Object.entries(run.snaps)) snaps[name] = { idx: Array.from(files.idx), pal: Array.from(files.pal) };
-      return { exitCode: run.exitCode, snaps };
+      return { exitCode: run.exitCode, snaps, console: run.console };
     }, script);
     if (result.exitCode !== 0) fail('the page\'s run ended with ' + result.exitCode);
+    // The headless host's terminal colours become the text screen's colours.
+    if (result.console.includes('\x1b')) fail('the text screen shows raw terminal sequences:\n' + JSON.stringify(result.console.slice(0, 300)));
+    if (!result.console.trim()) fail('the scripted run left the text screen empty');
     const names = [...script.matchAll(/^snap (\S+)/gm)].map((m) => m[1]);
     for (const name of names) {
       const want = expected.snap(name);
