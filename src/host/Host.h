@@ -23,6 +23,8 @@ struct ClockReading {
   uint8_t minutes = 0;
   uint8_t seconds = 0;
   uint8_t hundredths = 0;
+
+  friend bool operator==(const ClockReading&, const ClockReading&) = default;
 };
 
 // Pointer position in pixels and the button state: bit 0 left, bit 1 right,

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "codec/ConfinedPath.h"
 #include "codec/Crc32.h"
@@ -19,6 +20,7 @@
 #include "host/ConsoleWriter.h"
 #include "host/ProgramEnd.h"
 #include "host/TraceFile.h"
+#include "host/headless/ReplayParser.h"
 #include "host/headless/ScriptParser.h"
 #include "host/machine/Dac.h"
 #include "host/machine/DosClock.h"
@@ -65,6 +67,14 @@ struct HeadlessHost::State {
   std::optional<uint64_t> limitUs;
 
   machine::Machine machine;
+
+  // A replay: its input comes at the service points it names, its clock
+  // readings and audio answer as recorded.
+  bool replaying = false;
+  std::vector<ReplayEntry> replay;
+  size_t replayNext = 0;
+  std::optional<ClockReading> replayClock;
+  std::optional<std::optional<AudioFormat>> replayAudio;
 
   // Quit request and stop.
   uint64_t quitStartUs = 0;
@@ -147,6 +157,16 @@ struct HeadlessHost::State {
   }
 
   // --- audio: pulled on virtual time ---
+  void CloseAudio() {
+    if (!audioOpen) {
+      return;
+    }
+    PumpAudio();
+    audioOpen = false;
+    render = {};
+    Trace("audio close");
+  }
+
   void PumpAudio() {
     if (!audioOpen || audioLocks > 0 || !render) {
       return;
@@ -204,9 +224,57 @@ struct HeadlessHost::State {
     write(".pal", dac);
   }
 
+  void Load(std::string_view text, const std::string& source) {
+    if (IsReplay(text)) {
+      replaying = true;
+      for (ReplayEntry& entry : ParseReplay(text, source)) {
+        replay.push_back(std::move(entry));
+      }
+      return;
+    }
+    for (ScriptStep& step : ParseScript(text, source)) {
+      machine.Queue(std::move(step));
+    }
+  }
+
+  void BeginQuit() {
+    machine.RequestQuit();
+    quitStartUs = nowUs;
+    Trace("quit");
+  }
+
+  // Every call the program makes is a service point; a replay's input for
+  // it comes here, outside the mouse handler, as the window took it.
+  void Service() {
+    const uint64_t call = machine.ServicePoint();
+    if (!replaying || machine.InHandler()) {
+      return;
+    }
+    while (replayNext < replay.size() && replay[replayNext].at <= call) {
+      const ReplayEntry& entry = replay[replayNext++];
+      switch (entry.kind) {
+        case ReplayEntry::Kind::kStep:
+          if (entry.step.kind == machine::StepKind::kQuit) {
+            if (!Quitting()) {
+              BeginQuit();
+            }
+          } else {
+            machine.Apply(entry.step);
+          }
+          break;
+        case ReplayEntry::Kind::kClock:
+          replayClock = entry.clock;
+          break;
+        case ReplayEntry::Kind::kAudio:
+          replayAudio = entry.audio;
+          break;
+      }
+    }
+  }
+
   // A poll's first half: idle time, then the input if the magazine waits
-  // (machine/WaitRule.h has the rule); the end of the script is the quit
-  // request.
+  // (machine/WaitRule.h has the rule); the end of the script (or of a
+  // replay's input) is the quit request.
   void BeginPoll() {
     if (!machine.BeginPoll()) {
       return;
@@ -215,14 +283,13 @@ struct HeadlessHost::State {
       JumpTo(*end - kWaitPolledUs);
     }
     Advance(kPollStepUs);
-    if (machine.RunInput(nowUs)) {
-      machine.RequestQuit();
-      quitStartUs = nowUs;
-      Trace("quit");
+    if (machine.RunInput(nowUs) && replayNext == replay.size()) {
+      BeginQuit();
     }
   }
 
   void Poll() {
+    Service();
     BeginPoll();
     machine.EndPoll();
   }
@@ -241,9 +308,7 @@ HeadlessHost::HeadlessHost(const HostSettings& settings, ConsoleSink console)
     s.console.emplace(console.out, settings.console, console.terminal);
   }
   if (!settings.script.empty()) {
-    for (ScriptStep& step : ParseScript(ReadScriptFile(settings.script), settings.script)) {
-      s.machine.Queue(std::move(step));
-    }
+    s.Load(ReadScriptFile(settings.script), settings.script);
   }
   if (!settings.trace.empty()) {
     s.traceFile.emplace(settings.trace);
@@ -257,9 +322,7 @@ HeadlessHost::~HeadlessHost() {
 }
 
 void HeadlessHost::AddScript(const std::string& text) {
-  for (ScriptStep& step : ParseScript(text, "script")) {
-    state_->machine.Queue(std::move(step));
-  }
+  state_->Load(text, "script");
 }
 
 const std::vector<std::string>& HeadlessHost::TraceLines() const {
@@ -312,6 +375,7 @@ void HeadlessHost::ObserveSteps(std::function<void(uint64_t ms, const machine::S
 // --- console ---
 
 void HeadlessHost::SetTextMode() {
+  state_->Service();
   state_->Trace("textmode");
   if (state_->console) {
     state_->console->SetTextMode();
@@ -319,6 +383,7 @@ void HeadlessHost::SetTextMode() {
 }
 
 void HeadlessHost::SetForeground(uint8_t colour) {
+  state_->Service();
   state_->Trace("colour " + std::to_string(colour));
   if (state_->console) {
     state_->console->SetForeground(colour);
@@ -326,6 +391,7 @@ void HeadlessHost::SetForeground(uint8_t colour) {
 }
 
 void HeadlessHost::Write(std::string_view cp866) {
+  state_->Service();
   state_->consoleBytes.append(cp866);
   if (state_->console) {
     state_->console->Write(cp866);
@@ -356,10 +422,16 @@ uint8_t HeadlessHost::ReadKey() {
 // --- clock ---
 
 ClockReading HeadlessHost::TimeOfDay() {
-  return machine::DosClockFromUs(state_->nowUs);
+  State& s = *state_;
+  s.Service();
+  if (s.replayClock) {
+    return *s.replayClock;
+  }
+  return machine::DosClockFromUs(s.nowUs);
 }
 
 void HeadlessHost::Delay(uint32_t ms) {
+  state_->Service();
   state_->Trace("delay " + std::to_string(ms));
   state_->ProgramTime(uint64_t{ms} * kUsPerMs);
 }
@@ -367,6 +439,8 @@ void HeadlessHost::Delay(uint32_t ms) {
 // --- video ---
 
 bool HeadlessHost::SetMode(uint16_t mode) {
+  state_->machine.RestartCalls();
+  state_->Service();
   if (!state_->machine.ModeExists(mode)) {
     state_->Trace(TraceFile::ModeRefused(mode));
     return false;
@@ -382,12 +456,14 @@ FrameBuffer& HeadlessHost::Frame() {
 
 void HeadlessHost::LoadDac(DacPalette palette) {
   State& s = *state_;
+  s.Service();
   s.machine.LoadDac(palette);
   s.Trace(TraceFile::DacEvent(s.machine.Dac().Registers()));
 }
 
 void HeadlessHost::WaitRetrace() {
   State& s = *state_;
+  s.Service();
   s.ProgramTime(machine::NextRetraceUs(s.nowUs) - s.nowUs);
   s.Trace("retrace");
 }
@@ -396,6 +472,7 @@ void HeadlessHost::WaitRetrace() {
 
 bool HeadlessHost::MouseReset() {
   State& s = *state_;
+  s.Service();
   if (!s.machine.ResetMouse()) {
     s.Trace("mouse reset none");
     return false;
@@ -405,17 +482,20 @@ bool HeadlessHost::MouseReset() {
 }
 
 void HeadlessHost::MouseShowPointer() {
+  state_->Service();
   state_->machine.ShowPointer();
   state_->Trace("mouse show");
 }
 
 void HeadlessHost::MouseHidePointer() {
+  state_->Service();
   state_->machine.HidePointer();
   state_->Trace("mouse hide");
 }
 
 MouseReading HeadlessHost::MouseRead() {
   State& s = *state_;
+  s.Service();
   s.BeginPoll();
   const MouseReading reading = s.machine.ReadMouse();
   s.machine.EndPoll();
@@ -424,6 +504,7 @@ MouseReading HeadlessHost::MouseRead() {
 
 void HeadlessHost::MouseSetPosition(int16_t x, int16_t y) {
   State& s = *state_;
+  s.Service();
   s.machine.Mouse().SetPosition(x, y);
   const MouseReading at = s.machine.Mouse().Read();
   s.Trace("mouse setpos " + std::to_string(at.x) + " " + std::to_string(at.y));
@@ -431,18 +512,21 @@ void HeadlessHost::MouseSetPosition(int16_t x, int16_t y) {
 
 void HeadlessHost::MouseSetXRange(int16_t min, int16_t max) {
   State& s = *state_;
+  s.Service();
   s.machine.Mouse().SetXRange(min, max);
   s.Trace("mouse xrange " + std::to_string(std::min(min, max)) + " " + std::to_string(std::max(min, max)));
 }
 
 void HeadlessHost::MouseSetYRange(int16_t min, int16_t max) {
   State& s = *state_;
+  s.Service();
   s.machine.Mouse().SetYRange(min, max);
   s.Trace("mouse yrange " + std::to_string(std::min(min, max)) + " " + std::to_string(std::max(min, max)));
 }
 
 void HeadlessHost::MouseSetEventHandler(MouseEventHandler handler) {
   State& s = *state_;
+  s.Service();
   s.machine.Mouse().SetEventHandler(std::move(handler));
   s.Trace(s.machine.Mouse().HasHandler() ? "mouse handler on" : "mouse handler off");
 }
@@ -450,6 +534,7 @@ void HeadlessHost::MouseSetEventHandler(MouseEventHandler handler) {
 // --- speaker ---
 
 void HeadlessHost::Tone(uint32_t hz, uint32_t ms) {
+  state_->Service();
   state_->Trace("tone " + std::to_string(hz) + " " + std::to_string(ms));
   state_->ProgramTime(uint64_t{ms} * kUsPerMs);
 }
@@ -462,8 +547,17 @@ void HeadlessHost::TraceEvent(std::string_view event) {
 
 bool HeadlessHost::AudioOpen(AudioFormat& format, AudioRender render) {
   State& s = *state_;
+  s.Service();
   if (s.audioOpen) {
-    AudioClose();
+    s.CloseAudio();
+  }
+  if (const std::optional<std::optional<AudioFormat>> answer = std::exchange(s.replayAudio, std::nullopt)) {
+    // The live session's output: the format it got, or none at all.
+    if (!*answer) {
+      s.Trace("audio none");
+      return false;
+    }
+    format = **answer;
   }
   // Any request succeeds; what cannot be had is replaced by the nearest
   // format a sound card gives.
@@ -485,19 +579,14 @@ bool HeadlessHost::AudioOpen(AudioFormat& format, AudioRender render) {
 }
 
 void HeadlessHost::AudioClose() {
-  State& s = *state_;
-  if (!s.audioOpen) {
-    return;
-  }
-  s.PumpAudio();
-  s.audioOpen = false;
-  s.render = {};
-  s.Trace("audio close");
+  state_->Service();
+  state_->CloseAudio();
 }
 
 // Single-threaded: the lock only holds rendering off until the matching
 // unlock, as the audio thread would wait for it.
 void HeadlessHost::AudioLock() {
+  state_->Service();
   ++state_->audioLocks;
 }
 

@@ -13,10 +13,11 @@
 #include <tuple>
 
 #include "host/ConsoleWriter.h"
-#include "host/HeldInput.h"
+#include "host/LivePolls.h"
 #include "host/TraceFile.h"
 #include "host/machine/DosClock.h"
 #include "host/machine/Machine.h"
+#include "host/machine/ScriptWords.h"
 #include "host/sdl/Audio.h"
 #include "host/sdl/Clock.h"
 #include "host/sdl/DacColour.h"
@@ -57,7 +58,7 @@ std::optional<MouseButton> ButtonOf(Uint8 sdlButton) {
   }
 }
 
-class SdlHost final : public Host, private HeldInput<SDL_Event>::Source {
+class SdlHost final : public Host, private LivePolls::Source {
  public:
   explicit SdlHost(const HostSettings& settings);
   ~SdlHost() override;
@@ -90,10 +91,9 @@ class SdlHost final : public Host, private HeldInput<SDL_Event>::Source {
 
  private:
   void Pump(bool force);
-  // An event from SDL: input is held (HeldInput) for the magazine to wait
-  // (machine/WaitRule.h), so the program sees it where a replay of the
-  // recording shows it too; window events and the quit request are
-  // handled at once.
+  // An event from SDL, taken at once, as the driver's interrupt took the
+  // hand's: the program sees it at this service point, and the recording
+  // names the point, so a replay shows it there too.
   void Accept(const SDL_Event& event);
   void Handle(const SDL_Event& event);
   void HandleKeyDown(const SDL_KeyboardEvent& key);
@@ -111,12 +111,13 @@ class SdlHost final : public Host, private HeldInput<SDL_Event>::Source {
   void HandleButton(const SDL_MouseButtonEvent& button);
   void RequestQuit();
 
-  // The polls' side (HeldInput::Source). A service point: the events so
+  // The polls' side (LivePolls::Source). A service point: the events so
   // far, then a present if one is due.
   void Service() override;
   uint64_t NowUs() override { return SessionMs() * 1000; }
-  void Take(const SDL_Event& event) override { Handle(event); }
   void Idle() override;
+  // The replay form's line for what came at the current service point.
+  void Record(std::string_view what);
   // Sleeps until `deadline` or the next event, whichever comes first.
   void WaitForEvent(SteadyClock::time_point deadline);
   // Sleeps until `deadline` precisely, handling events on the way.
@@ -143,7 +144,11 @@ class SdlHost final : public Host, private HeldInput<SDL_Event>::Source {
   // Frame, DAC, mouse driver and key buffer. No events are pumped while the
   // driver runs the program's handler, so it never runs inside itself.
   machine::Machine machine_;
-  HeldInput<SDL_Event> held_{machine_, *this};
+  LivePolls polls_{machine_, *this};
+  // The service point events are applied at: the last one outside the
+  // mouse handler (inside it no events are taken).
+  uint64_t servicePoint_ = 0;
+  std::optional<ClockReading> recordedClock_;
   ColourTable colours_{};
   std::unique_ptr<Window> window_;
   uint64_t presentedGeneration_ = 0;
@@ -173,7 +178,7 @@ SdlHost::SdlHost(const HostSettings& settings)
     std::fprintf(stderr, "dovrel: SDL did not start: %s\n", SDL_GetError());
   }
   if (!settings_.record.empty()) {
-    recorder_ = Recorder::Open(settings_.record);
+    recorder_ = Recorder::Open(settings_.record, Recorder::Form::kReplay);
   }
   if (!settings_.trace.empty()) {
     trace_.emplace(settings_.trace);
@@ -195,6 +200,10 @@ SdlHost::~SdlHost() {
 // --- service points ---
 
 void SdlHost::Service() {
+  const uint64_t call = machine_.ServicePoint();
+  if (!machine_.InHandler()) {
+    servicePoint_ = call;
+  }
   Pump(false);
   PresentIfDue();
 }
@@ -242,6 +251,12 @@ void SdlHost::Note(std::string text) {
   needsRepaint_ = true;
 }
 
+void SdlHost::Record(std::string_view what) {
+  if (recorder_) {
+    recorder_->At(servicePoint_, what);
+  }
+}
+
 void SdlHost::Trace(std::string_view event) {
   if (trace_) {
     trace_->Write(SessionMs(), event);
@@ -272,14 +287,6 @@ void SdlHost::Accept(const SDL_Event& event) {
       RequestQuit();
       return;
     case SDL_KEYDOWN:
-      // The switch is made when the key's turn comes; motions from now on
-      // are held already.
-      if (HotKeyFor(static_cast<PhysicalKey>(event.key.keysym.scancode), ModifiersOf(event.key.keysym.mod)) ==
-              HotKey::kFullscreen &&
-          event.key.repeat == 0) {
-        pointerFilter_.Switched(SessionMs());
-      }
-      break;
     case SDL_KEYUP:
     case SDL_TEXTINPUT:
     case SDL_MOUSEBUTTONDOWN:
@@ -288,7 +295,7 @@ void SdlHost::Accept(const SDL_Event& event) {
     default:
       return;
   }
-  held_.Hold(event, [](const SDL_Event& held) { return held.type == SDL_MOUSEMOTION; });
+  Handle(event);
 }
 
 void SdlHost::Handle(const SDL_Event& event) {
@@ -302,10 +309,10 @@ void SdlHost::Handle(const SDL_Event& event) {
     case SDL_TEXTINPUT: {
       const std::string typed = keyboard_.Text(event.text.text);
       if (!typed.empty()) {
-        held_.Noticed();
+        polls_.Noticed();
         machine_.KeysCame();
         if (recorder_) {
-          recorder_->Keys(SessionMs(), typed);
+          recorder_->KeysAt(servicePoint_, typed);
         }
       }
       break;
@@ -333,11 +340,11 @@ void SdlHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
     return;
   }
   if (press.typed.count > 0) {
-    held_.Noticed();
+    polls_.Noticed();
     machine_.KeysCame();
     if (recorder_) {
-      recorder_->Keys(SessionMs(),
-                      std::string(press.typed.codes.begin(), press.typed.codes.begin() + press.typed.count));
+      recorder_->KeysAt(servicePoint_, std::string(press.typed.codes.begin(),
+                                                   press.typed.codes.begin() + press.typed.count));
     }
   }
 }
@@ -350,7 +357,9 @@ void SdlHost::HandleHotKey(HotKey hotKey, bool repeat) {
         // under it: its jump is no reader's movement.
         pointerFilter_.Switched(SessionMs());
         window_->ToggleFullscreen();
-        needsRepaint_ = true;
+        const bool fullscreen = window_->Fullscreen();
+        std::fprintf(stderr, "dovrel: %s\n", fullscreen ? "fullscreen" : "window");
+        Note(fullscreen ? "FULLSCREEN" : "WINDOW");
       }
       break;
     case HotKey::kScreenshot:
@@ -410,10 +419,10 @@ void SdlHost::PointerAt(int x, int y, bool leaving, bool& changed) {
   }
   if (machine_.MoveTo(window_->ToFrame(x, y))) {
     changed = true;
-    held_.Noticed();
+    polls_.Noticed();
     if (recorder_) {
       const MouseReading at = machine_.Mouse().Read();
-      recorder_->Move(SessionMs(), at.x, at.y);
+      Record(std::string(machine::kMoveWord) + " " + std::to_string(at.x) + " " + std::to_string(at.y));
     }
   }
 }
@@ -427,9 +436,10 @@ void SdlHost::HandleButton(const SDL_MouseButtonEvent& button) {
   PointerAt(button.x, button.y, false, changed);
   const bool down = button.state == SDL_PRESSED;
   if (machine_.SetButton(*which, down)) {
-    held_.Noticed();
+    polls_.Noticed();
     if (recorder_) {
-      recorder_->Button(SessionMs(), *which, down);
+      Record(std::string(down ? machine::kDownWord : machine::kUpWord) + " " +
+             std::string(machine::ButtonWord(*which)));
     }
   }
 }
@@ -440,10 +450,8 @@ void SdlHost::RequestQuit() {
   }
   keyboard_.RequestQuit();
   Trace("quit");
-  held_.Noticed();
-  if (recorder_) {
-    recorder_->Quit(SessionMs());
-  }
+  polls_.Noticed();
+  Record(machine::kQuitWord);
   // The program now unwinds on its own; a second Ctrl+C ends one that does
   // not. (An ignored SIGINT, as in a background job, stays ignored.)
   struct sigaction current {};
@@ -562,11 +570,11 @@ void SdlHost::Write(std::string_view cp866) {
 // --- keyboard ---
 
 bool SdlHost::KeyWaiting() {
-  return held_.KeyWaiting();
+  return polls_.KeyWaiting();
 }
 
 uint8_t SdlHost::ReadKey() {
-  const uint8_t code = held_.ReadKey();
+  const uint8_t code = polls_.ReadKey();
   Trace("key " + std::to_string(code));
   return code;
 }
@@ -575,7 +583,13 @@ uint8_t SdlHost::ReadKey() {
 
 ClockReading SdlHost::TimeOfDay() {
   Service();
-  return machine::DosClockFromMs(LocalMsSinceMidnight());
+  const ClockReading now = machine::DosClockFromMs(LocalMsSinceMidnight());
+  if (recorder_ && recordedClock_ != now) {
+    // Written when it changes: a replay reads the same from here on.
+    recordedClock_ = now;
+    Record(machine::ClockWords(now));
+  }
+  return now;
 }
 
 void SdlHost::Delay(uint32_t ms) {
@@ -588,6 +602,7 @@ void SdlHost::Delay(uint32_t ms) {
 // --- video ---
 
 bool SdlHost::SetMode(uint16_t mode) {
+  machine_.RestartCalls();
   Service();
   if (!machine_.ModeExists(mode)) {
     Trace(TraceFile::ModeRefused(mode));
@@ -645,7 +660,7 @@ void SdlHost::MouseHidePointer() {
 }
 
 MouseReading SdlHost::MouseRead() {
-  return held_.MouseRead();
+  return polls_.MouseRead();
 }
 
 void SdlHost::MouseSetPosition(int16_t x, int16_t y) {
@@ -693,7 +708,9 @@ void SdlHost::Tone(uint32_t hz, uint32_t ms) {
 
 bool SdlHost::AudioOpen(AudioFormat& format, AudioRender render) {
   Service();
-  return audio_.Open(format, std::move(render));
+  const bool opened = audio_.Open(format, std::move(render));
+  Record(machine::AudioWords(opened ? &format : nullptr));
+  return opened;
 }
 
 void SdlHost::AudioClose() {

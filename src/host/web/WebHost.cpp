@@ -9,7 +9,7 @@
 
 #include "codec/Cp866.h"
 #include "host/FrameBuffer.h"
-#include "host/HeldInput.h"
+#include "host/LivePolls.h"
 #include "host/machine/Dac.h"
 #include "host/machine/DosClock.h"
 #include "host/machine/Machine.h"
@@ -31,7 +31,7 @@ constexpr double kRetraceMs = 1000.0 / 60.0;
 // queue is looked at no more often than this.
 constexpr double kPumpIntervalMs = 1.0;
 
-class WebHost final : public Host, private HeldInput<PageEvent>::Source {
+class WebHost final : public Host, private LivePolls::Source {
  public:
   explicit WebHost(const HostSettings& settings) : settings_(settings) {
     machine_.Configure(!settings.noVesa, !settings.noMouse);
@@ -64,15 +64,13 @@ class WebHost final : public Host, private HeldInput<PageEvent>::Source {
   void AudioUnlock() override {}
 
  private:
-  // The polls' side (HeldInput::Source).
+  // The polls' side (LivePolls::Source).
   void Service() override;
   uint64_t NowUs() override { return SessionUs(); }
-  void Take(const PageEvent& event) override { Handle(event); }
   void Idle() override;
   void Pump(bool force);
-  // The page's input is held (HeldInput) until the magazine waits
-  // (machine/WaitRule.h), as the window host's does; the quit request
-  // is taken at once.
+  // The page's input is taken at once, at this service point, as the
+  // window host's is (the driver's interrupt on DOS).
   void Accept(PageEvent event);
   void Handle(const PageEvent& event);
   void HandleKeyDown(const PageEvent& event);
@@ -94,7 +92,7 @@ class WebHost final : public Host, private HeldInput<PageEvent>::Source {
   // Frame, DAC, mouse driver and key buffer. No events are pumped while the
   // driver runs the program's handler, so it never runs inside itself.
   machine::Machine machine_;
-  HeldInput<PageEvent> held_{machine_, *this};
+  LivePolls polls_{machine_, *this};
   std::array<uint32_t, 256> rgba_{};  // the DAC as canvas pixels (red in the lowest byte)
   std::vector<uint32_t> pixels_ = std::vector<uint32_t>(FrameBuffer::kSize);
   uint64_t presentedGeneration_ = 0;
@@ -108,6 +106,7 @@ class WebHost final : public Host, private HeldInput<PageEvent>::Source {
 // --- service points ---
 
 void WebHost::Service() {
+  machine_.ServicePoint();
   Pump(false);
   PresentIfDue();
 }
@@ -131,24 +130,24 @@ void WebHost::Accept(PageEvent event) {
     // At once, not at the next wait: a program that never waits must hear it.
     if (!keyboard_.Quitting()) {
       keyboard_.RequestQuit();
-      held_.Noticed();
+      polls_.Noticed();
     }
     return;
   }
-  held_.Hold(std::move(event), [](const PageEvent& held) { return held.kind == PageEventKind::kPointer; });
+  Handle(event);
 }
 
 void WebHost::Handle(const PageEvent& event) {
   switch (event.kind) {
     case PageEventKind::kPointer:
       if (machine_.HasMouse() && machine_.MoveTo(machine::FramePoint{event.a, event.b})) {
-        held_.Noticed();
+        polls_.Noticed();
       }
       break;
     case PageEventKind::kButton:
       if (machine_.HasMouse() &&
           machine_.SetButton(static_cast<machine::MouseButton>(event.a), event.b != 0)) {
-        held_.Noticed();
+        polls_.Noticed();
       }
       break;
     case PageEventKind::kKeyDown:
@@ -159,7 +158,7 @@ void WebHost::Handle(const PageEvent& event) {
       break;
     case PageEventKind::kText:
       if (!keyboard_.Text(event.text).empty()) {
-        held_.Noticed();
+        polls_.Noticed();
         machine_.KeysCame();
       }
       break;
@@ -171,7 +170,7 @@ void WebHost::Handle(const PageEvent& event) {
       click.button = static_cast<machine::MouseButton>(event.a);
       click.text = "click " + std::string(machine::ButtonWord(click.button));
       machine_.Queue(std::move(click));
-      held_.Noticed();
+      polls_.Noticed();
       break;
     }
     case PageEventKind::kQuit:
@@ -204,7 +203,7 @@ void WebHost::HandleKeyDown(const PageEvent& event) {
       break;
   }
   if (press.typed.count > 0) {
-    held_.Noticed();
+    polls_.Noticed();
     machine_.KeysCame();
   }
 }
@@ -284,11 +283,11 @@ void WebHost::Write(std::string_view cp866) {
 // --- keyboard ---
 
 bool WebHost::KeyWaiting() {
-  return held_.KeyWaiting();
+  return polls_.KeyWaiting();
 }
 
 uint8_t WebHost::ReadKey() {
-  return held_.ReadKey();
+  return polls_.ReadKey();
 }
 
 // --- clock ---
@@ -307,6 +306,7 @@ void WebHost::Delay(uint32_t ms) {
 // --- video ---
 
 bool WebHost::SetMode(uint16_t mode) {
+  machine_.RestartCalls();
   Service();
   if (!machine_.ModeExists(mode)) {
     return false;
@@ -356,7 +356,7 @@ void WebHost::MouseHidePointer() {
 }
 
 MouseReading WebHost::MouseRead() {
-  return held_.MouseRead();
+  return polls_.MouseRead();
 }
 
 void WebHost::MouseSetPosition(int16_t x, int16_t y) {
