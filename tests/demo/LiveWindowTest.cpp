@@ -426,5 +426,112 @@ INSTANTIATE_TEST_SUITE_P(Window, LiveMenuClick,
                                                      Hand::Waiting(5), true}),
                          [](const ::testing::TestParamInfo<MenuClick>& param) { return param.param.name; });
 
+// The list's first row, at a place no menu item covers.
+constexpr int kRowX = 100;
+constexpr int kRowY = 155;
+
+// A right click in an article goes back exactly one screen: to the list, where
+// the same row opens again (in the menu the place opens nothing; in the
+// article a left click turns the page).
+TEST_F(LiveWindow, ARightClickInAnArticleStepsBackOneScreen) {
+  const LiveRun run = Run(Then(ToMenuItem(311, 179), {{Hand::Waiting(), Hand::Click(SDL_BUTTON_LEFT)},
+                                                      {Hand::Waiting(), Hand::PointTo(kRowX, kRowY)},
+                                                      {Hand::Waiting(), Hand::Click(SDL_BUTTON_LEFT)},
+                                                      {Hand::Waiting(), Hand::Click(SDL_BUTTON_RIGHT)},
+                                                      {Hand::Waiting(), Hand::Click(SDL_BUTTON_LEFT)},
+                                                      kRest,
+                                                      kClose}));
+  ASSERT_TRUE(run.handDone) << "the hand's move " << run.movesMade
+                            << " never came; notes:" << Listed(run.notes);
+  const std::vector<std::string> after = NotesAfter(run, "contents entry 2");
+  ASSERT_EQ(after.size(), 2U) << "the row once, and again after the right click; notes:" << Listed(run.notes);
+  EXPECT_EQ(after[0], after[1]) << Listed(run.notes);
+}
+
+// The pointer moves during the list's fade-in: the cursor, shown before the
+// fade, follows it there and then, not once the fade is over.
+TEST_F(LiveWindow, TheCursorFollowsThePointerDuringAFade) {
+  constexpr int kX = 100;
+  constexpr int kY = 300;
+  const LiveRun run =
+      Run(Then(ToMenuItem(311, 179), {{Hand::Waiting(), Hand::Click(SDL_BUTTON_LEFT)},
+                                      {Hand::Fading("contents entry 2", 2), Hand::PointTo(kX, kY)},
+                                      {Hand::Loads(2), Hand::Picture("fade")},
+                                      kClose}));
+  ASSERT_TRUE(run.handDone) << "the hand's move " << run.movesMade
+                            << " never came; notes:" << Listed(run.notes);
+  const std::vector<uint8_t>& fade = run.pictures.at("fade").bytes;
+  for (int row = 0; row < input::kCursorSize; ++row) {
+    for (int column = 0; column < input::kCursorSize; ++column) {
+      const uint8_t ink = input::CursorBitmap[static_cast<size_t>(row * input::kCursorSize + column)];
+      if (ink != 0) {
+        ASSERT_EQ(fade[static_cast<size_t>((kY + row) * 640 + kX + column)], ink)
+            << "no cursor at the pointer mid-fade, pixel " << column << ", " << row;
+      }
+    }
+  }
+}
+
+// A live session with input during a fade and during a page turn, pictures
+// taken along the way; its recording replayed on the headless host, with a
+// snap at each picture's call, gives the same frames.
+TEST_F(LiveWindow, ARecordedSessionReplaysToTheSameFrames) {
+  const LiveRun run = Run(Then(ToMenuItem(300, 270), {{Hand::Waiting(), Hand::Click(SDL_BUTTON_LEFT)},
+                                                      {Hand::Waiting(), Hand::PointTo(420, 450)},
+                                                      {Hand::Waiting(), Hand::PointTo(410, 450)},
+                                                      {Hand::Waiting(), Hand::Click(SDL_BUTTON_LEFT)},
+                                                      {Hand::Retraces(4), Hand::PointTo(300, 200)},
+                                                      {Hand::Retraces(6), Hand::Picture("turn")},
+                                                      {Hand::Waiting(), Hand::Picture("turned")},
+                                                      {Hand::Waiting(), Hand::Click(SDL_BUTTON_RIGHT)},
+                                                      {Hand::Loads(3), Hand::PointTo(250, 260)},
+                                                      {Hand::Loads(3), Hand::Picture("fade")},
+                                                      {Hand::Waiting(), Hand::PointTo(311, 179)},
+                                                      {Hand::Waiting(), Hand::Button(SDL_BUTTON_LEFT, true)},
+                                                      {Hand::Loads(2), Hand::Button(SDL_BUTTON_LEFT, false)},
+                                                      {Hand::Loads(2), Hand::Picture("leaving")},
+                                                      kRest,
+                                                      kClose}));
+  ASSERT_TRUE(run.handDone) << "the hand's move " << run.movesMade
+                            << " never came; notes:" << Listed(run.notes);
+  ASSERT_TRUE(run.recording.starts_with("# dovrel replay")) << run.recording.substr(0, 200);
+
+  // Each picture's snap goes before what came at its call: the hand took it
+  // before the call's events.
+  std::vector<std::pair<uint64_t, std::string>> snaps;
+  for (const auto& [name, picture] : run.pictures) {
+    snaps.emplace_back(picture.call, name);
+  }
+  std::sort(snaps.begin(), snaps.end());
+  std::istringstream lines(run.recording);
+  std::string replay;
+  auto snap = snaps.begin();
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("at ")) {
+      const uint64_t call = std::stoull(line.substr(3));
+      for (; snap != snaps.end() && snap->first <= call; ++snap) {
+        replay += "at " + std::to_string(snap->first) + " snap " + snap->second + "\n";
+      }
+    }
+    replay += line + "\n";
+  }
+  for (; snap != snaps.end(); ++snap) {
+    replay += "at " + std::to_string(snap->first) + " snap " + snap->second + "\n";
+  }
+
+  TempDir second;
+  const MagazineRun replayed = RunMagazine(second.Path(), Demo(), replay);
+  EXPECT_EQ(replayed.exitCode, run.exitCode);
+  for (const auto& [name, picture] : run.pictures) {
+    std::vector<uint8_t> bytes = ReadFile(second.Path() / (name + ".idx"));
+    const std::vector<uint8_t> dac = ReadFile(second.Path() / (name + ".pal"));
+    bytes.insert(bytes.end(), dac.begin(), dac.end());
+    ASSERT_EQ(bytes.size(), picture.bytes.size()) << "snap " << name << " was not taken in the replay";
+    const auto differs = std::mismatch(bytes.begin(), bytes.end(), picture.bytes.begin());
+    EXPECT_TRUE(differs.first == bytes.end())
+        << "snap " << name << " differs in the replay at byte " << (differs.first - bytes.begin());
+  }
+}
+
 }  // namespace
 }  // namespace dovrel::testing

@@ -52,7 +52,7 @@ bool Machine::BeginPoll() {
   if (mouse_.InHandler()) {
     return false;  // the driver does not raise events inside its own handler
   }
-  rule_.BeginPoll(frame_.Generation());
+  rule_.BeginPoll(ProgramGeneration());
   return !rule_.SomethingNew();
 }
 
@@ -105,7 +105,7 @@ bool Machine::ReleaseIsDue() const {
 
 void Machine::EndPoll() {
   if (!mouse_.InHandler()) {
-    rule_.EndPoll(frame_.Generation());
+    rule_.EndPoll(ProgramGeneration());
   }
 }
 
@@ -139,7 +139,10 @@ void Machine::RequestQuit() {
 }
 
 bool Machine::MoveTo(FramePoint to) {
-  if (!mouse_.MoveTo(to)) {
+  const uint64_t before = frame_.Generation();
+  const bool moved = mouse_.MoveTo(to);
+  handlerDrawn_ += frame_.Generation() - before;
+  if (!moved) {
     return false;
   }
   rule_.MouseChanged();
@@ -147,7 +150,10 @@ bool Machine::MoveTo(FramePoint to) {
 }
 
 bool Machine::SetButton(MouseButton button, bool down) {
-  if (!mouse_.SetButton(button, down)) {
+  const uint64_t before = frame_.Generation();
+  const bool changed = mouse_.SetButton(button, down);
+  handlerDrawn_ += frame_.Generation() - before;
+  if (!changed) {
     return false;
   }
   if (down) {

@@ -116,6 +116,10 @@ class Machine {
 
  private:
   void Trace(const std::string& line) const;
+  // The frame's generation without what the mouse handler drew: the
+  // cursor following the hand, wherever a service point let it, is no
+  // change of the program's own (WaitRule).
+  [[nodiscard]] uint64_t ProgramGeneration() const { return frame_.Generation() - handlerDrawn_; }
   void Execute(const Step& step, uint64_t nowUs);
 
   Hooks hooks_;
@@ -135,6 +139,7 @@ class Machine {
   [[nodiscard]] bool ReleaseIsDue() const;
 
   uint64_t calls_ = 0;
+  uint64_t handlerDrawn_ = 0;
   // The buttons whose press a read of the input loop has reported since
   // they went down.
   uint8_t pressesRead_ = 0;

@@ -469,18 +469,18 @@ void SdlHost::WaitForEvent(SteadyClock::time_point deadline) {
   const auto now = SteadyClock::now();
   if (deadline > now) {
     if (window_) {
-      // Rounded up, so the wait never ends before the deadline.
+      // Rounded up, so the wait never ends before the deadline. The event
+      // stays queued: inside a poll nothing is taken, so that a replay,
+      // which gives input at the start of a call, sees the poll alike.
       const auto ms = std::chrono::ceil<milliseconds>(deadline - now).count();
-      SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, static_cast<int>(ms)) == 1) {
-        Accept(event);
-      }
+      SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
     } else {
       // No window, no events but an interrupt, which the next pump finds.
       std::this_thread::sleep_until(deadline);
     }
   }
-  Pump(true);
+  // The next service point looks at the queue whatever the pump interval.
+  lastPump_ = {};
 }
 
 void SdlHost::SleepUntil(SteadyClock::time_point deadline, bool presentOnTheWay) {

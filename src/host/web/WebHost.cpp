@@ -209,9 +209,10 @@ void WebHost::HandleKeyDown(const PageEvent& event) {
 }
 
 void WebHost::Idle() {
-  // Nothing new: the program only waits, and so does the page.
+  // Nothing new: the program only waits, and so does the page. What came
+  // is taken at the next service point, not inside the poll.
   WaitForPage(kIdleWaitMs, FrameChanged());
-  Pump(true);
+  lastPumpMs_ = 0;
   PresentIfDue();
 }
 
