@@ -6,6 +6,10 @@
 //              as the native program shows it
 //   credits    keys take the reader out, and the credits fill the text screen
 //   music      the first click starts the module, at the rate -m asks for
+//   click      a mouse's click on menu items 2 and 3, released at once or after
+//              60 ms, shows the contents list; a button held into the list opens
+//              the row under the pointer; a right click in an article steps back
+//              one screen: each screen as the native program shows it
 //
 // node browser-test.mjs CASE --viewer DIR --issue DIR --native PROGRAM --script FILE
 // Exit 0 passed, 1 failed, 77 skipped (with the reason on standard error).
@@ -214,6 +218,53 @@ try {
     const sound = await page.evaluate(() => { const card = window.dovrel.page().sound; return { state: card.context.state, rate: card.context.sampleRate }; });
     if (sound.state !== 'running' || sound.rate !== 22050) fail('the sound card is ' + JSON.stringify(sound));
     console.log('music: playing at ' + sound.rate + ' Hz after the first click');
+  } else if (which === 'click') {
+    const toItem = (y) => 'click left\nwait 400\nmove 311 ' + y + '\nwait 20\n';
+    const cases = [
+      { name: 'articles, released at once', y: 179, holdMs: 0, script: toItem(179) + 'click left\nwait 800\nsnap s\n' },
+      { name: 'articles, released after 60 ms', y: 179, holdMs: 60, script: toItem(179) + 'click left\nwait 800\nsnap s\n' },
+      { name: 'reviews, released at once', y: 220, holdMs: 0, script: toItem(220) + 'click left\nwait 800\nsnap s\n' },
+      { name: 'reviews, released after 60 ms', y: 220, holdMs: 60, script: toItem(220) + 'click left\nwait 800\nsnap s\n' },
+      { name: 'articles, held into the list', y: 179, holdMs: 1500, script: toItem(179) + 'down left\nwait 1500\nup left\nwait 800\nsnap s\n' },
+      {
+        name: 'a right click in an article', y: 179, holdMs: 0, back: true,
+        script: toItem(179) + 'click left\nwait 800\nmove 100 155\nwait 20\nclick left\nwait 800\nclick right\nwait 800\nsnap s\n',
+      },
+    ];
+    for (const c of cases) {
+      const expected = runNative(c.script);
+      if (expected.exitCode !== 0) fail(c.name + ': the native run ended with ' + expected.exitCode + ': ' + expected.err);
+      await page.goto(base + 'index.html');
+      await page.waitForFunction(() => window.dovrel && window.dovrel.page() && window.dovrel.page().presented > 0);
+      await atRest();
+      const title = await canvasPoint(320, 240);
+      await page.mouse.move(title.x, title.y);
+      await page.mouse.down();
+      await page.mouse.up();
+      await atRest();
+      const item = await canvasPoint(311, c.y);
+      await page.mouse.move(item.x, item.y);
+      await page.waitForTimeout(100);
+      await page.mouse.down();
+      if (c.holdMs > 0) await page.waitForTimeout(c.holdMs);
+      await page.mouse.up();
+      await atRest();
+      if (c.back) {
+        const row = await canvasPoint(100, 155);
+        await page.mouse.move(row.x, row.y);
+        await page.waitForTimeout(100);
+        await page.mouse.down();
+        await page.mouse.up();
+        await atRest();
+        await page.mouse.down({ button: 'right' });
+        await page.mouse.up({ button: 'right' });
+        await atRest();
+      }
+      const differing = await canvasMatches(expected.snap('s'));
+      if (process.env.DOVREL_WEB_SHOTS) await page.screenshot({ path: path.join(process.env.DOVREL_WEB_SHOTS, 'click-' + cases.indexOf(c) + '.png') });
+      if (differing !== 0) fail(c.name + ': ' + differing + ' pixels differ from the native program\'s screen');
+      console.log(c.name + ': every pixel as the native program shows it');
+    }
   } else {
     fail('no such case: ' + which);
   }
