@@ -15,9 +15,9 @@
 #include <string>
 #include <string_view>
 
-#include "host/FrameBuffer.h"
-#include "host/Host.h"
 #include "host/machine/Dac.h"
+#include "host/machine/DosTypes.h"
+#include "host/machine/FrameBuffer.h"
 #include "host/machine/KeyBuffer.h"
 #include "host/machine/MouseDriver.h"
 #include "host/machine/Step.h"

@@ -7,9 +7,9 @@
 #include <span>
 #include <vector>
 
-#include "host/FrameBuffer.h"
 #include "host/Host.h"
 #include "host/machine/Dac.h"
+#include "host/machine/FrameBuffer.h"
 
 namespace dovrel::host::sdl {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "host/FrameBuffer.h"
+#include "host/machine/FrameBuffer.h"
 
 namespace dovrel::host::sdl {
 namespace {

@@ -15,13 +15,13 @@
 #include "host/ConsoleWriter.h"
 #include "host/LivePolls.h"
 #include "host/TraceFile.h"
+#include "host/keys/Keyboard.h"
 #include "host/machine/DosClock.h"
 #include "host/machine/Machine.h"
 #include "host/machine/ScriptWords.h"
 #include "host/sdl/Audio.h"
 #include "host/sdl/Clock.h"
 #include "host/sdl/DacColour.h"
-#include "host/sdl/Keyboard.h"
 #include "host/sdl/Note.h"
 #include "host/sdl/PointerFilter.h"
 #include "host/sdl/Recorder.h"
@@ -31,6 +31,10 @@
 namespace dovrel::host::sdl {
 namespace {
 
+using keys::HotKey;
+using keys::Keyboard;
+using keys::KeyModifiers;
+using keys::PhysicalKey;
 using SteadyClock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 

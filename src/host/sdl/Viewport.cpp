@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "host/FrameBuffer.h"
+#include "host/machine/FrameBuffer.h"
 
 namespace dovrel::host::sdl {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "host/FrameBuffer.h"
 #include "host/HostSettings.h"
+#include "host/machine/FrameBuffer.h"
 #include "host/sdl/DacColour.h"
 #include "host/sdl/MouseMap.h"
 

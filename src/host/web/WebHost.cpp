@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "codec/Cp866.h"
-#include "host/FrameBuffer.h"
 #include "host/LivePolls.h"
+#include "host/keys/Keyboard.h"
 #include "host/machine/Dac.h"
 #include "host/machine/DosClock.h"
+#include "host/machine/FrameBuffer.h"
 #include "host/machine/Machine.h"
 #include "host/machine/ScriptWords.h"
-#include "host/sdl/Keyboard.h"
 #include "host/web/Page.h"
 
 namespace dovrel::host::web {
@@ -100,7 +100,7 @@ class WebHost final : public Host, private LivePolls::Source {
   double lastPresentMs_ = 0;
   double lastPumpMs_ = 0;
 
-  sdl::Keyboard keyboard_{machine_.KeyBufferForInput()};
+  keys::Keyboard keyboard_{machine_.KeyBufferForInput()};
 };
 
 // --- service points ---
@@ -180,26 +180,26 @@ void WebHost::Handle(const PageEvent& event) {
 }
 
 void WebHost::HandleKeyDown(const PageEvent& event) {
-  const sdl::KeyModifiers modifiers{(event.b & 1) != 0, (event.b & 2) != 0, (event.b & 4) != 0};
-  const sdl::Keyboard::Press press = keyboard_.KeyDown(static_cast<sdl::PhysicalKey>(event.a), modifiers);
+  const keys::KeyModifiers modifiers{(event.b & 1) != 0, (event.b & 2) != 0, (event.b & 4) != 0};
+  const keys::Keyboard::Press press = keyboard_.KeyDown(static_cast<keys::PhysicalKey>(event.a), modifiers);
   const bool repeat = event.c != 0;
   switch (press.hotKey) {
-    case sdl::HotKey::kFullscreen:
+    case keys::HotKey::kFullscreen:
       if (!repeat) {
         PageToggleFullscreen();
       }
       break;
-    case sdl::HotKey::kMute:
+    case keys::HotKey::kMute:
       if (!repeat) {
         PageNote(PageToggleMute());
       }
       break;
-    case sdl::HotKey::kVolumeDown:
-    case sdl::HotKey::kVolumeUp:
-      PageNote(PageChangeVolume(press.hotKey == sdl::HotKey::kVolumeUp ? 1 : -1));
+    case keys::HotKey::kVolumeDown:
+    case keys::HotKey::kVolumeUp:
+      PageNote(PageChangeVolume(press.hotKey == keys::HotKey::kVolumeUp ? 1 : -1));
       break;
-    case sdl::HotKey::kScreenshot:  // the browser saves pictures of a page itself
-    case sdl::HotKey::kNone:
+    case keys::HotKey::kScreenshot:  // the browser saves pictures of a page itself
+    case keys::HotKey::kNone:
       break;
   }
   if (press.typed.count > 0) {

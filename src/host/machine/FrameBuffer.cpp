@@ -1,4 +1,4 @@
-#include "host/FrameBuffer.h"
+#include "host/machine/FrameBuffer.h"
 
 #include <algorithm>
 
