@@ -8,11 +8,12 @@
 #include <cstdint>
 
 #include "host/Host.h"
+#include "host/MachineHost.h"
 #include "host/machine/Machine.h"
 
 namespace dovrel::host {
 
-class LivePolls {
+class LivePolls final : public Polls {
  public:
   // What the host does at a poll.
   class Source {
@@ -33,20 +34,20 @@ class LivePolls {
   // key, the quit request).
   void Noticed() { ++noticed_; }
 
-  MouseReading MouseRead() {
+  MouseReading MouseRead() override {
     Poll(lastMousePoll_);
     const MouseReading reading = machine_.ReadMouse();
     machine_.EndPoll();
     return reading;
   }
 
-  bool KeyWaiting() {
+  bool KeyWaiting() override {
     Poll(lastKeyPoll_);
     machine_.EndPoll();
     return machine_.Keys().Waiting();
   }
 
-  uint8_t ReadKey() {
+  uint8_t ReadKey() override {
     // Inside the event handler no events arrive, so there is nothing to wait for.
     do {
       Poll(lastKeyPoll_);

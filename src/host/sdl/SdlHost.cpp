@@ -14,6 +14,7 @@
 
 #include "host/ConsoleWriter.h"
 #include "host/LivePolls.h"
+#include "host/MachineHost.h"
 #include "host/TraceFile.h"
 #include "host/keys/Keyboard.h"
 #include "host/machine/DosClock.h"
@@ -62,36 +63,10 @@ std::optional<MouseButton> ButtonOf(Uint8 sdlButton) {
   }
 }
 
-class SdlHost final : public Host, private LivePolls::Source {
+class SdlHost final : public MachineHost, private LivePolls::Source {
  public:
   explicit SdlHost(const HostSettings& settings);
   ~SdlHost() override;
-
-  void SetTextMode() override;
-  void SetForeground(uint8_t colour) override;
-  void Write(std::string_view cp866) override;
-  bool KeyWaiting() override;
-  uint8_t ReadKey() override;
-  ClockReading TimeOfDay() override;
-  void Delay(uint32_t ms) override;
-  bool SetMode(uint16_t mode) override;
-  FrameBuffer& Frame() override { return machine_.Frame(); }
-  void LoadDac(DacPalette palette) override;
-  void WaitRetrace() override;
-  bool MouseReset() override;
-  void MouseShowPointer() override;
-  void MouseHidePointer() override;
-  MouseReading MouseRead() override;
-  void MouseSetPosition(int16_t x, int16_t y) override;
-  void MouseSetXRange(int16_t min, int16_t max) override;
-  void MouseSetYRange(int16_t min, int16_t max) override;
-  void MouseSetEventHandler(MouseEventHandler handler) override;
-  void Tone(uint32_t hz, uint32_t ms) override;
-  bool AudioOpen(AudioFormat& format, AudioRender render) override;
-  void AudioClose() override;
-  void AudioLock() override;
-  void AudioUnlock() override;
-  void TraceEvent(std::string_view event) override;
 
  private:
   void Pump(bool force);
@@ -111,7 +86,24 @@ class SdlHost final : public Host, private LivePolls::Source {
   bool MotionPasses(int x, int y, bool leaving);
   void WarpIfDue();
   void Note(std::string text);
-  void Trace(std::string_view event);
+  // The ports (MachineHost).
+  [[nodiscard]] bool Tracing() const override { return trace_.has_value(); }
+  void Trace(std::string_view event) override;
+  Polls& TheirPolls() override { return polls_; }
+  void TextScreen() override;
+  void TextColour(uint8_t colour) override { console_.SetForeground(colour); }
+  void Text(std::string_view cp866) override;
+  ClockReading ReadClock() override;
+  void PassTime(uint32_t ms) override { SleepUntil(SteadyClock::now() + milliseconds(ms), true); }
+  void SoundTone(uint32_t hz, uint32_t ms) override;
+  void AwaitRetrace() override;
+  bool OpenDisplay() override;
+  void PresentNow() override { Present(); }
+  void WarpPointer(MouseReading at) override;
+  bool OpenAudio(AudioFormat& format, AudioRender render) override;
+  void CloseAudio() override { audio_.Close(); }
+  void LockAudio() override { audio_.Lock(); }
+  void UnlockAudio() override { audio_.Unlock(); }
   void HandleButton(const SDL_MouseButtonEvent& button);
   void RequestQuit();
 
@@ -131,7 +123,8 @@ class SdlHost final : public Host, private LivePolls::Source {
   // not past a due present (a changed frame, a note to take away).
   [[nodiscard]] SteadyClock::time_point IdleDeadline() const;
   [[nodiscard]] bool FrameChanged() const {
-    return machine_.Frame().Generation() != presentedGeneration_ || machine_.Dac().Loads() != presentedDac_;
+    return TheMachine().Frame().Generation() != presentedGeneration_ ||
+           TheMachine().Dac().Loads() != presentedDac_;
   }
   void PresentIfDue();
   void Present();
@@ -145,10 +138,9 @@ class SdlHost final : public Host, private LivePolls::Source {
   ConsoleWriter console_;
   bool sdlStarted_ = false;
 
-  // Frame, DAC, mouse driver and key buffer. No events are pumped while the
-  // driver runs the program's handler, so it never runs inside itself.
-  machine::Machine machine_;
-  LivePolls polls_{machine_, *this};
+  // No events are pumped while the driver runs the program's handler, so it
+  // never runs inside itself.
+  LivePolls polls_{TheMachine(), *this};
   // The service point events are applied at: the last one outside the
   // mouse handler (inside it no events are taken).
   uint64_t servicePoint_ = 0;
@@ -161,7 +153,7 @@ class SdlHost final : public Host, private LivePolls::Source {
   SteadyClock::time_point lastPresent_{};
   SteadyClock::time_point lastPump_{};
 
-  Keyboard keyboard_{machine_.KeyBufferForInput()};
+  Keyboard keyboard_{TheMachine().KeyBufferForInput()};
 
   AudioOutput audio_;
   std::unique_ptr<Recorder> recorder_;
@@ -172,7 +164,7 @@ class SdlHost final : public Host, private LivePolls::Source {
 
 SdlHost::SdlHost(const HostSettings& settings)
     : settings_(settings), console_(stdout, settings.console, isatty(STDOUT_FILENO) != 0) {
-  machine_.Configure(!settings.noVesa, !settings.noMouse);
+  TheMachine().Configure(!settings.noVesa, !settings.noMouse);
   // The event subsystem also turns SIGINT into SDL_QUIT, which is how an
   // interrupt becomes the quit request. Video and audio start when asked
   // for, so a machine without a display still runs the text phase.
@@ -186,7 +178,7 @@ SdlHost::SdlHost(const HostSettings& settings)
   }
   if (!settings_.trace.empty()) {
     trace_.emplace(settings_.trace);
-    machine_.SetHooks(machine::Machine::Hooks{[this](const std::string& line) { Trace(line); }, {}, {}});
+    TheMachine().SetHooks(machine::Machine::Hooks{[this](const std::string& line) { Trace(line); }, {}, {}});
   }
   audio_.ChangeVolume(settings_.volume - kVolumeSteps);
 }
@@ -204,8 +196,8 @@ SdlHost::~SdlHost() {
 // --- service points ---
 
 void SdlHost::Service() {
-  const uint64_t call = machine_.ServicePoint();
-  if (!machine_.InHandler()) {
+  const uint64_t call = TheMachine().ServicePoint();
+  if (!TheMachine().InHandler()) {
     servicePoint_ = call;
   }
   Pump(false);
@@ -213,7 +205,7 @@ void SdlHost::Service() {
 }
 
 void SdlHost::Pump(bool force) {
-  if (machine_.InHandler() || !sdlStarted_) {
+  if (TheMachine().InHandler() || !sdlStarted_) {
     return;
   }
   const auto now = SteadyClock::now();
@@ -239,13 +231,13 @@ bool SdlHost::MotionPasses(int x, int y, bool leaving) {
     return true;
   }
   const FramePoint point = window_->ToFrame(x, y);
-  const MouseReading cursor = machine_.Mouse().Read();
+  const MouseReading cursor = TheMachine().Mouse().Read();
   return pointerFilter_.Pass(SessionMs(), leaving, point.x == cursor.x && point.y == cursor.y);
 }
 
 void SdlHost::WarpIfDue() {
-  if (window_ && machine_.HasMouse() && pointerFilter_.TakeWarp(SessionMs())) {
-    const MouseReading at = machine_.Mouse().Read();
+  if (window_ && TheMachine().HasMouse() && pointerFilter_.TakeWarp(SessionMs())) {
+    const MouseReading at = TheMachine().Mouse().Read();
     window_->WarpTo(FramePoint{at.x, at.y});
   }
 }
@@ -265,10 +257,6 @@ void SdlHost::Trace(std::string_view event) {
   if (trace_) {
     trace_->Write(SessionMs(), event);
   }
-}
-
-void SdlHost::TraceEvent(std::string_view event) {
-  Trace("note " + std::string(event));
 }
 
 void SdlHost::Accept(const SDL_Event& event) {
@@ -314,7 +302,7 @@ void SdlHost::Handle(const SDL_Event& event) {
       const std::string typed = keyboard_.Text(event.text.text);
       if (!typed.empty()) {
         polls_.Noticed();
-        machine_.KeysCame();
+        TheMachine().KeysCame();
         if (recorder_) {
           recorder_->KeysAt(servicePoint_, typed);
         }
@@ -345,7 +333,7 @@ void SdlHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
   }
   if (press.typed.count > 0) {
     polls_.Noticed();
-    machine_.KeysCame();
+    TheMachine().KeysCame();
     if (recorder_) {
       recorder_->KeysAt(servicePoint_, std::string(press.typed.codes.begin(),
                                                    press.typed.codes.begin() + press.typed.count));
@@ -368,7 +356,7 @@ void SdlHost::HandleHotKey(HotKey hotKey, bool repeat) {
       break;
     case HotKey::kScreenshot:
       if (!repeat) {
-        Note(SaveScreenshot(settings_.screenshotDir, machine_.Frame(), machine_.Dac().Registers())
+        Note(SaveScreenshot(settings_.screenshotDir, TheMachine().Frame(), TheMachine().Dac().Registers())
                  ? "screenshot saved"
                  : "screenshot failed");
       }
@@ -418,14 +406,14 @@ void SdlHost::HandleWindowEvent(const SDL_WindowEvent& event) {
 }
 
 void SdlHost::PointerAt(int x, int y, bool leaving, bool& changed) {
-  if (!window_ || !machine_.HasMouse() || !MotionPasses(x, y, leaving)) {
+  if (!window_ || !TheMachine().HasMouse() || !MotionPasses(x, y, leaving)) {
     return;
   }
-  if (machine_.MoveTo(window_->ToFrame(x, y))) {
+  if (TheMachine().MoveTo(window_->ToFrame(x, y))) {
     changed = true;
     polls_.Noticed();
     if (recorder_) {
-      const MouseReading at = machine_.Mouse().Read();
+      const MouseReading at = TheMachine().Mouse().Read();
       Record(std::string(machine::kMoveWord) + " " + std::to_string(at.x) + " " + std::to_string(at.y));
     }
   }
@@ -433,13 +421,13 @@ void SdlHost::PointerAt(int x, int y, bool leaving, bool& changed) {
 
 void SdlHost::HandleButton(const SDL_MouseButtonEvent& button) {
   const auto which = ButtonOf(button.button);
-  if (!which || !machine_.HasMouse()) {
+  if (!which || !TheMachine().HasMouse()) {
     return;
   }
   bool changed = false;
   PointerAt(button.x, button.y, false, changed);
   const bool down = button.state == SDL_PRESSED;
-  if (machine_.SetButton(*which, down)) {
+  if (TheMachine().SetButton(*which, down)) {
     polls_.Noticed();
     if (recorder_) {
       Record(std::string(down ? machine::kDownWord : machine::kUpWord) + " " +
@@ -502,7 +490,7 @@ void SdlHost::SleepUntil(SteadyClock::time_point deadline, bool presentOnTheWay)
       wake = std::min(wake, std::max(NextPresentDue(), now));
     }
     const auto whole = std::chrono::floor<milliseconds>(wake - now);
-    if (window_ && !machine_.InHandler() && whole >= milliseconds(2)) {
+    if (window_ && !TheMachine().InHandler() && whole >= milliseconds(2)) {
       // Events wake this early; the last millisecond is slept precisely below.
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, static_cast<int>(whole.count() - 1)) == 1) {
@@ -529,7 +517,7 @@ void SdlHost::PresentIfDue() {
   if (notes_.TakeExpired(SessionMs())) {
     needsRepaint_ = true;
   }
-  if (window_ && !machine_.InHandler() && (FrameChanged() || needsRepaint_) &&
+  if (window_ && !TheMachine().InHandler() && (FrameChanged() || needsRepaint_) &&
       SteadyClock::now() >= NextPresentDue()) {
     Present();
   }
@@ -540,53 +528,30 @@ void SdlHost::Present() {
     return;
   }
   const bool changed = FrameChanged();
-  if (machine_.Dac().Loads() != presentedDac_) {
-    colours_ = BuildColourTable(machine_.Dac().Registers());
+  if (TheMachine().Dac().Loads() != presentedDac_) {
+    colours_ = BuildColourTable(TheMachine().Dac().Registers());
   }
-  window_->Present(machine_.Frame(), colours_, changed, notes_.Current(SessionMs()));
-  presentedGeneration_ = machine_.Frame().Generation();
-  presentedDac_ = machine_.Dac().Loads();
+  window_->Present(TheMachine().Frame(), colours_, changed, notes_.Current(SessionMs()));
+  presentedGeneration_ = TheMachine().Frame().Generation();
+  presentedDac_ = TheMachine().Dac().Loads();
   needsRepaint_ = false;
   lastPresent_ = SteadyClock::now();
 }
 
-// --- console ---
+// --- the ports ---
 
-void SdlHost::SetTextMode() {
-  Service();
+void SdlHost::TextScreen() {
   // Text mode is the terminal again: the window goes away.
   window_.reset();
   console_.SetTextMode();
-  Trace("textmode");
 }
 
-void SdlHost::SetForeground(uint8_t colour) {
-  Service();
-  console_.SetForeground(colour);
-}
-
-void SdlHost::Write(std::string_view cp866) {
-  Service();
+void SdlHost::Text(std::string_view cp866) {
   console_.Write(cp866);
   std::fflush(stdout);
 }
 
-// --- keyboard ---
-
-bool SdlHost::KeyWaiting() {
-  return polls_.KeyWaiting();
-}
-
-uint8_t SdlHost::ReadKey() {
-  const uint8_t code = polls_.ReadKey();
-  Trace("key " + std::to_string(code));
-  return code;
-}
-
-// --- clock ---
-
-ClockReading SdlHost::TimeOfDay() {
-  Service();
+ClockReading SdlHost::ReadClock() {
   const ClockReading now = machine::DosClockFromMs(LocalMsSinceMidnight());
   if (recorder_ && recordedClock_ != now) {
     // Written when it changes: a replay reads the same from here on.
@@ -596,22 +561,18 @@ ClockReading SdlHost::TimeOfDay() {
   return now;
 }
 
-void SdlHost::Delay(uint32_t ms) {
-  machine_.ProgramTime();
-  Service();
-  Trace("delay " + std::to_string(ms));
+void SdlHost::SoundTone(uint32_t hz, uint32_t ms) {
+  audio_.StartTone(hz, ms);
   SleepUntil(SteadyClock::now() + milliseconds(ms), true);
+  audio_.EndTone();
 }
 
-// --- video ---
+void SdlHost::AwaitRetrace() {
+  SleepUntil(origin_ + machine::NextRetrace(SteadyClock::now() - origin_), false);
+  Present();
+}
 
-bool SdlHost::SetMode(uint16_t mode) {
-  machine_.RestartCalls();
-  Service();
-  if (!machine_.ModeExists(mode)) {
-    Trace(TraceFile::ModeRefused(mode));
-    return false;
-  }
+bool SdlHost::OpenDisplay() {
   if (!window_) {
     std::string error;
     window_ = Window::Open(settings_, error);
@@ -620,116 +581,20 @@ bool SdlHost::SetMode(uint16_t mode) {
       return false;
     }
   }
-  machine_.SetMode();
-  Present();
-  Trace("mode 0x101");
   return true;
 }
 
-void SdlHost::LoadDac(DacPalette palette) {
-  Service();
-  machine_.LoadDac(palette);
-  if (trace_) {
-    Trace(TraceFile::DacEvent(machine_.Dac().Registers()));
-  }
-}
-
-void SdlHost::WaitRetrace() {
-  machine_.ProgramTime();
-  Service();
-  SleepUntil(origin_ + machine::NextRetrace(SteadyClock::now() - origin_), false);
-  Present();
-  Trace("retrace");
-}
-
-// --- mouse driver ---
-
-bool SdlHost::MouseReset() {
-  Service();
-  const bool present = machine_.ResetMouse();
-  Trace(present ? "mouse reset" : "mouse reset none");
-  return present;
-}
-
-void SdlHost::MouseShowPointer() {
-  Service();
-  machine_.ShowPointer();
-  Trace("mouse show");
-}
-
-void SdlHost::MouseHidePointer() {
-  Service();
-  machine_.HidePointer();
-  Trace("mouse hide");
-}
-
-MouseReading SdlHost::MouseRead() {
-  return polls_.MouseRead();
-}
-
-void SdlHost::MouseSetPosition(int16_t x, int16_t y) {
-  Service();
-  machine_.Mouse().SetPosition(x, y);
-  if (trace_) {
-    const MouseReading at = machine_.Mouse().Read();
-    Trace("mouse setpos " + std::to_string(at.x) + " " + std::to_string(at.y));
-  }
-  if (window_ && machine_.HasMouse()) {
-    const MouseReading at = machine_.Mouse().Read();
+void SdlHost::WarpPointer(MouseReading at) {
+  if (window_) {
     // The warp's own motion event maps back to this pixel: no handler call.
     window_->WarpTo(FramePoint{at.x, at.y});
   }
 }
 
-void SdlHost::MouseSetXRange(int16_t min, int16_t max) {
-  Service();
-  machine_.Mouse().SetXRange(min, max);
-  Trace("mouse xrange " + std::to_string(std::min(min, max)) + " " + std::to_string(std::max(min, max)));
-}
-
-void SdlHost::MouseSetYRange(int16_t min, int16_t max) {
-  Service();
-  machine_.Mouse().SetYRange(min, max);
-  Trace("mouse yrange " + std::to_string(std::min(min, max)) + " " + std::to_string(std::max(min, max)));
-}
-
-void SdlHost::MouseSetEventHandler(MouseEventHandler handler) {
-  Service();
-  machine_.Mouse().SetEventHandler(std::move(handler));
-  Trace(machine_.Mouse().HasHandler() ? "mouse handler on" : "mouse handler off");
-}
-
-// --- speaker and audio ---
-
-void SdlHost::Tone(uint32_t hz, uint32_t ms) {
-  machine_.ProgramTime();
-  Service();
-  Trace("tone " + std::to_string(hz) + " " + std::to_string(ms));
-  audio_.StartTone(hz, ms);
-  SleepUntil(SteadyClock::now() + milliseconds(ms), true);
-  audio_.EndTone();
-}
-
-bool SdlHost::AudioOpen(AudioFormat& format, AudioRender render) {
-  Service();
+bool SdlHost::OpenAudio(AudioFormat& format, AudioRender render) {
   const bool opened = audio_.Open(format, std::move(render));
   Record(machine::AudioWords(opened ? &format : nullptr));
   return opened;
-}
-
-void SdlHost::AudioClose() {
-  Service();
-  audio_.Close();
-}
-
-void SdlHost::AudioLock() {
-  // Events first, so the mouse handler never runs with the audio held off.
-  Service();
-  audio_.Lock();
-}
-
-void SdlHost::AudioUnlock() {
-  audio_.Unlock();
 }
 
 }  // namespace
