@@ -41,13 +41,13 @@
 #include <string>
 #include <vector>
 
-#include "host/Host.h"
 #include "host/HostSettings.h"
+#include "host/MachineHost.h"
 #include "host/machine/Step.h"
 
 namespace dovrel::host::headless {
 
-class HeadlessHost final : public Host {
+class HeadlessHost final : public MachineHost {
  public:
   // Script and trace come from settings.script / settings.trace (files);
   // tests may instead feed lines with AddScript and read TraceLines.
@@ -96,34 +96,25 @@ class HeadlessHost final : public Host {
   // the host began (to record a headless run).
   void ObserveSteps(std::function<void(uint64_t ms, const machine::Step& step)> observer);
 
-  // Host
-  void SetTextMode() override;
-  void SetForeground(uint8_t colour) override;
-  void Write(std::string_view cp866) override;
-  bool KeyWaiting() override;
-  uint8_t ReadKey() override;
-  ClockReading TimeOfDay() override;
-  void Delay(uint32_t ms) override;
-  bool SetMode(uint16_t mode) override;
-  FrameBuffer& Frame() override;
-  void LoadDac(DacPalette palette) override;
-  void WaitRetrace() override;
-  bool MouseReset() override;
-  void MouseShowPointer() override;
-  void MouseHidePointer() override;
-  MouseReading MouseRead() override;
-  void MouseSetPosition(int16_t x, int16_t y) override;
-  void MouseSetXRange(int16_t min, int16_t max) override;
-  void MouseSetYRange(int16_t min, int16_t max) override;
-  void MouseSetEventHandler(MouseEventHandler handler) override;
-  void Tone(uint32_t hz, uint32_t ms) override;
-  bool AudioOpen(AudioFormat& format, AudioRender render) override;
-  void AudioClose() override;
-  void AudioLock() override;
-  void AudioUnlock() override;
-  void TraceEvent(std::string_view event) override;
-
  private:
+  // The ports (MachineHost).
+  void Service() override;
+  [[nodiscard]] bool Tracing() const override { return true; }
+  void Trace(std::string_view event) override;
+  Polls& TheirPolls() override;
+  void TextScreen() override;
+  void TextColour(uint8_t colour) override;
+  void Text(std::string_view cp866) override;
+  ClockReading ReadClock() override;
+  void PassTime(uint32_t ms) override;
+  void SoundTone(uint32_t hz, uint32_t ms) override;
+  void AwaitRetrace() override;
+  bool OpenDisplay() override { return true; }
+  bool OpenAudio(AudioFormat& format, AudioRender render) override;
+  void CloseAudio() override;
+  void LockAudio() override;
+  void UnlockAudio() override;
+
   struct State;
   std::unique_ptr<State> state_;
 };
