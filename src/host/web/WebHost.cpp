@@ -9,6 +9,7 @@
 
 #include "codec/Cp866.h"
 #include "host/LivePolls.h"
+#include "host/MachineHost.h"
 #include "host/keys/Keyboard.h"
 #include "host/machine/Dac.h"
 #include "host/machine/DosClock.h"
@@ -31,43 +32,40 @@ constexpr double kRetraceMs = 1000.0 / 60.0;
 // queue is looked at no more often than this.
 constexpr double kPumpIntervalMs = 1.0;
 
-class WebHost final : public Host, private LivePolls::Source {
+class WebHost final : public MachineHost, private LivePolls::Source {
  public:
   explicit WebHost(const HostSettings& settings) : settings_(settings) {
-    machine_.Configure(!settings.noVesa, !settings.noMouse);
+    TheMachine().Configure(!settings.noVesa, !settings.noMouse);
   }
   ~WebHost() override { PageAudioClose(); }
-
-  void SetTextMode() override;
-  void SetForeground(uint8_t colour) override;
-  void Write(std::string_view cp866) override;
-  bool KeyWaiting() override;
-  uint8_t ReadKey() override;
-  ClockReading TimeOfDay() override;
-  void Delay(uint32_t ms) override;
-  bool SetMode(uint16_t mode) override;
-  FrameBuffer& Frame() override { return machine_.Frame(); }
-  void LoadDac(DacPalette palette) override;
-  void WaitRetrace() override;
-  bool MouseReset() override;
-  void MouseShowPointer() override;
-  void MouseHidePointer() override;
-  MouseReading MouseRead() override;
-  void MouseSetPosition(int16_t x, int16_t y) override;
-  void MouseSetXRange(int16_t min, int16_t max) override;
-  void MouseSetYRange(int16_t min, int16_t max) override;
-  void MouseSetEventHandler(MouseEventHandler handler) override;
-  void Tone(uint32_t hz, uint32_t ms) override;
-  bool AudioOpen(AudioFormat& format, AudioRender render) override;
-  void AudioClose() override;
-  void AudioLock() override { Service(); }
-  void AudioUnlock() override {}
 
  private:
   // The polls' side (LivePolls::Source).
   void Service() override;
   uint64_t NowUs() override { return SessionUs(); }
   void Idle() override;
+  // The ports (MachineHost). The page keeps no trace.
+  [[nodiscard]] bool Tracing() const override { return false; }
+  void Trace(std::string_view event) override { static_cast<void>(event); }
+  Polls& TheirPolls() override { return polls_; }
+  void TextScreen() override;
+  void TextColour(uint8_t colour) override { colour_ = static_cast<uint8_t>(colour & 15U); }
+  void Text(std::string_view cp866) override;
+  ClockReading ReadClock() override;
+  void PassTime(uint32_t ms) override { SleepUntil(PageNow() + ms); }
+  // The page has no speaker; the tone's time passes.
+  void SoundTone(uint32_t hz, uint32_t ms) override {
+    static_cast<void>(hz);
+    PassTime(ms);
+  }
+  void AwaitRetrace() override;
+  bool OpenDisplay() override;
+  void PresentNow() override { Present(); }
+  // A page cannot move the reader's pointer; the driver's position moves,
+  // and the next movement takes it back to where the pointer is.
+  void WarpPointer(MouseReading at) override { static_cast<void>(at); }
+  bool OpenAudio(AudioFormat& format, AudioRender render) override;
+  void CloseAudio() override { PageAudioClose(); }
   void Pump(bool force);
   // The page's input is taken at once, at this service point, as the
   // window host's is (the driver's interrupt on DOS).
@@ -78,7 +76,8 @@ class WebHost final : public Host, private LivePolls::Source {
   // presenting frames on the way.
   void SleepUntil(double deadlineMs);
   [[nodiscard]] bool FrameChanged() const {
-    return machine_.Frame().Generation() != presentedGeneration_ || machine_.Dac().Loads() != presentedDac_;
+    return TheMachine().Frame().Generation() != presentedGeneration_ ||
+           TheMachine().Dac().Loads() != presentedDac_;
   }
   [[nodiscard]] uint64_t SessionUs() const { return static_cast<uint64_t>((PageNow() - originMs_) * 1000.0); }
   void PresentIfDue();
@@ -89,10 +88,9 @@ class WebHost final : public Host, private LivePolls::Source {
   uint8_t colour_ = 7;
   bool graphics_ = false;
 
-  // Frame, DAC, mouse driver and key buffer. No events are pumped while the
-  // driver runs the program's handler, so it never runs inside itself.
-  machine::Machine machine_;
-  LivePolls polls_{machine_, *this};
+  // No events are pumped while the driver runs the program's handler, so it
+  // never runs inside itself.
+  LivePolls polls_{TheMachine(), *this};
   std::array<uint32_t, 256> rgba_{};  // the DAC as canvas pixels (red in the lowest byte)
   std::vector<uint32_t> pixels_ = std::vector<uint32_t>(FrameBuffer::kSize);
   uint64_t presentedGeneration_ = 0;
@@ -100,19 +98,19 @@ class WebHost final : public Host, private LivePolls::Source {
   double lastPresentMs_ = 0;
   double lastPumpMs_ = 0;
 
-  keys::Keyboard keyboard_{machine_.KeyBufferForInput()};
+  keys::Keyboard keyboard_{TheMachine().KeyBufferForInput()};
 };
 
 // --- service points ---
 
 void WebHost::Service() {
-  machine_.ServicePoint();
+  TheMachine().ServicePoint();
   Pump(false);
   PresentIfDue();
 }
 
 void WebHost::Pump(bool force) {
-  if (machine_.InHandler()) {
+  if (TheMachine().InHandler()) {
     return;
   }
   const double now = PageNow();
@@ -140,13 +138,13 @@ void WebHost::Accept(PageEvent event) {
 void WebHost::Handle(const PageEvent& event) {
   switch (event.kind) {
     case PageEventKind::kPointer:
-      if (machine_.HasMouse() && machine_.MoveTo(machine::FramePoint{event.a, event.b})) {
+      if (TheMachine().HasMouse() && TheMachine().MoveTo(machine::FramePoint{event.a, event.b})) {
         polls_.Noticed();
       }
       break;
     case PageEventKind::kButton:
-      if (machine_.HasMouse() &&
-          machine_.SetButton(static_cast<machine::MouseButton>(event.a), event.b != 0)) {
+      if (TheMachine().HasMouse() &&
+          TheMachine().SetButton(static_cast<machine::MouseButton>(event.a), event.b != 0)) {
         polls_.Noticed();
       }
       break;
@@ -159,7 +157,7 @@ void WebHost::Handle(const PageEvent& event) {
     case PageEventKind::kText:
       if (!keyboard_.Text(event.text).empty()) {
         polls_.Noticed();
-        machine_.KeysCame();
+        TheMachine().KeysCame();
       }
       break;
     case PageEventKind::kClick: {
@@ -169,7 +167,7 @@ void WebHost::Handle(const PageEvent& event) {
       click.kind = machine::StepKind::kClick;
       click.button = static_cast<machine::MouseButton>(event.a);
       click.text = "click " + std::string(machine::ButtonWord(click.button));
-      machine_.Queue(std::move(click));
+      TheMachine().Queue(std::move(click));
       polls_.Noticed();
       break;
     }
@@ -204,7 +202,7 @@ void WebHost::HandleKeyDown(const PageEvent& event) {
   }
   if (press.typed.count > 0) {
     polls_.Noticed();
-    machine_.KeysCame();
+    TheMachine().KeysCame();
   }
 }
 
@@ -235,7 +233,7 @@ void WebHost::SleepUntil(double deadlineMs) {
 }
 
 void WebHost::PresentIfDue() {
-  if (graphics_ && !machine_.InHandler() && FrameChanged() && PageNow() - lastPresentMs_ >= kRetraceMs) {
+  if (graphics_ && !TheMachine().InHandler() && FrameChanged() && PageNow() - lastPresentMs_ >= kRetraceMs) {
     Present();
   }
 }
@@ -244,89 +242,41 @@ void WebHost::Present() {
   if (!graphics_) {
     return;
   }
-  if (machine_.Dac().Loads() != presentedDac_) {
-    const std::array<uint8_t, 768> rgb = machine::DacToRgb(machine_.Dac().Registers());
+  if (TheMachine().Dac().Loads() != presentedDac_) {
+    const std::array<uint8_t, 768> rgb = machine::DacToRgb(TheMachine().Dac().Registers());
     for (size_t i = 0; i < rgba_.size(); ++i) {
       rgba_[i] = 0xFF000000U | static_cast<uint32_t>(rgb[i * 3]) |
                  static_cast<uint32_t>(rgb[i * 3 + 1]) << 8U | static_cast<uint32_t>(rgb[i * 3 + 2]) << 16U;
     }
   }
-  const std::span<const uint8_t> indices = machine_.Frame().Pixels();
+  const std::span<const uint8_t> indices = TheMachine().Frame().Pixels();
   std::transform(indices.begin(), indices.end(), pixels_.begin(),
                  [this](uint8_t index) { return rgba_[index]; });
   PagePresent(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(pixels_.data()),
                                        pixels_.size() * sizeof(uint32_t)));
-  presentedGeneration_ = machine_.Frame().Generation();
-  presentedDac_ = machine_.Dac().Loads();
+  presentedGeneration_ = TheMachine().Frame().Generation();
+  presentedDac_ = TheMachine().Dac().Loads();
   lastPresentMs_ = PageNow();
 }
 
-// --- console ---
+// --- the ports ---
 
-void WebHost::SetTextMode() {
-  Service();
+void WebHost::TextScreen() {
   graphics_ = false;
   colour_ = 7;
   PageShowGraphics(false);
   PageClearText();
 }
 
-void WebHost::SetForeground(uint8_t colour) {
-  Service();
-  colour_ = static_cast<uint8_t>(colour & 15U);
-}
-
-void WebHost::Write(std::string_view cp866) {
-  Service();
+void WebHost::Text(std::string_view cp866) {
   PageWriteText(codec::Cp866ToUtf8(cp866, codec::Controls::kAsIs), colour_);
 }
 
-// --- keyboard ---
-
-bool WebHost::KeyWaiting() {
-  return polls_.KeyWaiting();
-}
-
-uint8_t WebHost::ReadKey() {
-  return polls_.ReadKey();
-}
-
-// --- clock ---
-
-ClockReading WebHost::TimeOfDay() {
-  Service();
+ClockReading WebHost::ReadClock() {
   return machine::DosClockFromMs(static_cast<uint64_t>(PageLocalMsSinceMidnight()));
 }
 
-void WebHost::Delay(uint32_t ms) {
-  machine_.ProgramTime();
-  Service();
-  SleepUntil(PageNow() + ms);
-}
-
-// --- video ---
-
-bool WebHost::SetMode(uint16_t mode) {
-  machine_.RestartCalls();
-  Service();
-  if (!machine_.ModeExists(mode)) {
-    return false;
-  }
-  graphics_ = true;
-  PageShowGraphics(true);
-  machine_.SetMode();
-  Present();
-  return true;
-}
-
-void WebHost::LoadDac(DacPalette palette) {
-  Service();
-  machine_.LoadDac(palette);
-}
-
-void WebHost::WaitRetrace() {
-  machine_.ProgramTime();
-  Service();
+void WebHost::AwaitRetrace() {
   // The retrace keeps the 60 Hz pace of the program's own clock; the frame
   // shows with the display's next frame at or after it.
   const auto since = Nanoseconds(static_cast<int64_t>((PageNow() - originMs_) * 1e6));
@@ -339,67 +289,15 @@ void WebHost::WaitRetrace() {
   }
 }
 
-// --- mouse driver ---
-
-bool WebHost::MouseReset() {
-  Service();
-  return machine_.ResetMouse();
+bool WebHost::OpenDisplay() {
+  graphics_ = true;
+  PageShowGraphics(true);
+  return true;
 }
 
-void WebHost::MouseShowPointer() {
-  Service();
-  machine_.ShowPointer();
-}
-
-void WebHost::MouseHidePointer() {
-  Service();
-  machine_.HidePointer();
-}
-
-MouseReading WebHost::MouseRead() {
-  return polls_.MouseRead();
-}
-
-void WebHost::MouseSetPosition(int16_t x, int16_t y) {
-  Service();
-  // A page cannot move the reader's pointer; the driver's position moves,
-  // and the next movement takes it back to where the pointer is.
-  machine_.Mouse().SetPosition(x, y);
-}
-
-void WebHost::MouseSetXRange(int16_t min, int16_t max) {
-  Service();
-  machine_.Mouse().SetXRange(min, max);
-}
-
-void WebHost::MouseSetYRange(int16_t min, int16_t max) {
-  Service();
-  machine_.Mouse().SetYRange(min, max);
-}
-
-void WebHost::MouseSetEventHandler(MouseEventHandler handler) {
-  Service();
-  machine_.Mouse().SetEventHandler(std::move(handler));
-}
-
-// --- speaker and audio ---
-
-void WebHost::Tone(uint32_t hz, uint32_t ms) {
-  static_cast<void>(hz);  // the page has no speaker; the tone's time passes
-  machine_.ProgramTime();
-  Service();
-  SleepUntil(PageNow() + ms);
-}
-
-bool WebHost::AudioOpen(AudioFormat& format, AudioRender render) {
+bool WebHost::OpenAudio(AudioFormat& format, AudioRender render) {
   static_cast<void>(render);  // the page's player renders the module itself
-  Service();
   return PageAudioOpen(format.rate, format.channels);
-}
-
-void WebHost::AudioClose() {
-  Service();
-  PageAudioClose();
 }
 
 }  // namespace
