@@ -378,8 +378,12 @@ std::vector<Hand::Move> Then(std::vector<Hand::Move> moves, const std::vector<Ha
   return moves;
 }
 
-const Hand::Move kRest = {Hand::Waiting(200), Hand::Picture("rest")};
-const Hand::Move kClose = {Hand::Waiting(5), Hand::CloseTheWindow()};
+Hand::Move Rest() {
+  return {Hand::Waiting(200), Hand::Picture("rest")};
+}
+Hand::Move Close() {
+  return {Hand::Waiting(5), Hand::CloseTheWindow()};
+}
 
 // A reader's click on menu items 2 and 3: released at once, after 60 ms
 // (during the menu's fade-out), or held until the list's loop begins.
@@ -399,8 +403,8 @@ TEST_P(LiveMenuClick, ShowsTheContentsList) {
   const LiveRun run =
       Run(Then(ToMenuItem(click.x, click.y), {{Hand::Waiting(), Hand::Button(SDL_BUTTON_LEFT, true)},
                                               {click.release, Hand::Button(SDL_BUTTON_LEFT, false)},
-                                              kRest,
-                                              kClose}));
+                                              Rest(),
+                                              Close()}));
   ASSERT_TRUE(run.handDone) << "the hand's move " << run.movesMade
                             << " never came; notes:" << Listed(run.notes);
   EXPECT_EQ(run.exitCode, 0);
@@ -439,8 +443,8 @@ TEST_F(LiveWindow, ARightClickInAnArticleStepsBackOneScreen) {
                                                       {Hand::Waiting(), Hand::Click(SDL_BUTTON_LEFT)},
                                                       {Hand::Waiting(), Hand::Click(SDL_BUTTON_RIGHT)},
                                                       {Hand::Waiting(), Hand::Click(SDL_BUTTON_LEFT)},
-                                                      kRest,
-                                                      kClose}));
+                                                      Rest(),
+                                                      Close()}));
   ASSERT_TRUE(run.handDone) << "the hand's move " << run.movesMade
                             << " never came; notes:" << Listed(run.notes);
   const std::vector<std::string> after = NotesAfter(run, "contents entry 2");
@@ -457,15 +461,17 @@ TEST_F(LiveWindow, TheCursorFollowsThePointerDuringAFade) {
       Run(Then(ToMenuItem(311, 179), {{Hand::Waiting(), Hand::Click(SDL_BUTTON_LEFT)},
                                       {Hand::Fading("contents entry 2", 2), Hand::PointTo(kX, kY)},
                                       {Hand::Loads(2), Hand::Picture("fade")},
-                                      kClose}));
+                                      Close()}));
   ASSERT_TRUE(run.handDone) << "the hand's move " << run.movesMade
                             << " never came; notes:" << Listed(run.notes);
   const std::vector<uint8_t>& fade = run.pictures.at("fade").bytes;
   for (int row = 0; row < input::kCursorSize; ++row) {
     for (int column = 0; column < input::kCursorSize; ++column) {
-      const uint8_t ink = input::CursorBitmap[static_cast<size_t>(row * input::kCursorSize + column)];
+      const uint8_t ink =
+          input::CursorBitmap[static_cast<size_t>(row) * static_cast<size_t>(input::kCursorSize) +
+                              static_cast<size_t>(column)];
       if (ink != 0) {
-        ASSERT_EQ(fade[static_cast<size_t>((kY + row) * 640 + kX + column)], ink)
+        ASSERT_EQ(fade[static_cast<size_t>(kY + row) * 640 + static_cast<size_t>(kX + column)], ink)
             << "no cursor at the pointer mid-fade, pixel " << column << ", " << row;
       }
     }
@@ -490,8 +496,8 @@ TEST_F(LiveWindow, ARecordedSessionReplaysToTheSameFrames) {
                                                       {Hand::Waiting(), Hand::Button(SDL_BUTTON_LEFT, true)},
                                                       {Hand::Loads(2), Hand::Button(SDL_BUTTON_LEFT, false)},
                                                       {Hand::Loads(2), Hand::Picture("leaving")},
-                                                      kRest,
-                                                      kClose}));
+                                                      Rest(),
+                                                      Close()}));
   ASSERT_TRUE(run.handDone) << "the hand's move " << run.movesMade
                             << " never came; notes:" << Listed(run.notes);
   ASSERT_TRUE(run.recording.starts_with("# dovrel replay")) << run.recording.substr(0, 200);

@@ -89,9 +89,10 @@ TEST_P(MenuClickShowsTheList, AndARowOnlyWhileTheButtonIsHeld) {
   }
 }
 
-const std::string kPaced = "wait 500\nclick left\nwait 300\nmove 300 182\nwait 50\nmove 311 179\nwait 50\n";
-const std::string kUnpaced = "click left\nmove 300 182\nmove 311 179\n";
-const std::string kReviews = "click left\nmove 300 212\nmove 311 209\n";
+constexpr const char* kPaced =
+    "wait 500\nclick left\nwait 300\nmove 300 182\nwait 50\nmove 311 179\nwait 50\n";
+constexpr const char* kUnpaced = "click left\nmove 300 182\nmove 311 179\n";
+constexpr const char* kReviews = "click left\nmove 300 212\nmove 311 209\n";
 
 INSTANTIATE_TEST_SUITE_P(WaitingScript, MenuClickShowsTheList,
                          ::testing::Values(ListClick{"PacedDownUp", kPaced, "down left\nup left\nwait 800\n"},

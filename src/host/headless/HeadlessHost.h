@@ -29,7 +29,7 @@
 //   mouse reset | mouse reset none | mouse show | mouse hide
 //   mouse setpos X Y | mouse xrange MIN MAX | mouse yrange MIN MAX
 //   mouse handler on | mouse handler off
-//   audio open RATE CHANNELS BITS | audio close
+//   audio open RATE CHANNELS BITS | audio none | audio close
 //   quit                        the quit request began
 //   note TEXT                   an event of the program's (TraceEvent)
 //   stop 99                     the host stopped the program
