@@ -22,11 +22,10 @@
 #include "host/machine/ScriptWords.h"
 #include "host/sdl/Audio.h"
 #include "host/sdl/Clock.h"
-#include "host/sdl/DacColour.h"
-#include "host/sdl/Note.h"
+#include "host/sdl/HotKeys.h"
 #include "host/sdl/PointerFilter.h"
+#include "host/sdl/Presenter.h"
 #include "host/sdl/Recorder.h"
-#include "host/sdl/Screenshot.h"
 #include "host/sdl/Window.h"
 
 namespace dovrel::host::sdl {
@@ -39,7 +38,6 @@ using keys::PhysicalKey;
 using SteadyClock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr auto kRetrace = std::chrono::nanoseconds(1'000'000'000 / 60);
 // The longest an idle poll or a wait sleeps before it looks again.
 constexpr auto kIdleWait = milliseconds(20);
 // Service points come thick and fast in drawing loops; the event queue is
@@ -76,7 +74,6 @@ class SdlHost final : public MachineHost, private LivePolls::Source {
   void Accept(const SDL_Event& event);
   void Handle(const SDL_Event& event);
   void HandleKeyDown(const SDL_KeyboardEvent& key);
-  void HandleHotKey(HotKey hotKey, bool repeat);
   void HandleWindowEvent(const SDL_WindowEvent& event);
   void PointerAt(int x, int y, bool leaving, bool& changed);
   // Whether SDL's window-leave notice is next in the queue: the motion just
@@ -85,7 +82,6 @@ class SdlHost final : public MachineHost, private LivePolls::Source {
   // Whether a motion may reach the mouse driver (PointerFilter).
   bool MotionPasses(int x, int y, bool leaving);
   void WarpIfDue();
-  void Note(std::string text);
   // The ports (MachineHost).
   [[nodiscard]] bool Tracing() const override { return trace_.has_value(); }
   void Trace(std::string_view event) override;
@@ -118,16 +114,11 @@ class SdlHost final : public MachineHost, private LivePolls::Source {
   void WaitForEvent(SteadyClock::time_point deadline);
   // Sleeps until `deadline` precisely, handling events on the way.
   void SleepUntil(SteadyClock::time_point deadline, bool presentOnTheWay);
-  [[nodiscard]] SteadyClock::time_point NextPresentDue() const { return lastPresent_ + kRetrace; }
   // How long an idle poll may sleep: until the next event, at most a while,
   // not past a due present (a changed frame, a note to take away).
   [[nodiscard]] SteadyClock::time_point IdleDeadline() const;
-  [[nodiscard]] bool FrameChanged() const {
-    return TheMachine().Frame().Generation() != presentedGeneration_ ||
-           TheMachine().Dac().Loads() != presentedDac_;
-  }
-  void PresentIfDue();
-  void Present();
+  void PresentIfDue() { presenter_.PresentIfDue(window_.get(), SessionMs()); }
+  void Present() { presenter_.Present(window_.get(), SessionMs()); }
   [[nodiscard]] uint64_t SessionMs() const {
     return static_cast<uint64_t>(
         std::chrono::duration_cast<milliseconds>(SteadyClock::now() - origin_).count());
@@ -145,12 +136,8 @@ class SdlHost final : public MachineHost, private LivePolls::Source {
   // mouse handler (inside it no events are taken).
   uint64_t servicePoint_ = 0;
   std::optional<ClockReading> recordedClock_;
-  ColourTable colours_{};
   std::unique_ptr<Window> window_;
-  uint64_t presentedGeneration_ = 0;
-  uint64_t presentedDac_ = 0;
-  bool needsRepaint_ = false;
-  SteadyClock::time_point lastPresent_{};
+  Presenter presenter_{TheMachine()};
   SteadyClock::time_point lastPump_{};
 
   Keyboard keyboard_{TheMachine().KeyBufferForInput()};
@@ -159,7 +146,6 @@ class SdlHost final : public MachineHost, private LivePolls::Source {
   std::unique_ptr<Recorder> recorder_;
   std::optional<TraceFile> trace_;
   PointerFilter pointerFilter_;
-  NoteTimer notes_;
 };
 
 SdlHost::SdlHost(const HostSettings& settings)
@@ -240,11 +226,6 @@ void SdlHost::WarpIfDue() {
     const MouseReading at = TheMachine().Mouse().Read();
     window_->WarpTo(FramePoint{at.x, at.y});
   }
-}
-
-void SdlHost::Note(std::string text) {
-  notes_.Show(std::move(text), SessionMs());
-  needsRepaint_ = true;
 }
 
 void SdlHost::Record(std::string_view what) {
@@ -328,7 +309,9 @@ void SdlHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
   const Keyboard::Press press =
       keyboard_.KeyDown(static_cast<PhysicalKey>(key.keysym.scancode), ModifiersOf(key.keysym.mod));
   if (press.hotKey != HotKey::kNone) {
-    HandleHotKey(press.hotKey, key.repeat != 0);
+    ApplyHotKey(press.hotKey, key.repeat != 0,
+                HotKeyParts{window_.get(), pointerFilter_, audio_, presenter_, TheMachine(),
+                            settings_.screenshotDir, SessionMs()});
     return;
   }
   if (press.typed.count > 0) {
@@ -338,45 +321,6 @@ void SdlHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
       recorder_->KeysAt(servicePoint_, std::string(press.typed.codes.begin(),
                                                    press.typed.codes.begin() + press.typed.count));
     }
-  }
-}
-
-void SdlHost::HandleHotKey(HotKey hotKey, bool repeat) {
-  switch (hotKey) {
-    case HotKey::kFullscreen:
-      if (!repeat && window_) {
-        // The pointer stays put on the screen while the window changes
-        // under it: its jump is no reader's movement.
-        pointerFilter_.Switched(SessionMs());
-        window_->ToggleFullscreen();
-        const bool fullscreen = window_->Fullscreen();
-        std::fprintf(stderr, "dovrel: %s\n", fullscreen ? "fullscreen" : "window");
-        Note(fullscreen ? "FULLSCREEN" : "WINDOW");
-      }
-      break;
-    case HotKey::kScreenshot:
-      if (!repeat) {
-        Note(SaveScreenshot(settings_.screenshotDir, TheMachine().Frame(), TheMachine().Dac().Registers())
-                 ? "screenshot saved"
-                 : "screenshot failed");
-      }
-      break;
-    case HotKey::kMute:
-      if (!repeat) {
-        const bool muted = audio_.ToggleMute();
-        std::fprintf(stderr, "dovrel: sound %s\n", muted ? "muted" : "on");
-        Note(muted ? "sound off" : "sound on");
-      }
-      break;
-    case HotKey::kVolumeDown:
-    case HotKey::kVolumeUp: {
-      const int level = audio_.ChangeVolume(hotKey == HotKey::kVolumeUp ? 1 : -1);
-      std::fprintf(stderr, "dovrel: volume %d/%d\n", level, kVolumeSteps);
-      Note("volume " + std::to_string(level) + "/" + std::to_string(kVolumeSteps));
-      break;
-    }
-    case HotKey::kNone:
-      break;
   }
 }
 
@@ -394,11 +338,11 @@ void SdlHost::HandleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_MOVED:
       pointerFilter_.GeometryChanged(SessionMs());
-      needsRepaint_ = true;
+      presenter_.Repaint();
       break;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_RESTORED:
-      needsRepaint_ = true;
+      presenter_.Repaint();
       break;
     default:
       break;
@@ -486,8 +430,8 @@ void SdlHost::SleepUntil(SteadyClock::time_point deadline, bool presentOnTheWay)
       return;
     }
     auto wake = std::min(deadline, now + kIdleWait);
-    if (presentOnTheWay && window_ && FrameChanged()) {
-      wake = std::min(wake, std::max(NextPresentDue(), now));
+    if (presentOnTheWay && window_ && presenter_.FrameChanged()) {
+      wake = std::min(wake, std::max(presenter_.NextDue(), now));
     }
     const auto whole = std::chrono::floor<milliseconds>(wake - now);
     if (window_ && !TheMachine().InHandler() && whole >= milliseconds(2)) {
@@ -504,38 +448,13 @@ void SdlHost::SleepUntil(SteadyClock::time_point deadline, bool presentOnTheWay)
 
 SteadyClock::time_point SdlHost::IdleDeadline() const {
   auto deadline = SteadyClock::now() + kIdleWait;
-  if (window_ && FrameChanged()) {
-    deadline = std::min(deadline, NextPresentDue());
+  if (window_ && presenter_.FrameChanged()) {
+    deadline = std::min(deadline, presenter_.NextDue());
   }
-  if (window_ && notes_.EndsAtMs() != 0) {
-    deadline = std::min(deadline, origin_ + milliseconds(notes_.EndsAtMs()));
+  if (window_ && presenter_.NoteEndsAtMs() != 0) {
+    deadline = std::min(deadline, origin_ + milliseconds(presenter_.NoteEndsAtMs()));
   }
   return deadline;
-}
-
-void SdlHost::PresentIfDue() {
-  if (notes_.TakeExpired(SessionMs())) {
-    needsRepaint_ = true;
-  }
-  if (window_ && !TheMachine().InHandler() && (FrameChanged() || needsRepaint_) &&
-      SteadyClock::now() >= NextPresentDue()) {
-    Present();
-  }
-}
-
-void SdlHost::Present() {
-  if (!window_) {
-    return;
-  }
-  const bool changed = FrameChanged();
-  if (TheMachine().Dac().Loads() != presentedDac_) {
-    colours_ = BuildColourTable(TheMachine().Dac().Registers());
-  }
-  window_->Present(TheMachine().Frame(), colours_, changed, notes_.Current(SessionMs()));
-  presentedGeneration_ = TheMachine().Frame().Generation();
-  presentedDac_ = TheMachine().Dac().Loads();
-  needsRepaint_ = false;
-  lastPresent_ = SteadyClock::now();
 }
 
 // --- the ports ---
