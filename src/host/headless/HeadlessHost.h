@@ -15,9 +15,15 @@
 //
 // Polls are MouseRead, KeyWaiting and ReadKey. A poll that finds nothing
 // new advances virtual time by 1 ms; at one where the magazine waits, the
-// next step runs, unless a wait is still running. A click's release comes
-// at the first poll that finds nothing new after a read of the input loop
-// has reported the press.
+// next step runs, unless a wait is still running. A click's release (and
+// an up step right after its down) comes at the first poll that finds
+// nothing new after a read of the input loop has reported the press.
+//
+// A script whose first line is "# dovrel replay" is a live session's
+// recording (ReplayParser.h): each line is given to the program at the
+// service point it names, outside the mouse handler, and the time of day
+// and the sound card's answer are the recorded ones, so the replay shows
+// the live session's frames. Its end is the quit request, as a script's is.
 //
 // Trace lines, "MS EVENT" (MS = whole virtual milliseconds):
 //   mode 0x101 | mode 0xNNN refused | textmode | colour N
