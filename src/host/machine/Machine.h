@@ -105,7 +105,7 @@ class Machine {
   // From now on every key read gives Escape.
   void RequestQuit();
 
-  // --- a live event source, fed when RunInput says the input has ended ---
+  // --- a live event source, fed at the start of a service point ---
   // True if the pointer or the button changed (the handler ran).
   bool MoveTo(FramePoint to);
   bool SetButton(MouseButton button, bool down);
