@@ -14,7 +14,7 @@
 
 #include "e2e/MagazineRun.h"
 #include "host/NullHost.h"
-#include "host/sdl/Recorder.h"
+#include "host/Recorder.h"
 #include "support/IssueFixtures.h"
 
 namespace dovrel::testing {
@@ -129,7 +129,7 @@ TEST(WaitingScript, ARecordingOfARunReplaysToTheSameFrames) {
   TempDir first;
   const std::filesystem::path recording = first.Path() / "session.txt";
   MagazineSetup setup;
-  std::unique_ptr<host::sdl::Recorder> recorder = host::sdl::Recorder::Open(recording.string());
+  std::unique_ptr<host::Recorder> recorder = host::Recorder::Open(recording.string());
   ASSERT_NE(recorder, nullptr);
   setup.wrapHost = [&recorder](host::headless::HeadlessHost& inner) {
     inner.ObserveSteps(

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/sdl/Recorder.h"
+#include "host/Recorder.h"
 #include "support/IssueFixtures.h"
 #include "support/SmallDisk.h"
 

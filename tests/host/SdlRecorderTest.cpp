@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "host/headless/ScriptParser.h"
-#include "host/sdl/Recorder.h"
+#include "host/Recorder.h"
 
 namespace dovrel::host::sdl {
 namespace {
+
+using machine::MouseButton;
 
 // The codes the headless host types for these steps.
 std::string Replayed(const std::vector<std::string>& steps) {

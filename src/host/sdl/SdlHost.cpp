@@ -14,6 +14,7 @@
 
 #include "host/ConsoleWriter.h"
 #include "host/LivePolls.h"
+#include "host/LiveRecording.h"
 #include "host/MachineHost.h"
 #include "host/TraceFile.h"
 #include "host/keys/Keyboard.h"
@@ -25,7 +26,6 @@
 #include "host/sdl/HotKeys.h"
 #include "host/sdl/PointerFilter.h"
 #include "host/sdl/Presenter.h"
-#include "host/sdl/Recorder.h"
 #include "host/sdl/Window.h"
 
 namespace dovrel::host::sdl {
@@ -35,6 +35,7 @@ using keys::HotKey;
 using keys::Keyboard;
 using keys::KeyModifiers;
 using keys::PhysicalKey;
+using machine::MouseButton;
 using SteadyClock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
@@ -108,8 +109,6 @@ class SdlHost final : public MachineHost, private LivePolls::Source {
   void Service() override;
   uint64_t NowUs() override { return SessionMs() * 1000; }
   void Idle() override;
-  // The replay form's line for what came at the current service point.
-  void Record(std::string_view what);
   // Sleeps until `deadline` or the next event, whichever comes first.
   void WaitForEvent(SteadyClock::time_point deadline);
   // Sleeps until `deadline` precisely, handling events on the way.
@@ -132,10 +131,6 @@ class SdlHost final : public MachineHost, private LivePolls::Source {
   // No events are pumped while the driver runs the program's handler, so it
   // never runs inside itself.
   LivePolls polls_{TheMachine(), *this};
-  // The service point events are applied at: the last one outside the
-  // mouse handler (inside it no events are taken).
-  uint64_t servicePoint_ = 0;
-  std::optional<ClockReading> recordedClock_;
   std::unique_ptr<Window> window_;
   Presenter presenter_{TheMachine()};
   SteadyClock::time_point lastPump_{};
@@ -143,7 +138,7 @@ class SdlHost final : public MachineHost, private LivePolls::Source {
   Keyboard keyboard_{TheMachine().KeyBufferForInput()};
 
   AudioOutput audio_;
-  std::unique_ptr<Recorder> recorder_;
+  LiveRecording recording_{settings_.record};
   std::optional<TraceFile> trace_;
   PointerFilter pointerFilter_;
 };
@@ -159,9 +154,6 @@ SdlHost::SdlHost(const HostSettings& settings)
   } else {
     std::fprintf(stderr, "dovrel: SDL did not start: %s\n", SDL_GetError());
   }
-  if (!settings_.record.empty()) {
-    recorder_ = Recorder::Open(settings_.record, Recorder::Form::kReplay);
-  }
   if (!settings_.trace.empty()) {
     trace_.emplace(settings_.trace);
     TheMachine().SetHooks(machine::Machine::Hooks{[this](const std::string& line) { Trace(line); }, {}, {}});
@@ -173,7 +165,6 @@ SdlHost::~SdlHost() {
   window_.reset();
   audio_.Shutdown();
   console_.Finish();
-  recorder_.reset();
   if (sdlStarted_) {
     SDL_Quit();
   }
@@ -183,9 +174,7 @@ SdlHost::~SdlHost() {
 
 void SdlHost::Service() {
   const uint64_t call = TheMachine().ServicePoint();
-  if (!TheMachine().InHandler()) {
-    servicePoint_ = call;
-  }
+  recording_.ServicePoint(call, TheMachine().InHandler());
   Pump(false);
   PresentIfDue();
 }
@@ -225,12 +214,6 @@ void SdlHost::WarpIfDue() {
   if (window_ && TheMachine().HasMouse() && pointerFilter_.TakeWarp(SessionMs())) {
     const MouseReading at = TheMachine().Mouse().Read();
     window_->WarpTo(FramePoint{at.x, at.y});
-  }
-}
-
-void SdlHost::Record(std::string_view what) {
-  if (recorder_) {
-    recorder_->At(servicePoint_, what);
   }
 }
 
@@ -284,9 +267,7 @@ void SdlHost::Handle(const SDL_Event& event) {
       if (!typed.empty()) {
         polls_.Noticed();
         TheMachine().KeysCame();
-        if (recorder_) {
-          recorder_->KeysAt(servicePoint_, typed);
-        }
+        recording_.Keys(typed);
       }
       break;
     }
@@ -317,10 +298,7 @@ void SdlHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
   if (press.typed.count > 0) {
     polls_.Noticed();
     TheMachine().KeysCame();
-    if (recorder_) {
-      recorder_->KeysAt(servicePoint_, std::string(press.typed.codes.begin(),
-                                                   press.typed.codes.begin() + press.typed.count));
-    }
+    recording_.Keys(std::string(press.typed.codes.begin(), press.typed.codes.begin() + press.typed.count));
   }
 }
 
@@ -356,10 +334,7 @@ void SdlHost::PointerAt(int x, int y, bool leaving, bool& changed) {
   if (TheMachine().MoveTo(window_->ToFrame(x, y))) {
     changed = true;
     polls_.Noticed();
-    if (recorder_) {
-      const MouseReading at = TheMachine().Mouse().Read();
-      Record(std::string(machine::kMoveWord) + " " + std::to_string(at.x) + " " + std::to_string(at.y));
-    }
+    recording_.Moved(TheMachine().Mouse().Read());
   }
 }
 
@@ -373,10 +348,7 @@ void SdlHost::HandleButton(const SDL_MouseButtonEvent& button) {
   const bool down = button.state == SDL_PRESSED;
   if (TheMachine().SetButton(*which, down)) {
     polls_.Noticed();
-    if (recorder_) {
-      Record(std::string(down ? machine::kDownWord : machine::kUpWord) + " " +
-             std::string(machine::ButtonWord(*which)));
-    }
+    recording_.Button(*which, down);
   }
 }
 
@@ -387,7 +359,7 @@ void SdlHost::RequestQuit() {
   keyboard_.RequestQuit();
   Trace("quit");
   polls_.Noticed();
-  Record(machine::kQuitWord);
+  recording_.Quit();
   // The program now unwinds on its own; a second Ctrl+C ends one that does
   // not. (An ignored SIGINT, as in a background job, stays ignored.)
   struct sigaction current {};
@@ -472,11 +444,7 @@ void SdlHost::Text(std::string_view cp866) {
 
 ClockReading SdlHost::ReadClock() {
   const ClockReading now = machine::DosClockFromMs(LocalMsSinceMidnight());
-  if (recorder_ && recordedClock_ != now) {
-    // Written when it changes: a replay reads the same from here on.
-    recordedClock_ = now;
-    Record(machine::ClockWords(now));
-  }
+  recording_.Clock(now);
   return now;
 }
 
@@ -512,7 +480,7 @@ void SdlHost::WarpPointer(MouseReading at) {
 
 bool SdlHost::OpenAudio(AudioFormat& format, AudioRender render) {
   const bool opened = audio_.Open(format, std::move(render));
-  Record(machine::AudioWords(opened ? &format : nullptr));
+  recording_.Audio(opened ? &format : nullptr);
   return opened;
 }
 

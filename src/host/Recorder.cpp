@@ -1,4 +1,4 @@
-#include "host/sdl/Recorder.h"
+#include "host/Recorder.h"
 
 #include <cerrno>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include "codec/Escaped.h"
 #include "host/machine/ScriptWords.h"
 
-namespace dovrel::host::sdl {
+namespace dovrel::host {
 namespace {
 
 std::string KeyStep(std::string_view key) {
@@ -138,7 +138,7 @@ void Recorder::Move(uint64_t ms, int16_t x, int16_t y) {
   Step(ms, std::string(machine::kMoveWord) + " " + std::to_string(x) + " " + std::to_string(y));
 }
 
-void Recorder::Button(uint64_t ms, MouseButton button, bool down) {
+void Recorder::Button(uint64_t ms, machine::MouseButton button, bool down) {
   Step(ms, std::string(down ? machine::kDownWord : machine::kUpWord) + " " +
                std::string(machine::ButtonWord(button)));
 }
@@ -186,4 +186,4 @@ void Recorder::Step(uint64_t ms, const std::string& step) {
   Line(step);
 }
 
-}  // namespace dovrel::host::sdl
+}  // namespace dovrel::host

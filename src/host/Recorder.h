@@ -18,9 +18,7 @@
 #include "host/machine/MouseDriver.h"
 #include "host/machine/Step.h"
 
-namespace dovrel::host::sdl {
-
-using machine::MouseButton;
+namespace dovrel::host {
 
 // The script steps that type these BIOS codes, in order: named keys where
 // the script has a name (esc, enter, tab, up, pgdn, f1...), the character
@@ -54,7 +52,7 @@ class Recorder {
 
   // Each takes the milliseconds since the session began.
   void Move(uint64_t ms, int16_t x, int16_t y);
-  void Button(uint64_t ms, MouseButton button, bool down);
+  void Button(uint64_t ms, machine::MouseButton button, bool down);
   void Keys(uint64_t ms, std::string_view codes);
   // A quit request ends the script: the replay's end of script asks the
   // same of the program.
@@ -75,4 +73,4 @@ class Recorder {
   bool lostSaid_ = false;
 };
 
-}  // namespace dovrel::host::sdl
+}  // namespace dovrel::host
