@@ -33,6 +33,8 @@ class LiveRecording {
   void Button(machine::MouseButton button, bool down);
   void Keys(std::string_view codes);
   void Quit();
+  // A step queued for the magazine's next wait (a tap's click), in its words.
+  void Step(std::string_view words) { At(words); }
   void Clock(const ClockReading& reading);
   // The output opened in `opened`, or none (null).
   void Audio(const AudioFormat* opened);

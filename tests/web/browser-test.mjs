@@ -10,6 +10,9 @@
 //              60 ms, shows the contents list; a button held into the list opens
 //              the row under the pointer; a right click in an article steps back
 //              one screen: each screen as the native program shows it
+//   replay     a live session with the mouse moving through a page turn and a
+//              fade is recorded; the page's headless host replays it, and the
+//              screen at rest before each key the reader pressed is the same
 //
 // node browser-test.mjs CASE --viewer DIR --issue DIR --native PROGRAM --script FILE
 // Exit 0 passed, 1 failed, 77 skipped (with the reason on standard error).
@@ -137,18 +140,23 @@ async function canvasPoint(x, y) {
   return { x: box.x + (x + 0.5) * box.width / 640, y: box.y + (y + 0.5) * box.height / 480 };
 }
 
+// A script run by the page's headless host: its exit code and snapshots.
+async function scriptInPage(script) {
+  await page.goto(base + 'index.html?manual');
+  return page.evaluate(async (text) => {
+    const run = await window.dovrel.run({ script: text });
+    const snaps = {};
+    for (const [name, files] of Object.entries(run.snaps)) snaps[name] = { idx: Array.from(files.idx), pal: Array.from(files.pal) };
+    return { exitCode: run.exitCode, snaps };
+  }, script);
+}
+
 try {
   if (which === 'snapshots') {
     const script = fs.readFileSync(scriptFile, 'utf8');
     const expected = runNative(script);
     if (expected.exitCode !== 0) fail('the native run ended with ' + expected.exitCode + ': ' + expected.err);
-    await page.goto(base + 'index.html?manual');
-    const result = await page.evaluate(async (text) => {
-      const run = await window.dovrel.run({ script: text });
-      const snaps = {};
-      for (const [name, files] of Object.entries(run.snaps)) snaps[name] = { idx: Array.from(files.idx), pal: Array.from(files.pal) };
-      return { exitCode: run.exitCode, snaps };
-    }, script);
+    const result = await scriptInPage(script);
     if (result.exitCode !== 0) fail('the page\'s run ended with ' + result.exitCode);
     const names = [...script.matchAll(/^snap (\S+)/gm)].map((m) => m[1]);
     for (const name of names) {
@@ -264,6 +272,61 @@ try {
       if (process.env.DOVREL_WEB_SHOTS) await page.screenshot({ path: path.join(process.env.DOVREL_WEB_SHOTS, 'click-' + cases.indexOf(c) + '.png') });
       if (differing !== 0) fail(c.name + ': ' + differing + ' pixels differ from the native program\'s screen');
       console.log(c.name + ': every pixel as the native program shows it');
+    }
+  } else if (which === 'replay') {
+    await page.goto(base + 'index.html?manual');
+    await page.evaluate(() => { window.liveRun = window.dovrel.run({ record: true }); });
+    await page.waitForFunction(() => window.dovrel.page() && window.dovrel.page().presented > 0);
+    await atRest();
+    const to = async (x, y) => { const at = await canvasPoint(x, y); await page.mouse.move(at.x, at.y, { steps: 4 }); };
+    const click = async () => { await page.mouse.down(); await page.mouse.up(); };
+    await to(320, 240);
+    await click();
+    await atRest();
+    await to(300, 270);  // menu item 4: the gallery
+    await click();
+    await to(250, 200);  // through the menu's fade-out
+    await atRest();
+    await to(410, 450);  // the next page, and away during the turn
+    await click();
+    await to(300, 200);
+    await atRest();
+    const rests = [];
+    const keyAtRest = async (key) => {
+      rests.push(await page.evaluate(() => Array.from(document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data)));
+      await page.keyboard.press(key);
+      await atRest();
+    };
+    await keyAtRest('Escape');  // out of the gallery, the menu fades in
+    await to(311, 179);  // a highlight on menu item 2
+    await atRest();
+    await keyAtRest('Escape');  // out of the magazine
+    const live = await page.evaluate(async () => { const run = await window.liveRun; return { exitCode: run.exitCode, recording: run.recording }; });
+    if (live.exitCode !== 0) fail('the live run ended with ' + live.exitCode);
+    if (!live.recording || !live.recording.startsWith('# dovrel replay')) fail('no recording: ' + live.recording);
+    // A snap before each key: the call it came at.
+    const keyCalls = [...live.recording.matchAll(/^at (\d+) key esc$/gm)].map((m) => m[1]);
+    if (keyCalls.length < 2) fail('the recording lacks the keys:\n' + live.recording);
+    let replay = '';
+    let k = 0;
+    for (const line of live.recording.split('\n')) {
+      if (k < 2 && line === 'at ' + keyCalls[k] + ' key esc') { replay += 'at ' + keyCalls[k] + ' snap rest' + k + '\n'; ++k; }
+      replay += line + '\n';
+    }
+    const replayed = await scriptInPage(replay);
+    if (replayed.exitCode !== 0) fail('the replay ended with ' + replayed.exitCode);
+    const level = (v) => Math.floor(((v & 63) * 255 + 31) / 63);
+    for (let r = 0; r < 2; ++r) {
+      const snap = replayed.snaps['rest' + r];
+      if (!snap) fail('the replay took no snap rest' + r);
+      let differing = 0;
+      for (let i = 0; i < 640 * 480; ++i) {
+        for (let c = 0; c < 3; ++c) {
+          if (rests[r][i * 4 + c] !== level(snap.pal[snap.idx[i] * 3 + c])) { ++differing; break; }
+        }
+      }
+      if (differing !== 0) fail('rest ' + r + ': ' + differing + ' pixels differ between the live session and its replay');
+      console.log('rest ' + r + ': the replay shows every pixel of the live session');
     }
   } else {
     fail('no such case: ' + which);

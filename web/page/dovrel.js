@@ -7,8 +7,9 @@
 //   ?midas=-s5             the MIDAS variable
 //   ?issue=DIR             where dovrel4.dat (and dovrel4.s3m) are; default: this folder
 //   ?script=URL            run a headless script instead of a reader (the tests' way)
-// window.dovrel.run({script, sound, midas, data, module}) starts a run from code;
-// it resolves with {exitCode, console, snaps} when the program ends.
+// window.dovrel.run({script, sound, midas, data, module, record}) starts a run from code;
+// it resolves with {exitCode, console, snaps, recording} when the program ends
+// (recording: with `record`, the live session in the replay form, for the headless host).
 
 import { ChiptuneJsPlayer } from './chiptune3/chiptune3.js';
 
@@ -313,6 +314,7 @@ async function run(options = {}) {
         ENV.DOVREL_HOST = 'headless';
         ENV.DOVREL_SCRIPT = '/issue/script.txt';
       }
+      if (options.record) ENV.DOVREL_RECORD = '/issue/session.txt';
       thisPage.fs = FS;
     }],
     onAbort: (what) => { line('dovrel: the program stopped: ' + what); ended(-1); },
@@ -325,8 +327,10 @@ async function run(options = {}) {
     const found = name.match(/^(.*)\.(idx|pal)$/);
     if (found) (snaps[found[1]] ||= {})[found[2]] = thisPage.fs.readFile('/issue/' + name);
   }
+  const recorded = options.record && thisPage.fs.analyzePath('/issue/session.txt').exists;
+  const recording = recorded ? thisPage.fs.readFile('/issue/session.txt', { encoding: 'utf8' }) : null;
   again.hidden = false;
-  return { exitCode, console: consoleBox.textContent, lines, snaps };
+  return { exitCode, console: consoleBox.textContent, lines, snaps, recording };
 }
 
 again.addEventListener('click', () => run(lastIssue));

@@ -252,6 +252,8 @@ struct HeadlessHost::State final : Polls {
             if (!Quitting()) {
               BeginQuit();
             }
+          } else if (entry.step.kind == machine::StepKind::kClick) {
+            machine.Queue(entry.step);  // a tap, run when the magazine waits, as it was
           } else {
             machine.Apply(entry.step);
           }

@@ -24,7 +24,8 @@ inline constexpr std::string_view kSnapWord = "snap";
 
 // A recording of a live session (the replay form) begins with this line and
 // says, a line each, at which of the program's service points what came:
-//   at N STEP                       a move, down, up or key (or a snap added by hand)
+//   at N STEP                       a move, down, up or key (or a snap added by hand);
+//                                   a click (a tap) is queued for the next wait
 //   at N quit                       the quit request
 //   at N clock HH:MM:SS.hh          the time of day reads so from call N on
 //   at N audio RATE CHANNELS BITS   the output opened in this format

@@ -9,6 +9,7 @@
 
 #include "codec/Cp866.h"
 #include "host/LivePolls.h"
+#include "host/LiveRecording.h"
 #include "host/MachineHost.h"
 #include "host/keys/Keyboard.h"
 #include "host/machine/Dac.h"
@@ -91,6 +92,7 @@ class WebHost final : public MachineHost, private LivePolls::Source {
   // No events are pumped while the driver runs the program's handler, so it
   // never runs inside itself.
   LivePolls polls_{TheMachine(), *this};
+  LiveRecording recording_{settings_.record};
   std::array<uint32_t, 256> rgba_{};  // the DAC as canvas pixels (red in the lowest byte)
   std::vector<uint32_t> pixels_ = std::vector<uint32_t>(FrameBuffer::kSize);
   uint64_t presentedGeneration_ = 0;
@@ -104,7 +106,7 @@ class WebHost final : public MachineHost, private LivePolls::Source {
 // --- service points ---
 
 void WebHost::Service() {
-  TheMachine().ServicePoint();
+  recording_.ServicePoint(TheMachine().ServicePoint(), TheMachine().InHandler());
   Pump(false);
   PresentIfDue();
 }
@@ -129,6 +131,7 @@ void WebHost::Accept(PageEvent event) {
     if (!keyboard_.Quitting()) {
       keyboard_.RequestQuit();
       polls_.Noticed();
+      recording_.Quit();
     }
     return;
   }
@@ -140,12 +143,14 @@ void WebHost::Handle(const PageEvent& event) {
     case PageEventKind::kPointer:
       if (TheMachine().HasMouse() && TheMachine().MoveTo(machine::FramePoint{event.a, event.b})) {
         polls_.Noticed();
+        recording_.Moved(TheMachine().Mouse().Read());
       }
       break;
     case PageEventKind::kButton:
       if (TheMachine().HasMouse() &&
           TheMachine().SetButton(static_cast<machine::MouseButton>(event.a), event.b != 0)) {
         polls_.Noticed();
+        recording_.Button(static_cast<machine::MouseButton>(event.a), event.b != 0);
       }
       break;
     case PageEventKind::kKeyDown:
@@ -154,12 +159,15 @@ void WebHost::Handle(const PageEvent& event) {
     case PageEventKind::kKeyUp:
       keyboard_.KeyUp();
       break;
-    case PageEventKind::kText:
-      if (!keyboard_.Text(event.text).empty()) {
+    case PageEventKind::kText: {
+      const std::string typed = keyboard_.Text(event.text);
+      if (!typed.empty()) {
         polls_.Noticed();
         TheMachine().KeysCame();
+        recording_.Keys(typed);
       }
       break;
+    }
     case PageEventKind::kClick: {
       // A tap has no time between press and release; the machine releases
       // the button once the input loop has read the press, as for a script.
@@ -167,6 +175,7 @@ void WebHost::Handle(const PageEvent& event) {
       click.kind = machine::StepKind::kClick;
       click.button = static_cast<machine::MouseButton>(event.a);
       click.text = "click " + std::string(machine::ButtonWord(click.button));
+      recording_.Step(click.text);
       TheMachine().Queue(std::move(click));
       polls_.Noticed();
       break;
@@ -203,6 +212,7 @@ void WebHost::HandleKeyDown(const PageEvent& event) {
   if (press.typed.count > 0) {
     polls_.Noticed();
     TheMachine().KeysCame();
+    recording_.Keys(std::string(press.typed.codes.begin(), press.typed.codes.begin() + press.typed.count));
   }
 }
 
@@ -273,7 +283,9 @@ void WebHost::Text(std::string_view cp866) {
 }
 
 ClockReading WebHost::ReadClock() {
-  return machine::DosClockFromMs(static_cast<uint64_t>(PageLocalMsSinceMidnight()));
+  const ClockReading now = machine::DosClockFromMs(static_cast<uint64_t>(PageLocalMsSinceMidnight()));
+  recording_.Clock(now);
+  return now;
 }
 
 void WebHost::AwaitRetrace() {
@@ -297,7 +309,9 @@ bool WebHost::OpenDisplay() {
 
 bool WebHost::OpenAudio(AudioFormat& format, AudioRender render) {
   static_cast<void>(render);  // the page's player renders the module itself
-  return PageAudioOpen(format.rate, format.channels);
+  const bool opened = PageAudioOpen(format.rate, format.channels);
+  recording_.Audio(opened ? &format : nullptr);
+  return opened;
 }
 
 }  // namespace
