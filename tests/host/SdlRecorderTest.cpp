@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/headless/ScriptParser.h"
 #include "host/Recorder.h"
+#include "host/headless/ScriptParser.h"
 
 namespace dovrel::host::sdl {
 namespace {
