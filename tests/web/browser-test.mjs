@@ -275,7 +275,8 @@ try {
     }
   } else if (which === 'replay') {
     await page.goto(base + 'index.html?manual');
-    await page.evaluate(() => { window.liveRun = window.dovrel.run({ record: true }); });
+    // With a trace as well: it does not change what is recorded.
+    await page.evaluate(() => { window.liveRun = window.dovrel.run({ record: true, trace: true }); });
     await page.waitForFunction(() => window.dovrel.page() && window.dovrel.page().presented > 0);
     await atRest();
     const to = async (x, y) => { const at = await canvasPoint(x, y); await page.mouse.move(at.x, at.y, { steps: 4 }); };
@@ -301,8 +302,11 @@ try {
     await to(311, 179);  // a highlight on menu item 2
     await atRest();
     await keyAtRest('Escape');  // out of the magazine
-    const live = await page.evaluate(async () => { const run = await window.liveRun; return { exitCode: run.exitCode, recording: run.recording }; });
+    const live = await page.evaluate(async () => { const run = await window.liveRun; return { exitCode: run.exitCode, recording: run.recording, trace: run.trace }; });
     if (live.exitCode !== 0) fail('the live run ended with ' + live.exitCode);
+    if (!live.trace || !/^\d+ note viewer gallery 12 /m.test(live.trace) || !/^\d+ mouse event /m.test(live.trace)) {
+      fail('the page\'s trace lacks the gallery\'s note or a mouse event:\n' + (live.trace || '').slice(0, 400));
+    }
     if (!live.recording || !live.recording.startsWith('# dovrel replay')) fail('no recording: ' + live.recording);
     // A snap before each key: the call it came at.
     const keyCalls = [...live.recording.matchAll(/^at (\d+) key esc$/gm)].map((m) => m[1]);

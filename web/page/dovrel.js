@@ -7,9 +7,10 @@
 //   ?midas=-s5             the MIDAS variable
 //   ?issue=DIR             where dovrel4.dat (and dovrel4.s3m) are; default: this folder
 //   ?script=URL            run a headless script instead of a reader (the tests' way)
-// window.dovrel.run({script, sound, midas, data, module, record}) starts a run from code;
-// it resolves with {exitCode, console, snaps, recording} when the program ends
-// (recording: with `record`, the live session in the replay form, for the headless host).
+// window.dovrel.run({script, sound, midas, data, module, record, trace}) starts a run from
+// code; it resolves with {exitCode, console, snaps, recording, trace} when the program ends
+// (recording: with `record`, the live session in the replay form, for the headless host;
+// trace: with `trace`, DOVREL_TRACE's lines).
 
 import { ChiptuneJsPlayer } from './chiptune3/chiptune3.js';
 
@@ -315,6 +316,7 @@ async function run(options = {}) {
         ENV.DOVREL_SCRIPT = '/issue/script.txt';
       }
       if (options.record) ENV.DOVREL_RECORD = '/issue/session.txt';
+      if (options.trace) ENV.DOVREL_TRACE = '/issue/trace.txt';
       thisPage.fs = FS;
     }],
     onAbort: (what) => { line('dovrel: the program stopped: ' + what); ended(-1); },
@@ -327,10 +329,11 @@ async function run(options = {}) {
     const found = name.match(/^(.*)\.(idx|pal)$/);
     if (found) (snaps[found[1]] ||= {})[found[2]] = thisPage.fs.readFile('/issue/' + name);
   }
-  const recorded = options.record && thisPage.fs.analyzePath('/issue/session.txt').exists;
-  const recording = recorded ? thisPage.fs.readFile('/issue/session.txt', { encoding: 'utf8' }) : null;
+  const text = (wanted, file) => (wanted && thisPage.fs.analyzePath(file).exists ? thisPage.fs.readFile(file, { encoding: 'utf8' }) : null);
+  const recording = text(options.record, '/issue/session.txt');
+  const trace = text(options.trace, '/issue/trace.txt');
   again.hidden = false;
-  return { exitCode, console: consoleBox.textContent, lines, snaps, recording };
+  return { exitCode, console: consoleBox.textContent, lines, snaps, recording, trace };
 }
 
 again.addEventListener('click', () => run(lastIssue));

@@ -5,12 +5,15 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "codec/Cp866.h"
 #include "host/LivePolls.h"
 #include "host/LiveRecording.h"
 #include "host/MachineHost.h"
+#include "host/TraceFile.h"
 #include "host/keys/Keyboard.h"
 #include "host/machine/Dac.h"
 #include "host/machine/DosClock.h"
@@ -37,6 +40,11 @@ class WebHost final : public MachineHost, private LivePolls::Source {
  public:
   explicit WebHost(const HostSettings& settings) : settings_(settings) {
     TheMachine().Configure(!settings.noVesa, !settings.noMouse);
+    if (!settings_.trace.empty()) {
+      trace_.emplace(settings_.trace);
+      TheMachine().SetHooks(
+          machine::Machine::Hooks{[this](const std::string& line) { Trace(line); }, {}, {}});
+    }
   }
   ~WebHost() override { PageAudioClose(); }
 
@@ -45,9 +53,14 @@ class WebHost final : public MachineHost, private LivePolls::Source {
   void Service() override;
   uint64_t NowUs() override { return SessionUs(); }
   void Idle() override;
-  // The ports (MachineHost). The page keeps no trace.
-  [[nodiscard]] bool Tracing() const override { return false; }
-  void Trace(std::string_view event) override { static_cast<void>(event); }
+  // The ports (MachineHost). The trace, with DOVREL_TRACE, in the window's
+  // forms, timed in milliseconds since the host began.
+  [[nodiscard]] bool Tracing() const override { return trace_.has_value(); }
+  void Trace(std::string_view event) override {
+    if (trace_) {
+      trace_->Write(SessionUs() / 1000, event);
+    }
+  }
   Polls& TheirPolls() override { return polls_; }
   void TextScreen() override;
   void TextColour(uint8_t colour) override { colour_ = static_cast<uint8_t>(colour & 15U); }
@@ -93,6 +106,7 @@ class WebHost final : public MachineHost, private LivePolls::Source {
   // never runs inside itself.
   LivePolls polls_{TheMachine(), *this};
   LiveRecording recording_{settings_.record};
+  std::optional<TraceFile> trace_;
   std::array<uint32_t, 256> rgba_{};  // the DAC as canvas pixels (red in the lowest byte)
   std::vector<uint32_t> pixels_ = std::vector<uint32_t>(FrameBuffer::kSize);
   uint64_t presentedGeneration_ = 0;
@@ -132,6 +146,7 @@ void WebHost::Accept(PageEvent event) {
       keyboard_.RequestQuit();
       polls_.Noticed();
       recording_.Quit();
+      Trace("quit");
     }
     return;
   }
