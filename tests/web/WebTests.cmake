@@ -9,7 +9,7 @@ find_program(DOVREL_NODE node)
 set(web_dir ${CMAKE_CURRENT_SOURCE_DIR}/web)
 add_test(NAME web.build COMMAND ${web_dir}/build-page)
 set_tests_properties(web.build PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
-foreach(case snapshots damaged touch credits music click replay)
+foreach(case snapshots damaged touch credits music click replay fade)
   set(name web.${case})
   if(DOVREL_NODE)
     add_test(NAME ${name}

@@ -10,6 +10,8 @@
 //              60 ms, shows the contents list; a button held into the list opens
 //              the row under the pointer; a right click in an article steps back
 //              one screen: each screen as the native program shows it
+//   fade       the pointer moving while the contents list fades in: the mouse
+//              handler (which draws the cursor) runs during the fade, not after
 //   replay     a live session with the mouse moving through a page turn and a
 //              fade is recorded; the page's headless host replays it, and the
 //              screen at rest before each key the reader pressed is the same
@@ -273,6 +275,49 @@ try {
       if (differing !== 0) fail(c.name + ': ' + differing + ' pixels differ from the native program\'s screen');
       console.log(c.name + ': every pixel as the native program shows it');
     }
+  } else if (which === 'fade') {
+    await page.goto(base + 'index.html?manual');
+    await page.evaluate(() => { window.liveRun = window.dovrel.run({ trace: true }); });
+    await page.waitForFunction(() => window.dovrel.page() && window.dovrel.page().presented > 0);
+    await atRest();
+    const title = await canvasPoint(320, 240);
+    await page.mouse.move(title.x, title.y);
+    await page.mouse.down();
+    await page.mouse.up();
+    await atRest();
+    const item = await canvasPoint(311, 179);
+    await page.mouse.move(item.x, item.y);
+    await page.waitForTimeout(100);
+    await page.mouse.down();
+    await page.mouse.up();
+    // The hand goes on moving, slowly, across the menu's fade-out and the list's fade-in.
+    for (let i = 0; i < 60; ++i) {
+      const at = await canvasPoint(100 + (i % 20) * 10, 300 + (i % 2) * 10);
+      await page.mouse.move(at.x, at.y);
+      await page.waitForTimeout(15);
+    }
+    await atRest();
+    await page.keyboard.press('Escape');
+    await atRest();
+    await page.keyboard.press('Escape');
+    const run = await page.evaluate(async () => { const r = await window.liveRun; return { exitCode: r.exitCode, trace: r.trace }; });
+    if (run.exitCode !== 0) fail('the run ended with ' + run.exitCode);
+    const events = run.trace.split('\n').map((l) => l.replace(/^\d+ /, ''));
+    const list = events.findIndex((e) => e.startsWith('note contents entry 2'));
+    if (list < 0) fail('the contents list never opened');
+    // The list's fade-in: the palette loads after its note, each a few events
+    // (a retrace, a delay, what the handler does) after the one before.
+    const loads = [];
+    for (let i = list; i < events.length; ++i) {
+      if (!events[i].startsWith('dac ')) continue;
+      if (loads.length > 0 && i - loads[loads.length - 1] > 12) break;
+      loads.push(i);
+    }
+    if (loads.length < 3) fail('no fade-in after the list\'s note');
+    const moved = events.slice(loads[0], loads[loads.length - 1]).some((e) => e.startsWith('mouse event'));
+    const last = loads[loads.length - 1];
+    if (!moved) fail('no mouse event between the fade-in\'s palette loads:\n' + events.slice(list, last + 3).join('\n'));
+    console.log('fade: the cursor\'s handler ran during the list\'s fade-in');
   } else if (which === 'replay') {
     await page.goto(base + 'index.html?manual');
     // With a trace as well: it does not change what is recorded.
