@@ -142,6 +142,17 @@ async function canvasPoint(x, y) {
   return { x: box.x + (x + 0.5) * box.width / 640, y: box.y + (y + 0.5) * box.height / 480 };
 }
 
+// Once the title shows, a click at its middle, and the menu at rest.
+async function pastTheTitle() {
+  await page.waitForFunction(() => window.dovrel && window.dovrel.page() && window.dovrel.page().presented > 0);
+  await atRest();
+  const title = await canvasPoint(320, 240);
+  await page.mouse.move(title.x, title.y);
+  await page.mouse.down();
+  await page.mouse.up();
+  await atRest();
+}
+
 // A script run by the page's headless host: its exit code and snapshots.
 async function scriptInPage(script) {
   await page.goto(base + 'index.html?manual');
@@ -245,13 +256,7 @@ try {
       const expected = runNative(c.script);
       if (expected.exitCode !== 0) fail(c.name + ': the native run ended with ' + expected.exitCode + ': ' + expected.err);
       await page.goto(base + 'index.html');
-      await page.waitForFunction(() => window.dovrel && window.dovrel.page() && window.dovrel.page().presented > 0);
-      await atRest();
-      const title = await canvasPoint(320, 240);
-      await page.mouse.move(title.x, title.y);
-      await page.mouse.down();
-      await page.mouse.up();
-      await atRest();
+      await pastTheTitle();
       const item = await canvasPoint(311, c.y);
       await page.mouse.move(item.x, item.y);
       await page.waitForTimeout(100);
@@ -278,13 +283,7 @@ try {
   } else if (which === 'fade') {
     await page.goto(base + 'index.html?manual');
     await page.evaluate(() => { window.liveRun = window.dovrel.run({ trace: true }); });
-    await page.waitForFunction(() => window.dovrel.page() && window.dovrel.page().presented > 0);
-    await atRest();
-    const title = await canvasPoint(320, 240);
-    await page.mouse.move(title.x, title.y);
-    await page.mouse.down();
-    await page.mouse.up();
-    await atRest();
+    await pastTheTitle();
     const item = await canvasPoint(311, 179);
     await page.mouse.move(item.x, item.y);
     await page.waitForTimeout(100);
