@@ -1,8 +1,10 @@
 # Layering the build enforces. Every include of ours names its subsystem's
 # folder ("store/Explode.h"), so a target's include path decides which
-# subsystems it can reach. Each target gets a folder of its own, holding a
-# symbolic link to its own subsystem and to each subsystem it uses (and what
-# those use, transitively); nothing else is on its path. An include that runs
+# subsystems it can reach. Each target gets a folder of its own, holding
+# symbolic links to the files of its own subsystem and of each subsystem it
+# uses (and what those use, transitively); nothing else is on its path. A
+# key may be a subfolder (host/machine): its files land there, beside those
+# of the folder above if that is used too. An include that runs
 # the wrong way (screens reaching into driver, codec into store) then finds no
 # file and the build stops. The folders sit under the build's src/ so that
 # clang-tidy's header filter still matches headers reached through them.
@@ -46,7 +48,15 @@ function(dovrel_layer target)
       if(NOT key IN_LIST seen_keys)
         list(APPEND seen_keys ${key})
         list(APPEND seen_dirs ${dir})
-        file(CREATE_LINK ${dir} ${scope}/${key} SYMBOLIC)
+        # The folder's files, each linked; never its subfolders, which are
+        # subsystems of their own (host/machine, host/sdl) with keys of
+        # their own, so that host reaches host/machine only by using it.
+        file(MAKE_DIRECTORY ${scope}/${key})
+        file(GLOB entries CONFIGURE_DEPENDS LIST_DIRECTORIES false ${dir}/*)
+        foreach(entry IN LISTS entries)
+          get_filename_component(entry_name ${entry} NAME)
+          file(CREATE_LINK ${entry} ${scope}/${key}/${entry_name} SYMBOLIC)
+        endforeach()
       endif()
     endforeach()
   endif()

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "driver/ModuleLoader.h"
-#include "host/sdl/module/SdlHostEntry.h"
+#include "host/SdlHostEntry.h"
 
 namespace dovrel::driver {
 

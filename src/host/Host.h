@@ -9,46 +9,21 @@
 // runs on another thread.
 
 #include <cstdint>
-#include <functional>
-#include <span>
 #include <string_view>
 
-#include "host/FrameBuffer.h"
+#include "host/machine/DosTypes.h"
+#include "host/machine/FrameBuffer.h"
 
 namespace dovrel::host {
 
-// Time of day as DOS reports it; advances in clock ticks of about 55 ms.
-struct ClockReading {
-  uint8_t hours = 0;
-  uint8_t minutes = 0;
-  uint8_t seconds = 0;
-  uint8_t hundredths = 0;
-};
-
-// Pointer position in pixels and the button state: bit 0 left, bit 1 right,
-// bit 2 middle.
-struct MouseReading {
-  int16_t x = 0;
-  int16_t y = 0;
-  uint8_t buttons = 0;
-};
-
-// Called with the pointer position on every movement and left/right button
-// change (event mask 31), at a service point.
-using MouseEventHandler = std::function<void(int16_t x, int16_t y)>;
-
-struct AudioFormat {
-  int rate = 44100;  // frames per second
-  int channels = 2;  // 1 or 2
-  int bits = 16;     // 8 (unsigned) or 16 (signed, native endian)
-};
-
-// Fills the buffer with interleaved samples in the opened format. Runs on the
-// audio thread with the audio lock held.
-using AudioRender = std::function<void(std::span<uint8_t> out)>;
-
-// A 6-bit DAC palette: 256 × (red, green, blue), each 0..63.
-using DacPalette = std::span<const uint8_t, 768>;
+// The machine's own terms, which every host and the program above speak.
+using machine::AudioFormat;
+using machine::AudioRender;
+using machine::ClockReading;
+using machine::DacPalette;
+using machine::FrameBuffer;
+using machine::MouseEventHandler;
+using machine::MouseReading;
 
 class Host {
  public:

@@ -192,7 +192,7 @@ SettingsResult ReadHostSettings(const EnvironmentLookup& lookup, const SettingsF
   }
   reader.Flag("DOVREL_FULLSCREEN", s.fullscreen);
   if (const auto value = reader.Get("DOVREL_VOLUME")) {
-    if (const auto volume = ParseNumber(*value, 0, 16)) {
+    if (const auto volume = ParseNumber(*value, 0, kVolumeSteps)) {
       s.volume = static_cast<int>(*volume);
     } else {
       reader.Fail("DOVREL_VOLUME", "a volume step from 0 to 16", *value);

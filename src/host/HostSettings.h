@@ -10,6 +10,10 @@
 
 namespace dovrel::host {
 
+// The live hosts' volume: levels 0 (silent) to kVolumeSteps (as rendered),
+// set by DOVREL_VOLUME and the window's and the page's volume keys.
+inline constexpr int kVolumeSteps = 16;
+
 enum class ConsoleEncoding { kUtf8, kCp866 };
 enum class ScaleMode { kInteger, kFit, kFixed };
 // How a picture is enlarged by a factor that is not whole.
@@ -23,7 +27,7 @@ struct HostSettings {
   ScaleMode scaleMode = ScaleMode::kInteger;         // DOVREL_SCALE: integer | fit | N
   int scaleFactor = 0;                               // N of DOVREL_SCALE=N
   ScaleFilter filter = ScaleFilter::kSharp;          // DOVREL_FILTER: sharp | nearest
-  int volume = 16;                                   // DOVREL_VOLUME: 0..16
+  int volume = kVolumeSteps;                         // DOVREL_VOLUME: 0..kVolumeSteps
   bool fullscreen = false;                           // DOVREL_FULLSCREEN=1
   ConsoleEncoding console = ConsoleEncoding::kUtf8;  // DOVREL_CONSOLE: utf8 | cp866
   std::string record;                                // DOVREL_RECORD: write the session's input as a script

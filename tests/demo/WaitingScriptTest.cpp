@@ -14,7 +14,7 @@
 
 #include "e2e/MagazineRun.h"
 #include "host/NullHost.h"
-#include "host/sdl/Recorder.h"
+#include "host/Recorder.h"
 #include "support/IssueFixtures.h"
 
 namespace dovrel::testing {
@@ -55,6 +55,55 @@ TEST(WaitingScript, ASecondClickOnTheMenuOpensItsItem) {
   EXPECT_TRUE(std::filesystem::exists(dir.Path() / "a.png"));
 }
 
+// The pointer onto menu item 2 (articles) or 3 (reviews), then the button
+// pressed and released: whether as one click step or as a down step and an
+// up step, and whether wait steps hold the magazine's pace, the release comes
+// while the menu acts on the press, so the contents list opens and stays.
+// A button still held when the list's loop begins is a press there, and
+// opens the row under the pointer, as on DOS.
+struct ListClick {
+  std::string name;
+  std::string toItem;  // from the title, the pointer over the item
+  std::string press;   // the button's steps
+  bool rowOpens = false;
+
+  friend void PrintTo(const ListClick& click, std::ostream* out) { *out << click.name; }
+};
+
+class MenuClickShowsTheList : public ::testing::TestWithParam<ListClick> {};
+
+TEST_P(MenuClickShowsTheList, AndARowOnlyWhileTheButtonIsHeld) {
+  TempDir dir;
+  const MagazineRun run = RunMagazine(dir.Path(), Demo(), GetParam().toItem + GetParam().press + "snap v\n");
+  EXPECT_EQ(run.exitCode, 0);
+  const auto note = [](const std::string& line) { return line.find(" note ") != std::string::npos; };
+  const auto list = std::find_if(run.trace.begin(), run.trace.end(), [](const std::string& line) {
+    return line.find(" note contents ") != std::string::npos;
+  });
+  ASSERT_NE(list, run.trace.end()) << "the contents list never opened";
+  const auto opened = std::find_if(std::next(list), run.trace.end(), note);
+  if (GetParam().rowOpens) {
+    EXPECT_NE(opened, run.trace.end()) << "the held button opened no row";
+  } else {
+    EXPECT_EQ(opened, run.trace.end()) << "a row of the list opened on the menu's click: " << *opened;
+  }
+}
+
+constexpr const char* kPaced =
+    "wait 500\nclick left\nwait 300\nmove 300 182\nwait 50\nmove 311 179\nwait 50\n";
+constexpr const char* kUnpaced = "click left\nmove 300 182\nmove 311 179\n";
+constexpr const char* kReviews = "click left\nmove 300 212\nmove 311 209\n";
+
+INSTANTIATE_TEST_SUITE_P(WaitingScript, MenuClickShowsTheList,
+                         ::testing::Values(ListClick{"PacedDownUp", kPaced, "down left\nup left\nwait 800\n"},
+                                           ListClick{"PacedClick", kPaced, "click left\nwait 800\n"},
+                                           ListClick{"DownUp", kUnpaced, "down left\nup left\n"},
+                                           ListClick{"Click", kUnpaced, "click left\n"},
+                                           ListClick{"ReviewsDownUp", kReviews, "down left\nup left\n"},
+                                           ListClick{"HeldIntoTheList", kUnpaced,
+                                                     "down left\nwait 400\nup left\n", true}),
+                         [](const ::testing::TestParamInfo<ListClick>& param) { return param.param.name; });
+
 // A click on the next-page button, then a snap: the snap waits until the
 // page has turned, and shows what a long wait would show.
 TEST(WaitingScript, ASnapAfterATurnShowsThePageAtRest) {
@@ -80,7 +129,7 @@ TEST(WaitingScript, ARecordingOfARunReplaysToTheSameFrames) {
   TempDir first;
   const std::filesystem::path recording = first.Path() / "session.txt";
   MagazineSetup setup;
-  std::unique_ptr<host::sdl::Recorder> recorder = host::sdl::Recorder::Open(recording.string());
+  std::unique_ptr<host::Recorder> recorder = host::Recorder::Open(recording.string());
   ASSERT_NE(recorder, nullptr);
   setup.wrapHost = [&recorder](host::headless::HeadlessHost& inner) {
     inner.ObserveSteps(

@@ -15,6 +15,7 @@
 #include "host/machine/Dac.h"
 #include "host/machine/DosClock.h"
 #include "host/machine/KeyBuffer.h"
+#include "host/machine/Machine.h"
 #include "host/machine/MouseDriver.h"
 #include "host/machine/WaitRule.h"
 
@@ -259,6 +260,54 @@ INSTANTIATE_TEST_SUITE_P(Cases, MachineWaitRule,
                            std::replace(name.begin(), name.end(), ' ', '_');
                            return name;
                          });
+
+// The cursor the handler draws as the hand moves, at whatever service point
+// the event came, is no drawing of the program's: the next poll is still the
+// input loop's, and its read takes the press.
+TEST(MachineLiveInput, TheHandlersDrawingLeavesTheInputLoopsRun) {
+  Machine machine;
+  machine.Mouse().SetEventHandler([&machine](int16_t x, int16_t y) {
+    machine.Frame().Put(static_cast<uint32_t>(y) * 640U + static_cast<uint32_t>(x), 15);
+  });
+  machine.BeginPoll();
+  machine.EndPoll();
+  ASSERT_TRUE(machine.SetButton(MouseButton::kLeft, true));
+  ASSERT_TRUE(machine.SetButton(MouseButton::kLeft, false));
+  EXPECT_NE(machine.Frame().Generation(), 0U) << "the handler drew";
+  machine.BeginPoll();
+  EXPECT_EQ(machine.ReadMouse().buttons, 1) << "the press is latched";
+  machine.EndPoll();
+  machine.BeginPoll();
+  EXPECT_EQ(machine.ReadMouse().buttons, 0) << "the loop's read took the press";
+  machine.EndPoll();
+}
+
+// An up step right after its down step runs once the input loop has read the
+// press, at the next poll that finds nothing new, though the program is busy
+// (here: drawing between polls, as a fade does).
+TEST(MachineLiveInput, AnUpStepRunsOnceTheLoopHasReadThePress) {
+  Machine machine;
+  Step down;
+  down.kind = StepKind::kDown;
+  Step up;
+  up.kind = StepKind::kUp;
+  machine.Queue(down);
+  machine.Queue(up);
+  ASSERT_TRUE(machine.BeginPoll());
+  machine.RunInput(0);  // the magazine waits: down runs
+  machine.EndPoll();
+  machine.BeginPoll();
+  machine.RunInput(0);
+  EXPECT_EQ(machine.ReadMouse().buttons, 1) << "the loop reads the press";
+  machine.EndPoll();
+  EXPECT_EQ(machine.StepsLeft(), 1U);
+  machine.Frame().Put(0, 1);  // the program acts on the press
+  ASSERT_TRUE(machine.BeginPoll());
+  machine.RunInput(0);
+  EXPECT_EQ(machine.StepsLeft(), 0U) << "the release came while the program was busy";
+  EXPECT_EQ(machine.ReadMouse().buttons, 0);
+  machine.EndPoll();
+}
 
 }  // namespace
 }  // namespace dovrel::host::machine

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/sdl/Recorder.h"
+#include "host/Recorder.h"
 #include "support/IssueFixtures.h"
 #include "support/SmallDisk.h"
 
@@ -54,6 +54,8 @@ TEST(RecordingFile, AFullDiskIsReportedAndLeavesNoFile) {
   }
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("session.txt is lost: cannot write: No space left"), std::string::npos) << err;
+  EXPECT_EQ(err.find("is lost", err.find("is lost") + 1), std::string::npos)
+      << "said more than once: " << err;
   EXPECT_TRUE(fs::is_empty(disk.Path()));
 }
 

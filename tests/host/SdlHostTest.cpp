@@ -1,8 +1,9 @@
 // The SDL host: the DAC colour rule, its clock and sample arithmetic, the
 // screenshot (its folder made, a link under its name never followed, F12
-// pressed into the live host), and a whole run on SDL's offscreen video and
-// disk audio.
+// pressed into the live host), a whole run on SDL's offscreen video and disk
+// audio, and the window's own keys.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -429,6 +430,43 @@ INSTANTIATE_TEST_SUITE_P(
         F12Case{"XdgPictures", {{"HOME", "@"}, {"XDG_PICTURES_DIR", "@/Bilder"}}, "@/Bilder/dovrel"},
         F12Case{"MissingSettingFolder", {{"HOME", "@"}, {"DOVREL_SCREENSHOTS", "@/not/yet"}}, "@/not/yet"}),
     [](const ::testing::TestParamInfo<F12Case>& param) { return std::string(param.param.name); });
+
+// The window's own keys, pressed in turn: each says what it did on standard
+// error, as a note over the picture says it too.
+TEST_F(SdlHostRun, EachWindowKeySaysWhatItDid) {
+  struct Press {
+    SDL_Scancode key;
+    Uint16 modifiers;
+    std::string said;
+  };
+  const Press presses[] = {
+      {SDL_SCANCODE_RETURN, KMOD_LALT, "dovrel: fullscreen\n"},
+      {SDL_SCANCODE_RETURN, KMOD_LALT, "dovrel: window\n"},
+      {SDL_SCANCODE_M, KMOD_LCTRL, "dovrel: sound muted\n"},
+      {SDL_SCANCODE_M, KMOD_LCTRL, "dovrel: sound on\n"},
+      {SDL_SCANCODE_MINUS, KMOD_LCTRL, "dovrel: volume 15/16\n"},
+      {SDL_SCANCODE_EQUALS, KMOD_LCTRL, "dovrel: volume 16/16\n"},
+  };
+  auto host = CreateSdlHost(HostSettings{});
+  if (!host->SetMode(0x101)) {
+    GTEST_SKIP() << "SDL's offscreen video driver is not available here";
+  }
+  for (const Press& press : presses) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.scancode = press.key;
+    event.key.keysym.mod = press.modifiers;
+    ::testing::internal::CaptureStderr();
+    SDL_PushEvent(&event);
+    for (int i = 0; i < 5; ++i) {
+      host->Delay(2);  // a service point at least 1 ms after the last
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), press.said);
+  }
+  EXPECT_FALSE(host->KeyWaiting()) << "a window key types nothing";
+  host->SetTextMode();
+}
 
 }  // namespace
 }  // namespace dovrel::host::sdl

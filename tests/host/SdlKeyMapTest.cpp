@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "host/sdl/KeyMap.h"
-#include "host/sdl/Keyboard.h"
+#include "host/keys/KeyMap.h"
+#include "host/keys/Keyboard.h"
 
-namespace dovrel::host::sdl {
+namespace dovrel::host::keys {
 namespace {
 
 std::vector<int> Codes(const DosKey& key) {
@@ -172,4 +172,4 @@ TEST(SdlKeyboard, AQuitRequestReadsEscapeForever) {
 }
 
 }  // namespace
-}  // namespace dovrel::host::sdl
+}  // namespace dovrel::host::keys

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "host/Recorder.h"
 #include "host/headless/ScriptParser.h"
-#include "host/sdl/Recorder.h"
 
 namespace dovrel::host::sdl {
 namespace {
+
+using machine::MouseButton;
 
 // The codes the headless host types for these steps.
 std::string Replayed(const std::vector<std::string>& steps) {

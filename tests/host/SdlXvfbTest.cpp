@@ -268,6 +268,10 @@ TEST_P(SdlOnXvfb, FullscreenAndLeavingMoveNoCursor) {
   std::ifstream recorded(folder / "session.txt");
   std::vector<std::string> moves;
   for (std::string line; std::getline(recorded, line);) {
+    // The replay form: "at N move X Y"; the step after the service point.
+    if (line.starts_with("at ")) {
+      line.erase(0, line.find(' ', 3) + 1);
+    }
     // A window manager may open the window under the pointer: what it
     // reports before the test's first move is the pointer's own.
     if (line == "move 320 200" || (!moves.empty() && line.starts_with("move "))) {

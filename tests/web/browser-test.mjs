@@ -18,6 +18,15 @@
 //   phone      a phone upright and on its side: no horizontal scroll, the
 //              whole screen and the text screen in view
 //   reopen     an issue opened while the first run goes on takes the keys
+//   click      a mouse's click on menu items 2 and 3, released at once or after
+//              60 ms, shows the contents list; a button held into the list opens
+//              the row under the pointer; a right click in an article steps back
+//              one screen: each screen as the native program shows it
+//   fade       the pointer moving while the contents list fades in: the mouse
+//              handler (which draws the cursor) runs during the fade, not after
+//   replay     a live session with the mouse moving through a page turn and a
+//              fade is recorded; the page's headless host replays it, and the
+//              screen at rest before each key the reader pressed is the same
 //
 // node browser-test.mjs CASE --viewer DIR --issue DIR --native PROGRAM --script FILE
 // Exit 0 passed, 1 failed, 77 skipped (with the reason on standard error).
@@ -130,18 +139,34 @@ async function atRest(quietMs = 600, limitMs = 15000, on = page, selector = '#ma
 const canvasMatches = (snap) => differingPixels(page, snap);
 const canvasPoint = (x, y) => pointOn(page, x, y);
 
+// Once the title shows, a click at its middle, and the menu at rest.
+async function pastTheTitle() {
+  await firstFrame();
+  await atRest();
+  const title = await canvasPoint(320, 240);
+  await page.mouse.move(title.x, title.y);
+  await page.mouse.down();
+  await page.mouse.up();
+  await atRest();
+}
+
+// A script run by the page's headless host: its exit code and snapshots.
+async function scriptInPage(script) {
+  await page.goto(base + 'index.html?manual');
+  return page.evaluate(async (text) => {
+    const run = await document.getElementById('magazine').player.run({ script: text });
+    const snaps = {};
+    for (const [name, files] of Object.entries(run.snaps)) snaps[name] = { idx: Array.from(files.idx), pal: Array.from(files.pal) };
+    return { exitCode: run.exitCode, snaps, console: run.console };
+  }, script);
+}
+
 try {
   if (which === 'snapshots') {
     const script = fs.readFileSync(scriptFile, 'utf8');
     const expected = runNative(script);
     if (expected.exitCode !== 0) fail('the native run ended with ' + expected.exitCode + ': ' + expected.err);
-    await page.goto(base + 'index.html?manual');
-    const result = await page.evaluate(async (text) => {
-      const run = await document.getElementById('magazine').player.run({ script: text });
-      const snaps = {};
-      for (const [name, files] of Object.entries(run.snaps)) snaps[name] = { idx: Array.from(files.idx), pal: Array.from(files.pal) };
-      return { exitCode: run.exitCode, snaps, console: run.console };
-    }, script);
+    const result = await scriptInPage(script);
     if (result.exitCode !== 0) fail('the page\'s run ended with ' + result.exitCode);
     // The headless host's terminal colours become the text screen's colours.
     if (result.console.includes('\x1b')) fail('the text screen shows raw terminal sequences:\n' + JSON.stringify(result.console.slice(0, 300)));
@@ -385,6 +410,143 @@ try {
       new Promise((resolve) => setTimeout(() => resolve('still running'), 10000))]));
     if (exitCode !== 0) fail('the second issue did not take the keys: ' + exitCode);
     console.log('reopen: the second issue took Space and Escape, and ended with 0');
+  } else if (which === 'click') {
+    const toItem = (y) => 'click left\nwait 400\nmove 311 ' + y + '\nwait 20\n';
+    const cases = [
+      { name: 'articles, released at once', y: 179, holdMs: 0, script: toItem(179) + 'click left\nwait 800\nsnap s\n' },
+      { name: 'articles, released after 60 ms', y: 179, holdMs: 60, script: toItem(179) + 'click left\nwait 800\nsnap s\n' },
+      { name: 'reviews, released at once', y: 220, holdMs: 0, script: toItem(220) + 'click left\nwait 800\nsnap s\n' },
+      { name: 'reviews, released after 60 ms', y: 220, holdMs: 60, script: toItem(220) + 'click left\nwait 800\nsnap s\n' },
+      { name: 'articles, held into the list', y: 179, holdMs: 1500, script: toItem(179) + 'down left\nwait 1500\nup left\nwait 800\nsnap s\n' },
+      {
+        name: 'a right click in an article', y: 179, holdMs: 0, back: true,
+        script: toItem(179) + 'click left\nwait 800\nmove 100 155\nwait 20\nclick left\nwait 800\nclick right\nwait 800\nsnap s\n',
+      },
+    ];
+    for (const c of cases) {
+      const expected = runNative(c.script);
+      if (expected.exitCode !== 0) fail(c.name + ': the native run ended with ' + expected.exitCode + ': ' + expected.err);
+      await page.goto(base + 'index.html');
+      await pastTheTitle();
+      const item = await canvasPoint(311, c.y);
+      await page.mouse.move(item.x, item.y);
+      await page.waitForTimeout(100);
+      await page.mouse.down();
+      if (c.holdMs > 0) await page.waitForTimeout(c.holdMs);
+      await page.mouse.up();
+      await atRest();
+      if (c.back) {
+        const row = await canvasPoint(100, 155);
+        await page.mouse.move(row.x, row.y);
+        await page.waitForTimeout(100);
+        await page.mouse.down();
+        await page.mouse.up();
+        await atRest();
+        await page.mouse.down({ button: 'right' });
+        await page.mouse.up({ button: 'right' });
+        await atRest();
+      }
+      const differing = await canvasMatches(expected.snap('s'));
+      if (process.env.DOVREL_WEB_SHOTS) await page.screenshot({ path: path.join(process.env.DOVREL_WEB_SHOTS, 'click-' + cases.indexOf(c) + '.png') });
+      if (differing !== 0) fail(c.name + ': ' + differing + ' pixels differ from the native program\'s screen');
+      console.log(c.name + ': every pixel as the native program shows it');
+    }
+  } else if (which === 'fade') {
+    await page.goto(base + 'index.html?manual');
+    await page.evaluate(() => { window.liveRun = document.getElementById('magazine').player.run({ trace: true }); });
+    await pastTheTitle();
+    const item = await canvasPoint(311, 179);
+    await page.mouse.move(item.x, item.y);
+    await page.waitForTimeout(100);
+    await page.mouse.down();
+    await page.mouse.up();
+    // The hand goes on moving, slowly, across the menu's fade-out and the list's fade-in.
+    for (let i = 0; i < 60; ++i) {
+      const at = await canvasPoint(100 + (i % 20) * 10, 300 + (i % 2) * 10);
+      await page.mouse.move(at.x, at.y);
+      await page.waitForTimeout(15);
+    }
+    await atRest();
+    await page.keyboard.press('Escape');
+    await atRest();
+    await page.keyboard.press('Escape');
+    const run = await page.evaluate(async () => { const r = await window.liveRun; return { exitCode: r.exitCode, trace: r.trace }; });
+    if (run.exitCode !== 0) fail('the run ended with ' + run.exitCode);
+    const events = run.trace.split('\n').map((l) => l.replace(/^\d+ /, ''));
+    const list = events.findIndex((e) => e.startsWith('note contents entry 2'));
+    if (list < 0) fail('the contents list never opened');
+    // The list's fade-in: the palette loads after its note, each a few events
+    // (a retrace, a delay, what the handler does) after the one before.
+    const loads = [];
+    for (let i = list; i < events.length; ++i) {
+      if (!events[i].startsWith('dac ')) continue;
+      if (loads.length > 0 && i - loads[loads.length - 1] > 12) break;
+      loads.push(i);
+    }
+    if (loads.length < 3) fail('no fade-in after the list\'s note');
+    const moved = events.slice(loads[0], loads[loads.length - 1]).some((e) => e.startsWith('mouse event'));
+    const last = loads[loads.length - 1];
+    if (!moved) fail('no mouse event between the fade-in\'s palette loads:\n' + events.slice(list, last + 3).join('\n'));
+    console.log('fade: the cursor\'s handler ran during the list\'s fade-in');
+  } else if (which === 'replay') {
+    await page.goto(base + 'index.html?manual');
+    // With a trace as well: it does not change what is recorded.
+    await page.evaluate(() => { window.liveRun = document.getElementById('magazine').player.run({ record: true, trace: true }); });
+    await firstFrame();
+    await atRest();
+    const to = async (x, y) => { const at = await canvasPoint(x, y); await page.mouse.move(at.x, at.y, { steps: 4 }); };
+    const click = async () => { await page.mouse.down(); await page.mouse.up(); };
+    await to(320, 240);
+    await click();
+    await atRest();
+    await to(300, 270);  // menu item 4: the gallery
+    await click();
+    await to(250, 200);  // through the menu's fade-out
+    await atRest();
+    await to(410, 450);  // the next page, and away during the turn
+    await click();
+    await to(300, 200);
+    await atRest();
+    const rests = [];
+    const keyAtRest = async (key) => {
+      rests.push(await page.evaluate(() => Array.from(document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data)));
+      await page.keyboard.press(key);
+      await atRest();
+    };
+    await keyAtRest('Escape');  // out of the gallery, the menu fades in
+    await to(311, 179);  // a highlight on menu item 2
+    await atRest();
+    await keyAtRest('Escape');  // out of the magazine
+    const live = await page.evaluate(async () => { const run = await window.liveRun; return { exitCode: run.exitCode, recording: run.recording, trace: run.trace }; });
+    if (live.exitCode !== 0) fail('the live run ended with ' + live.exitCode);
+    if (!live.trace || !/^\d+ note viewer gallery 12 /m.test(live.trace) || !/^\d+ mouse event /m.test(live.trace)) {
+      fail('the page\'s trace lacks the gallery\'s note or a mouse event:\n' + (live.trace || '').slice(0, 400));
+    }
+    if (!live.recording || !live.recording.startsWith('# dovrel replay')) fail('no recording: ' + live.recording);
+    // A snap before each key: the call it came at.
+    const keyCalls = [...live.recording.matchAll(/^at (\d+) key esc$/gm)].map((m) => m[1]);
+    if (keyCalls.length < 2) fail('the recording lacks the keys:\n' + live.recording);
+    let replay = '';
+    let k = 0;
+    for (const line of live.recording.split('\n')) {
+      if (k < 2 && line === 'at ' + keyCalls[k] + ' key esc') { replay += 'at ' + keyCalls[k] + ' snap rest' + k + '\n'; ++k; }
+      replay += line + '\n';
+    }
+    const replayed = await scriptInPage(replay);
+    if (replayed.exitCode !== 0) fail('the replay ended with ' + replayed.exitCode);
+    const level = (v) => Math.floor(((v & 63) * 255 + 31) / 63);
+    for (let r = 0; r < 2; ++r) {
+      const snap = replayed.snaps['rest' + r];
+      if (!snap) fail('the replay took no snap rest' + r);
+      let differing = 0;
+      for (let i = 0; i < 640 * 480; ++i) {
+        for (let c = 0; c < 3; ++c) {
+          if (rests[r][i * 4 + c] !== level(snap.pal[snap.idx[i] * 3 + c])) { ++differing; break; }
+        }
+      }
+      if (differing !== 0) fail('rest ' + r + ': ' + differing + ' pixels differ between the live session and its replay');
+      console.log('rest ' + r + ': the replay shows every pixel of the live session');
+    }
   } else {
     fail('no such case: ' + which);
   }

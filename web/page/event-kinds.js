@@ -10,6 +10,7 @@ export const EventKind = Object.freeze({
   text: 5, // text: the typed characters
   quit: 6, // the reader left the page
   click: 7, // a: the button, pressed and released as a script's click (a tap)
+  stepMove: 8, // a: frame x, b: frame y, run as a script's move at the magazine's next wait (a tap's approach)
 });
 
 // The mouse buttons' numbers in the queue, by PointerEvent.button.

@@ -93,9 +93,12 @@ export class MagazinePlayer {
   }
 
   // Runs the program once. options: {issue (a folder or a data file's
-  // address), data, module (bytes), sound, midas, script (text) or scriptUrl}.
-  // Resolves with {exitCode, console, lines, snaps}; a failure to fetch is
-  // said on the text screen and gives exitCode null.
+  // address), data, module (bytes), sound, midas, script (text) or scriptUrl,
+  // record, trace}. Resolves with {exitCode, console, lines, snaps,
+  // recording, trace} (recording: with `record`, the live session in the
+  // replay form, for the headless host; trace: with `trace`, DOVREL_TRACE's
+  // lines); a failure to fetch is said on the text screen and gives exitCode
+  // null.
   async run(options = {}) {
     await this.stop();
     if (this.again) this.again.hidden = true;
@@ -242,6 +245,8 @@ export class MagazinePlayer {
             ENV.DOVREL_HOST = 'headless';
             ENV.DOVREL_SCRIPT = '/issue/script.txt';
           }
+          if (options.record) ENV.DOVREL_RECORD = '/issue/session.txt';
+          if (options.trace) ENV.DOVREL_TRACE = '/issue/trace.txt';
           fs = FS;
         },
       ],
@@ -259,7 +264,11 @@ export class MagazinePlayer {
       const found = name.match(/^(.*)\.(idx|pal)$/);
       if (found) (snaps[found[1]] ||= {})[found[2]] = fs.readFile('/issue/' + name);
     }
-    return { exitCode, console: this.text.text, lines, snaps };
+    const text = (wanted, file) => (wanted && fs && fs.analyzePath(file).exists ? fs.readFile(file, { encoding: 'utf8' }) : null);
+    return {
+      exitCode, console: this.text.text, lines, snaps,
+      recording: text(options.record, '/issue/session.txt'), trace: text(options.trace, '/issue/trace.txt'),
+    };
   }
 
   // A dropped or chosen issue: the data file, and the module if it came along.

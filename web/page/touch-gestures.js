@@ -13,18 +13,15 @@ export const EDGE_LEFT = 10;
 export const EDGE_RIGHT = 620;
 
 // The moves that bring the pointer onto `point`: from the left, past it to
-// the right, back onto it; so it has just moved both ways. The program's
-// side merges moves in a row into the last (the pointer is where the last
-// one left it), so each is followed by the left button's state, up as it
-// is, which keeps the next move its own and changes nothing.
+// the right, back onto it; so it has just moved both ways. Each is queued as
+// a step, run at a wait of the magazine's own as the click after them is: a
+// live move would land at once, all three at one service point, and the
+// magazine would see no movement.
 export function approachMoves(point) {
   const lo = Math.min(point.x, EDGE_LEFT);
   const hi = Math.max(point.x, EDGE_RIGHT);
   const clamp = (x) => Math.max(lo, Math.min(hi, x));
-  return [clamp(point.x - 1), clamp(point.x + 1), point.x].flatMap((x) => [
-    { kind: EventKind.pointer, a: x, b: point.y },
-    { kind: EventKind.button, a: LEFT, b: 0 },
-  ]);
+  return [clamp(point.x - 1), clamp(point.x + 1), point.x].map((x) => ({ kind: EventKind.stepMove, a: x, b: point.y }));
 }
 
 export class TouchGestures {

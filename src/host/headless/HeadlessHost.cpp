@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "codec/ConfinedPath.h"
 #include "codec/Crc32.h"
@@ -19,6 +20,7 @@
 #include "host/ConsoleWriter.h"
 #include "host/ProgramEnd.h"
 #include "host/TraceFile.h"
+#include "host/headless/ReplayParser.h"
 #include "host/headless/ScriptParser.h"
 #include "host/machine/Dac.h"
 #include "host/machine/DosClock.h"
@@ -52,7 +54,7 @@ std::string ReadScriptFile(const std::string& path) {
 
 // What only the headless host has: virtual time, the script and the trace.
 // The machine itself is the shared one.
-struct HeadlessHost::State {
+struct HeadlessHost::State final : Polls {
   HostSettings settings;
   std::optional<ConsoleWriter> console;
   std::string consoleBytes;
@@ -64,7 +66,15 @@ struct HeadlessHost::State {
   uint64_t nowUs = 0;
   std::optional<uint64_t> limitUs;
 
-  machine::Machine machine;
+  machine::Machine& machine;
+
+  // A replay: its input comes at the service points it names, its clock
+  // readings and audio answer as recorded.
+  bool replaying = false;
+  std::vector<ReplayEntry> replay;
+  size_t replayNext = 0;
+  std::optional<ClockReading> replayClock;
+  std::optional<std::optional<AudioFormat>> replayAudio;
 
   // Quit request and stop.
   uint64_t quitStartUs = 0;
@@ -81,7 +91,7 @@ struct HeadlessHost::State {
   int audioLocks = 0;
   std::vector<uint8_t> scratch;
 
-  State() { SetHooks({}); }
+  explicit State(machine::Machine& shared) : machine(shared) { SetHooks({}); }
 
   void SetHooks(std::function<void(const machine::Step&)> began) {
     machine.SetHooks(machine::Machine::Hooks{[this](const std::string& line) { Trace(line); },
@@ -89,7 +99,7 @@ struct HeadlessHost::State {
                                              [this](const std::string& name) { WriteSnap(name); }});
   }
 
-  ~State() = default;
+  ~State() override = default;
   State(const State&) = delete;
   State& operator=(const State&) = delete;
 
@@ -140,13 +150,17 @@ struct HeadlessHost::State {
     Advance(targetUs - nowUs);
   }
 
-  // The program's own waiting: time passes, and the input loop's run is broken.
-  void ProgramTime(uint64_t us) {
-    machine.ProgramTime();
-    Advance(us);
+  // --- audio: pulled on virtual time ---
+  void CloseAudio() {
+    if (!audioOpen) {
+      return;
+    }
+    PumpAudio();
+    audioOpen = false;
+    render = {};
+    Trace("audio close");
   }
 
-  // --- audio: pulled on virtual time ---
   void PumpAudio() {
     if (!audioOpen || audioLocks > 0 || !render) {
       return;
@@ -203,9 +217,59 @@ struct HeadlessHost::State {
     }
   }
 
+  void Load(std::string_view text, const std::string& source) {
+    if (IsReplay(text)) {
+      replaying = true;
+      for (ReplayEntry& entry : ParseReplay(text, source)) {
+        replay.push_back(std::move(entry));
+      }
+      return;
+    }
+    for (ScriptStep& step : ParseScript(text, source)) {
+      machine.Queue(std::move(step));
+    }
+  }
+
+  void BeginQuit() {
+    machine.RequestQuit();
+    quitStartUs = nowUs;
+    Trace("quit");
+  }
+
+  // Every call the program makes is a service point; a replay's input for
+  // it comes here, outside the mouse handler, as the window took it.
+  void Service() {
+    const uint64_t call = machine.ServicePoint();
+    if (!replaying || machine.InHandler()) {
+      return;
+    }
+    while (replayNext < replay.size() && replay[replayNext].at <= call) {
+      const ReplayEntry& entry = replay[replayNext++];
+      switch (entry.kind) {
+        case ReplayEntry::Kind::kStep:
+          if (entry.step.kind == machine::StepKind::kQuit) {
+            if (!Quitting()) {
+              BeginQuit();
+            }
+          } else if (entry.step.kind == machine::StepKind::kClick) {
+            machine.Queue(entry.step);  // a tap, run when the magazine waits, as it was
+          } else {
+            machine.Apply(entry.step);
+          }
+          break;
+        case ReplayEntry::Kind::kClock:
+          replayClock = entry.clock;
+          break;
+        case ReplayEntry::Kind::kAudio:
+          replayAudio = entry.audio;
+          break;
+      }
+    }
+  }
+
   // A poll's first half: idle time, then the input if the magazine waits
-  // (machine/WaitRule.h has the rule); the end of the script is the quit
-  // request.
+  // (machine/WaitRule.h has the rule); the end of the script (or of a
+  // replay's input) is the quit request.
   void BeginPoll() {
     if (!machine.BeginPoll()) {
       return;
@@ -214,16 +278,39 @@ struct HeadlessHost::State {
       JumpTo(*end - kWaitPolledUs);
     }
     Advance(kPollStepUs);
-    if (machine.RunInput(nowUs)) {
-      machine.RequestQuit();
-      quitStartUs = nowUs;
-      Trace("quit");
+    if (machine.RunInput(nowUs) && replayNext == replay.size()) {
+      BeginQuit();
     }
   }
 
   void Poll() {
+    Service();
     BeginPoll();
     machine.EndPoll();
+  }
+
+  // --- the polls (virtual time: an idle poll lets 1 ms pass) ---
+  MouseReading MouseRead() override {
+    Service();
+    BeginPoll();
+    const MouseReading reading = machine.ReadMouse();
+    machine.EndPoll();
+    return reading;
+  }
+
+  bool KeyWaiting() override {
+    Poll();
+    return machine.Keys().Waiting();
+  }
+
+  uint8_t ReadKey() override {
+    // Waiting for a key is polling until one comes; the quit request always
+    // brings one. Inside the mouse handler no key can come.
+    Poll();
+    while (!machine.Keys().Waiting() && !machine.InHandler()) {
+      Poll();
+    }
+    return machine.Keys().Waiting() ? machine.ReadKey() : 0;
   }
 };
 
@@ -231,7 +318,7 @@ HeadlessHost::HeadlessHost(const HostSettings& settings)
     : HeadlessHost(settings, ConsoleSink{stdout, isatty(STDOUT_FILENO) != 0}) {}
 
 HeadlessHost::HeadlessHost(const HostSettings& settings, ConsoleSink console)
-    : state_(std::make_unique<State>()) {
+    : state_(std::make_unique<State>(TheMachine())) {
   State& s = *state_;
   s.settings = settings;
   s.machine.Configure(!settings.noVesa, !settings.noMouse);
@@ -240,9 +327,7 @@ HeadlessHost::HeadlessHost(const HostSettings& settings, ConsoleSink console)
     s.console.emplace(console.out, settings.console, console.terminal);
   }
   if (!settings.script.empty()) {
-    for (ScriptStep& step : ParseScript(ReadScriptFile(settings.script), settings.script)) {
-      s.machine.Queue(std::move(step));
-    }
+    s.Load(ReadScriptFile(settings.script), settings.script);
   }
   if (!settings.trace.empty()) {
     s.traceFile.emplace(settings.trace);
@@ -256,9 +341,7 @@ HeadlessHost::~HeadlessHost() {
 }
 
 void HeadlessHost::AddScript(const std::string& text) {
-  for (ScriptStep& step : ParseScript(text, "script")) {
-    state_->machine.Queue(std::move(step));
-  }
+  state_->Load(text, "script");
 }
 
 const std::vector<std::string>& HeadlessHost::TraceLines() const {
@@ -308,161 +391,71 @@ void HeadlessHost::ObserveSteps(std::function<void(uint64_t ms, const machine::S
   });
 }
 
-// --- console ---
+// --- the ports ---
 
-void HeadlessHost::SetTextMode() {
-  state_->Trace("textmode");
+void HeadlessHost::Service() {
+  state_->Service();
+}
+
+void HeadlessHost::Trace(std::string_view event) {
+  state_->Trace(std::string(event));
+}
+
+Polls& HeadlessHost::TheirPolls() {
+  return *state_;
+}
+
+void HeadlessHost::TextScreen() {
   if (state_->console) {
     state_->console->SetTextMode();
   }
 }
 
-void HeadlessHost::SetForeground(uint8_t colour) {
-  state_->Trace("colour " + std::to_string(colour));
+void HeadlessHost::TextColour(uint8_t colour) {
   if (state_->console) {
     state_->console->SetForeground(colour);
   }
 }
 
-void HeadlessHost::Write(std::string_view cp866) {
+void HeadlessHost::Text(std::string_view cp866) {
   state_->consoleBytes.append(cp866);
   if (state_->console) {
     state_->console->Write(cp866);
   }
 }
 
-// --- keyboard ---
-
-bool HeadlessHost::KeyWaiting() {
-  State& s = *state_;
-  s.Poll();
-  return s.machine.Keys().Waiting();
-}
-
-uint8_t HeadlessHost::ReadKey() {
-  State& s = *state_;
-  // Waiting for a key is polling until one comes; the quit request always
-  // brings one. Inside the mouse handler no key can come.
-  s.Poll();
-  while (!s.machine.Keys().Waiting() && !s.machine.InHandler()) {
-    s.Poll();
+ClockReading HeadlessHost::ReadClock() {
+  if (state_->replayClock) {
+    return *state_->replayClock;
   }
-  const uint8_t code = s.machine.Keys().Waiting() ? s.machine.ReadKey() : 0;
-  s.Trace("key " + std::to_string(code));
-  return code;
-}
-
-// --- clock ---
-
-ClockReading HeadlessHost::TimeOfDay() {
   return machine::DosClockFromUs(state_->nowUs);
 }
 
-void HeadlessHost::Delay(uint32_t ms) {
-  state_->Trace("delay " + std::to_string(ms));
-  state_->ProgramTime(uint64_t{ms} * kUsPerMs);
+void HeadlessHost::PassTime(uint32_t ms) {
+  state_->Advance(uint64_t{ms} * kUsPerMs);
 }
 
-// --- video ---
-
-bool HeadlessHost::SetMode(uint16_t mode) {
-  if (!state_->machine.ModeExists(mode)) {
-    state_->Trace(TraceFile::ModeRefused(mode));
-    return false;
-  }
-  state_->machine.SetMode();
-  state_->Trace("mode 0x101");
-  return true;
+void HeadlessHost::SoundTone(uint32_t hz, uint32_t ms) {
+  static_cast<void>(hz);  // nobody hears a headless run; its time passes
+  PassTime(ms);
 }
 
-FrameBuffer& HeadlessHost::Frame() {
-  return state_->machine.Frame();
-}
-
-void HeadlessHost::LoadDac(DacPalette palette) {
+void HeadlessHost::AwaitRetrace() {
   State& s = *state_;
-  s.machine.LoadDac(palette);
-  s.Trace(TraceFile::DacEvent(s.machine.Dac().Registers()));
+  s.Advance(machine::NextRetraceUs(s.nowUs) - s.nowUs);
 }
 
-void HeadlessHost::WaitRetrace() {
-  State& s = *state_;
-  s.ProgramTime(machine::NextRetraceUs(s.nowUs) - s.nowUs);
-  s.Trace("retrace");
-}
-
-// --- mouse driver ---
-
-bool HeadlessHost::MouseReset() {
-  State& s = *state_;
-  if (!s.machine.ResetMouse()) {
-    s.Trace("mouse reset none");
-    return false;
-  }
-  s.Trace("mouse reset");
-  return true;
-}
-
-void HeadlessHost::MouseShowPointer() {
-  state_->machine.ShowPointer();
-  state_->Trace("mouse show");
-}
-
-void HeadlessHost::MouseHidePointer() {
-  state_->machine.HidePointer();
-  state_->Trace("mouse hide");
-}
-
-MouseReading HeadlessHost::MouseRead() {
-  State& s = *state_;
-  s.BeginPoll();
-  const MouseReading reading = s.machine.ReadMouse();
-  s.machine.EndPoll();
-  return reading;
-}
-
-void HeadlessHost::MouseSetPosition(int16_t x, int16_t y) {
-  State& s = *state_;
-  s.machine.Mouse().SetPosition(x, y);
-  const MouseReading at = s.machine.Mouse().Read();
-  s.Trace("mouse setpos " + std::to_string(at.x) + " " + std::to_string(at.y));
-}
-
-void HeadlessHost::MouseSetXRange(int16_t min, int16_t max) {
-  State& s = *state_;
-  s.machine.Mouse().SetXRange(min, max);
-  s.Trace("mouse xrange " + std::to_string(std::min(min, max)) + " " + std::to_string(std::max(min, max)));
-}
-
-void HeadlessHost::MouseSetYRange(int16_t min, int16_t max) {
-  State& s = *state_;
-  s.machine.Mouse().SetYRange(min, max);
-  s.Trace("mouse yrange " + std::to_string(std::min(min, max)) + " " + std::to_string(std::max(min, max)));
-}
-
-void HeadlessHost::MouseSetEventHandler(MouseEventHandler handler) {
-  State& s = *state_;
-  s.machine.Mouse().SetEventHandler(std::move(handler));
-  s.Trace(s.machine.Mouse().HasHandler() ? "mouse handler on" : "mouse handler off");
-}
-
-// --- speaker ---
-
-void HeadlessHost::Tone(uint32_t hz, uint32_t ms) {
-  state_->Trace("tone " + std::to_string(hz) + " " + std::to_string(ms));
-  state_->ProgramTime(uint64_t{ms} * kUsPerMs);
-}
-
-// --- audio ---
-
-void HeadlessHost::TraceEvent(std::string_view event) {
-  state_->Trace("note " + std::string(event));
-}
-
-bool HeadlessHost::AudioOpen(AudioFormat& format, AudioRender render) {
+bool HeadlessHost::OpenAudio(AudioFormat& format, AudioRender render) {
   State& s = *state_;
   if (s.audioOpen) {
-    AudioClose();
+    s.CloseAudio();
+  }
+  if (const std::optional<std::optional<AudioFormat>> answer = std::exchange(s.replayAudio, std::nullopt)) {
+    // The live session's output: the format it got, or none at all.
+    if (!*answer) {
+      return false;
+    }
+    format = **answer;
   }
   // Any request succeeds; what cannot be had is replaced by the nearest
   // format a sound card gives.
@@ -478,29 +471,20 @@ bool HeadlessHost::AudioOpen(AudioFormat& format, AudioRender render) {
   s.audioOpen = true;
   s.audioStartUs = s.nowUs;
   s.audioFramesThisOpen = 0;
-  s.Trace("audio open " + std::to_string(format.rate) + " " + std::to_string(format.channels) + " " +
-          std::to_string(format.bits));
   return true;
 }
 
-void HeadlessHost::AudioClose() {
-  State& s = *state_;
-  if (!s.audioOpen) {
-    return;
-  }
-  s.PumpAudio();
-  s.audioOpen = false;
-  s.render = {};
-  s.Trace("audio close");
+void HeadlessHost::CloseAudio() {
+  state_->CloseAudio();
 }
 
 // Single-threaded: the lock only holds rendering off until the matching
 // unlock, as the audio thread would wait for it.
-void HeadlessHost::AudioLock() {
+void HeadlessHost::LockAudio() {
   ++state_->audioLocks;
 }
 
-void HeadlessHost::AudioUnlock() {
+void HeadlessHost::UnlockAudio() {
   State& s = *state_;
   if (s.audioLocks > 0 && --s.audioLocks == 0) {
     s.PumpAudio();

@@ -15,9 +15,15 @@
 //
 // Polls are MouseRead, KeyWaiting and ReadKey. A poll that finds nothing
 // new advances virtual time by 1 ms; at one where the magazine waits, the
-// next step runs, unless a wait is still running. A click's release comes
-// at the first poll that finds nothing new after a read of the input loop
-// has reported the press.
+// next step runs, unless a wait is still running. A click's release (and
+// an up step right after its down) comes at the first poll that finds
+// nothing new after a read of the input loop has reported the press.
+//
+// A script whose first line is "# dovrel replay" is a live session's
+// recording (ReplayParser.h): each line is given to the program at the
+// service point it names, outside the mouse handler, and the time of day
+// and the sound card's answer are the recorded ones, so the replay shows
+// the live session's frames. Its end is the quit request, as a script's is.
 //
 // Trace lines, "MS EVENT" (MS = whole virtual milliseconds):
 //   mode 0x101 | mode 0xNNN refused | textmode | colour N
@@ -29,7 +35,7 @@
 //   mouse reset | mouse reset none | mouse show | mouse hide
 //   mouse setpos X Y | mouse xrange MIN MAX | mouse yrange MIN MAX
 //   mouse handler on | mouse handler off
-//   audio open RATE CHANNELS BITS | audio close
+//   audio open RATE CHANNELS BITS | audio none | audio close
 //   quit                        the quit request began
 //   note TEXT                   an event of the program's (TraceEvent)
 //   stop 99                     the host stopped the program
@@ -41,13 +47,13 @@
 #include <string>
 #include <vector>
 
-#include "host/Host.h"
 #include "host/HostSettings.h"
+#include "host/MachineHost.h"
 #include "host/machine/Step.h"
 
 namespace dovrel::host::headless {
 
-class HeadlessHost final : public Host {
+class HeadlessHost final : public MachineHost {
  public:
   // Script and trace come from settings.script / settings.trace (files);
   // tests may instead feed lines with AddScript and read TraceLines.
@@ -96,38 +102,30 @@ class HeadlessHost final : public Host {
   // the host began (to record a headless run).
   void ObserveSteps(std::function<void(uint64_t ms, const machine::Step& step)> observer);
 
-  // Host
-  void SetTextMode() override;
-  void SetForeground(uint8_t colour) override;
-  void Write(std::string_view cp866) override;
-  bool KeyWaiting() override;
-  uint8_t ReadKey() override;
-  ClockReading TimeOfDay() override;
-  void Delay(uint32_t ms) override;
-  bool SetMode(uint16_t mode) override;
-  FrameBuffer& Frame() override;
-  void LoadDac(DacPalette palette) override;
-  void WaitRetrace() override;
-  bool MouseReset() override;
-  void MouseShowPointer() override;
-  void MouseHidePointer() override;
-  MouseReading MouseRead() override;
-  void MouseSetPosition(int16_t x, int16_t y) override;
-  void MouseSetXRange(int16_t min, int16_t max) override;
-  void MouseSetYRange(int16_t min, int16_t max) override;
-  void MouseSetEventHandler(MouseEventHandler handler) override;
-  void Tone(uint32_t hz, uint32_t ms) override;
-  bool AudioOpen(AudioFormat& format, AudioRender render) override;
-  void AudioClose() override;
-  void AudioLock() override;
-  void AudioUnlock() override;
-  void TraceEvent(std::string_view event) override;
   // The last screen text the program handed over (code page 866), kept for
   // tests: what a screen reader would be reading now.
   void ScreenText(std::string_view cp866Lines) override { screenText_ = cp866Lines; }
   [[nodiscard]] const std::string& LastScreenText() const { return screenText_; }
 
  private:
+  // The ports (MachineHost).
+  void Service() override;
+  [[nodiscard]] bool Tracing() const override { return true; }
+  void Trace(std::string_view event) override;
+  Polls& TheirPolls() override;
+  void TextScreen() override;
+  void TextColour(uint8_t colour) override;
+  void Text(std::string_view cp866) override;
+  ClockReading ReadClock() override;
+  void PassTime(uint32_t ms) override;
+  void SoundTone(uint32_t hz, uint32_t ms) override;
+  void AwaitRetrace() override;
+  bool OpenDisplay() override { return true; }
+  bool OpenAudio(AudioFormat& format, AudioRender render) override;
+  void CloseAudio() override;
+  void LockAudio() override;
+  void UnlockAudio() override;
+
   struct State;
   std::unique_ptr<State> state_;
   std::string screenText_;

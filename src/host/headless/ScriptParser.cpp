@@ -10,59 +10,11 @@
 
 #include "codec/Cp866.h"
 #include "codec/Escaped.h"
+#include "host/headless/ScriptText.h"
 #include "host/machine/ScriptWords.h"
 
 namespace dovrel::host::headless {
 namespace {
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && IsBlank(text.back())) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
-
-std::vector<std::string_view> Words(std::string_view text) {
-  std::vector<std::string_view> words;
-  size_t at = 0;
-  while (at < text.size()) {
-    while (at < text.size() && IsBlank(text[at])) {
-      ++at;
-    }
-    const size_t start = at;
-    while (at < text.size() && !IsBlank(text[at])) {
-      ++at;
-    }
-    if (at > start) {
-      words.push_back(text.substr(start, at - start));
-    }
-  }
-  return words;
-}
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
-  return out;
-}
-
-template <typename T>
-std::optional<T> Number(std::string_view text) {
-  T value{};
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) {
-    return std::nullopt;
-  }
-  return value;
-}
 
 using machine::kKeyChoices;
 
@@ -223,23 +175,13 @@ ParsedLine ParseScriptLine(std::string_view line) {
 
 std::vector<ScriptStep> ParseScript(std::string_view text, const std::string& source) {
   std::vector<ScriptStep> steps;
-  size_t lineNumber = 0;
-  size_t at = 0;
-  while (at <= text.size()) {
-    const size_t end = std::min(text.find('\n', at), text.size());
-    const std::string_view line = text.substr(at, end - at);
-    ++lineNumber;
+  ForEachLine(text, source, [&steps](std::string_view line) {
     ParsedLine parsed = ParseScriptLine(line);
-    if (!parsed.error.empty()) {
-      // The line is echoed with its control characters shown, not obeyed.
-      throw std::runtime_error(codec::Escaped(source) + " line " + std::to_string(lineNumber) + ": " +
-                               codec::Escaped(parsed.error) + ": '" + codec::Escaped(Trim(line)) + "'");
-    }
     if (parsed.step) {
       steps.push_back(std::move(*parsed.step));
     }
-    at = end + 1;
-  }
+    return parsed.error;
+  });
   return steps;
 }
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "host/Host.h"
+#include "host/machine/DosTypes.h"
 
 namespace dovrel::host::machine {
 

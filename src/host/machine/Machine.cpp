@@ -52,7 +52,7 @@ bool Machine::BeginPoll() {
   if (mouse_.InHandler()) {
     return false;  // the driver does not raise events inside its own handler
   }
-  rule_.BeginPoll(frame_.Generation());
+  rule_.BeginPoll(ProgramGeneration());
   return !rule_.SomethingNew();
 }
 
@@ -71,7 +71,10 @@ bool Machine::RunInput(uint64_t nowUs) {
   if (clickUpPending_ && ++clickUnreadPolls_ >= WaitRule::kPatience) {
     clickPressRead_ = true;  // a loop that never reads the mouse cannot stall the input
   }
-  if (!rule_.Waiting() || clickUpPending_) {
+  if (clickUpPending_) {
+    return false;
+  }
+  if (!rule_.Waiting() && !(ReleaseIsDue() && !waiting_)) {
     return false;
   }
   if (waiting_) {
@@ -89,9 +92,20 @@ bool Machine::RunInput(uint64_t nowUs) {
   return false;
 }
 
+bool Machine::ReleaseIsDue() const {
+  // A hand lets go while the magazine acts on its press (a fade, the next
+  // screen's set-up): the release is the next thing it does, not something
+  // that waits for the next screen's input loop.
+  if (steps_.empty() || steps_.front().kind != StepKind::kUp) {
+    return false;
+  }
+  const auto bit = static_cast<uint8_t>(steps_.front().button);
+  return (mouse_.Read().buttons & bit) != 0 && (pressesRead_ & bit) != 0;
+}
+
 void Machine::EndPoll() {
   if (!mouse_.InHandler()) {
-    rule_.EndPoll(frame_.Generation());
+    rule_.EndPoll(ProgramGeneration());
   }
 }
 
@@ -99,6 +113,9 @@ MouseReading Machine::ReadMouse() {
   const bool loop = rule_.LoopPoll() && !mouse_.InHandler();
   const MouseReading reading = mouse_.Poll(loop);
   rule_.MouseLooked();
+  if (loop) {
+    pressesRead_ = static_cast<uint8_t>(pressesRead_ | reading.buttons);
+  }
   if (loop && clickUpPending_ && (reading.buttons & static_cast<uint8_t>(clickButton_)) != 0) {
     clickPressRead_ = true;
   }
@@ -122,7 +139,10 @@ void Machine::RequestQuit() {
 }
 
 bool Machine::MoveTo(FramePoint to) {
-  if (!mouse_.MoveTo(to)) {
+  const uint64_t before = frame_.Generation();
+  const bool moved = mouse_.MoveTo(to);
+  handlerDrawn_ += frame_.Generation() - before;
+  if (!moved) {
     return false;
   }
   rule_.MouseChanged();
@@ -130,8 +150,14 @@ bool Machine::MoveTo(FramePoint to) {
 }
 
 bool Machine::SetButton(MouseButton button, bool down) {
-  if (!mouse_.SetButton(button, down)) {
+  const uint64_t before = frame_.Generation();
+  const bool changed = mouse_.SetButton(button, down);
+  handlerDrawn_ += frame_.Generation() - before;
+  if (!changed) {
     return false;
+  }
+  if (down) {
+    pressesRead_ = static_cast<uint8_t>(pressesRead_ & ~static_cast<uint8_t>(button));
   }
   rule_.MouseChanged();
   return true;

@@ -15,9 +15,9 @@
 #include <string>
 #include <string_view>
 
-#include "host/FrameBuffer.h"
-#include "host/Host.h"
 #include "host/machine/Dac.h"
+#include "host/machine/DosTypes.h"
+#include "host/machine/FrameBuffer.h"
 #include "host/machine/KeyBuffer.h"
 #include "host/machine/MouseDriver.h"
 #include "host/machine/Step.h"
@@ -82,9 +82,20 @@ class Machine {
   uint8_t ReadKey();
   [[nodiscard]] bool InHandler() const { return mouse_.InHandler(); }
 
+  // --- the program's calls, counted for a recording ---
+  // Every host call the program makes is one service point (each pass of a
+  // key read's own wait is one more); the count starts again at every mode
+  // set, so the calls a terminal host takes before the window opens do not
+  // count. A recording names the service point each event was applied at.
+  uint64_t ServicePoint() { return ++calls_; }
+  void RestartCalls() { calls_ = 0; }
+  [[nodiscard]] uint64_t Calls() const { return calls_; }
+
   // --- input ---
   // Runs when the magazine waits, one step at each wait, in order.
   void Queue(Step step);
+  // Runs a step now, whether the magazine waits or not (a replay's).
+  void Apply(const Step& step) { Execute(step, 0); }
   [[nodiscard]] size_t StepsLeft() const { return steps_.size(); }
   // Where a running `wait` step ends on the host's clock, if one runs (a host
   // on virtual time may jump over a long one).
@@ -94,7 +105,7 @@ class Machine {
   // From now on every key read gives Escape.
   void RequestQuit();
 
-  // --- a live event source, fed when RunInput says the input has ended ---
+  // --- a live event source, fed at the start of a service point ---
   // True if the pointer or the button changed (the handler ran).
   bool MoveTo(FramePoint to);
   bool SetButton(MouseButton button, bool down);
@@ -105,6 +116,10 @@ class Machine {
 
  private:
   void Trace(const std::string& line) const;
+  // The frame's generation without what the mouse handler drew: the
+  // cursor following the hand, wherever a service point let it, is no
+  // change of the program's own (WaitRule).
+  [[nodiscard]] uint64_t ProgramGeneration() const { return frame_.Generation() - handlerDrawn_; }
   void Execute(const Step& step, uint64_t nowUs);
 
   Hooks hooks_;
@@ -119,6 +134,15 @@ class Machine {
   std::deque<Step> steps_;
   bool waiting_ = false;
   uint64_t waitEndUs_ = 0;
+  // Whether the running step may begin at a poll that is no wait: the
+  // release of a press the input loop has read.
+  [[nodiscard]] bool ReleaseIsDue() const;
+
+  uint64_t calls_ = 0;
+  uint64_t handlerDrawn_ = 0;
+  // The buttons whose press a read of the input loop has reported since
+  // they went down.
+  uint8_t pressesRead_ = 0;
   // A click's release, due once the input loop has read the press.
   bool clickUpPending_ = false;
   bool clickPressRead_ = false;

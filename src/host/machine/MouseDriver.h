@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "host/Host.h"
+#include "host/machine/DosTypes.h"
 
 namespace dovrel::host::machine {
 

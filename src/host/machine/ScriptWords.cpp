@@ -1,6 +1,23 @@
 #include "host/machine/ScriptWords.h"
 
+#include <cstdio>
+
 namespace dovrel::host::machine {
+
+std::string ClockWords(const ClockReading& clock) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02u:%02u:%02u.%02u", unsigned{clock.hours}, unsigned{clock.minutes},
+                unsigned{clock.seconds}, unsigned{clock.hundredths});
+  return std::string(kClockWord) + " " + text;
+}
+
+std::string AudioWords(const AudioFormat* opened) {
+  if (opened == nullptr) {
+    return std::string(kAudioWord) + " " + std::string(kNoAudioWord);
+  }
+  return std::string(kAudioWord) + " " + std::to_string(opened->rate) + " " +
+         std::to_string(opened->channels) + " " + std::to_string(opened->bits);
+}
 
 std::string_view ButtonWord(MouseButton button) {
   switch (button) {

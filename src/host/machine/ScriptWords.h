@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "host/machine/MouseDriver.h"
@@ -20,6 +21,26 @@ inline constexpr std::string_view kClickWord = "click";
 inline constexpr std::string_view kKeyWord = "key";
 inline constexpr std::string_view kWaitWord = "wait";
 inline constexpr std::string_view kSnapWord = "snap";
+
+// A recording of a live session (the replay form) begins with this line and
+// says, a line each, at which of the program's service points what came:
+//   at N STEP                       a move, down, up or key (or a snap added by hand);
+//                                   a click (a tap) is queued for the next wait
+//   at N quit                       the quit request
+//   at N clock HH:MM:SS.hh          the time of day reads so from call N on
+//   at N audio RATE CHANNELS BITS   the output opened in this format
+//   at N audio none                 no output could be opened
+inline constexpr std::string_view kReplayHeader = "# dovrel replay";
+inline constexpr std::string_view kAtWord = "at";
+inline constexpr std::string_view kQuitWord = "quit";
+inline constexpr std::string_view kClockWord = "clock";
+inline constexpr std::string_view kAudioWord = "audio";
+inline constexpr std::string_view kNoAudioWord = "none";
+
+// "clock HH:MM:SS.hh"
+std::string ClockWords(const ClockReading& clock);
+// "audio RATE CHANNELS BITS", or "audio none".
+std::string AudioWords(const AudioFormat* opened);
 
 // left, right, middle.
 std::string_view ButtonWord(MouseButton button);

@@ -8,8 +8,8 @@
 //   - the program let no time pass (Delay, WaitRetrace, Tone),
 //   - it loaded no palette (LoadDac),
 //   - it did not show or hide the driver's pointer (the cursor's redraw), and
-//   - the frame buffer did not change (as measured at the end of that poll,
-//     so what the mouse handler drew inside it counts as before).
+//   - it did not change the frame buffer (what the mouse handler draws, at
+//     any service point, is the cursor following the hand and never counts).
 // The first poll of a run is the input loop's too. The magazine is waiting
 // at a poll of its input loop that finds nothing new: no pointer change
 // that no MouseRead has returned, no key in the buffer that no read has

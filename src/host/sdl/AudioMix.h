@@ -7,11 +7,9 @@
 #include <span>
 
 #include "host/Host.h"
+#include "host/HostSettings.h"
 
 namespace dovrel::host::sdl {
-
-// Volume levels 0 (silent) to kVolumeSteps (as rendered), in 16 steps.
-inline constexpr int kVolumeSteps = 16;
 
 // Scales every sample by level / kVolumeSteps around the format's silence
 // (128 for 8-bit unsigned, 0 for 16-bit signed).

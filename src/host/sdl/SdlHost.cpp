@@ -13,27 +13,32 @@
 #include <tuple>
 
 #include "host/ConsoleWriter.h"
-#include "host/HeldInput.h"
+#include "host/LivePolls.h"
+#include "host/LiveRecording.h"
+#include "host/MachineHost.h"
 #include "host/TraceFile.h"
+#include "host/keys/Keyboard.h"
 #include "host/machine/DosClock.h"
 #include "host/machine/Machine.h"
+#include "host/machine/ScriptWords.h"
 #include "host/sdl/Audio.h"
 #include "host/sdl/Clock.h"
-#include "host/sdl/DacColour.h"
-#include "host/sdl/Keyboard.h"
-#include "host/sdl/Note.h"
+#include "host/sdl/HotKeys.h"
 #include "host/sdl/PointerFilter.h"
-#include "host/sdl/Recorder.h"
-#include "host/sdl/Screenshot.h"
+#include "host/sdl/Presenter.h"
 #include "host/sdl/Window.h"
 
 namespace dovrel::host::sdl {
 namespace {
 
+using keys::HotKey;
+using keys::Keyboard;
+using keys::KeyModifiers;
+using keys::PhysicalKey;
+using machine::MouseButton;
 using SteadyClock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr auto kRetrace = std::chrono::nanoseconds(1'000'000'000 / 60);
 // The longest an idle poll or a wait sleeps before it looks again.
 constexpr auto kIdleWait = milliseconds(20);
 // Service points come thick and fast in drawing loops; the event queue is
@@ -57,47 +62,19 @@ std::optional<MouseButton> ButtonOf(Uint8 sdlButton) {
   }
 }
 
-class SdlHost final : public Host, private HeldInput<SDL_Event>::Source {
+class SdlHost final : public MachineHost, private LivePolls::Source {
  public:
   explicit SdlHost(const HostSettings& settings);
   ~SdlHost() override;
 
-  void SetTextMode() override;
-  void SetForeground(uint8_t colour) override;
-  void Write(std::string_view cp866) override;
-  bool KeyWaiting() override;
-  uint8_t ReadKey() override;
-  ClockReading TimeOfDay() override;
-  void Delay(uint32_t ms) override;
-  bool SetMode(uint16_t mode) override;
-  FrameBuffer& Frame() override { return machine_.Frame(); }
-  void LoadDac(DacPalette palette) override;
-  void WaitRetrace() override;
-  bool MouseReset() override;
-  void MouseShowPointer() override;
-  void MouseHidePointer() override;
-  MouseReading MouseRead() override;
-  void MouseSetPosition(int16_t x, int16_t y) override;
-  void MouseSetXRange(int16_t min, int16_t max) override;
-  void MouseSetYRange(int16_t min, int16_t max) override;
-  void MouseSetEventHandler(MouseEventHandler handler) override;
-  void Tone(uint32_t hz, uint32_t ms) override;
-  bool AudioOpen(AudioFormat& format, AudioRender render) override;
-  void AudioClose() override;
-  void AudioLock() override;
-  void AudioUnlock() override;
-  void TraceEvent(std::string_view event) override;
-
  private:
   void Pump(bool force);
-  // An event from SDL: input is held (HeldInput) for the magazine to wait
-  // (machine/WaitRule.h), so the program sees it where a replay of the
-  // recording shows it too; window events and the quit request are
-  // handled at once.
+  // An event from SDL, taken at once, as the driver's interrupt took the
+  // hand's: the program sees it at this service point, and the recording
+  // names the point, so a replay shows it there too.
   void Accept(const SDL_Event& event);
   void Handle(const SDL_Event& event);
   void HandleKeyDown(const SDL_KeyboardEvent& key);
-  void HandleHotKey(HotKey hotKey, bool repeat);
   void HandleWindowEvent(const SDL_WindowEvent& event);
   void PointerAt(int x, int y, bool leaving, bool& changed);
   // Whether SDL's window-leave notice is next in the queue: the motion just
@@ -106,30 +83,41 @@ class SdlHost final : public Host, private HeldInput<SDL_Event>::Source {
   // Whether a motion may reach the mouse driver (PointerFilter).
   bool MotionPasses(int x, int y, bool leaving);
   void WarpIfDue();
-  void Note(std::string text);
-  void Trace(std::string_view event);
+  // The ports (MachineHost).
+  [[nodiscard]] bool Tracing() const override { return trace_.has_value(); }
+  void Trace(std::string_view event) override;
+  Polls& TheirPolls() override { return polls_; }
+  void TextScreen() override;
+  void TextColour(uint8_t colour) override { console_.SetForeground(colour); }
+  void Text(std::string_view cp866) override;
+  ClockReading ReadClock() override;
+  void PassTime(uint32_t ms) override { SleepUntil(SteadyClock::now() + milliseconds(ms), true); }
+  void SoundTone(uint32_t hz, uint32_t ms) override;
+  void AwaitRetrace() override;
+  bool OpenDisplay() override;
+  void PresentNow() override { Present(); }
+  void WarpPointer(MouseReading at) override;
+  bool OpenAudio(AudioFormat& format, AudioRender render) override;
+  void CloseAudio() override { audio_.Close(); }
+  void LockAudio() override { audio_.Lock(); }
+  void UnlockAudio() override { audio_.Unlock(); }
   void HandleButton(const SDL_MouseButtonEvent& button);
   void RequestQuit();
 
-  // The polls' side (HeldInput::Source). A service point: the events so
+  // The polls' side (LivePolls::Source). A service point: the events so
   // far, then a present if one is due.
   void Service() override;
   uint64_t NowUs() override { return SessionMs() * 1000; }
-  void Take(const SDL_Event& event) override { Handle(event); }
   void Idle() override;
   // Sleeps until `deadline` or the next event, whichever comes first.
   void WaitForEvent(SteadyClock::time_point deadline);
   // Sleeps until `deadline` precisely, handling events on the way.
   void SleepUntil(SteadyClock::time_point deadline, bool presentOnTheWay);
-  [[nodiscard]] SteadyClock::time_point NextPresentDue() const { return lastPresent_ + kRetrace; }
   // How long an idle poll may sleep: until the next event, at most a while,
   // not past a due present (a changed frame, a note to take away).
   [[nodiscard]] SteadyClock::time_point IdleDeadline() const;
-  [[nodiscard]] bool FrameChanged() const {
-    return machine_.Frame().Generation() != presentedGeneration_ || machine_.Dac().Loads() != presentedDac_;
-  }
-  void PresentIfDue();
-  void Present();
+  void PresentIfDue() { presenter_.PresentIfDue(window_.get(), SessionMs()); }
+  void Present() { presenter_.Present(window_.get(), SessionMs()); }
   [[nodiscard]] uint64_t SessionMs() const {
     return static_cast<uint64_t>(
         std::chrono::duration_cast<milliseconds>(SteadyClock::now() - origin_).count());
@@ -140,30 +128,24 @@ class SdlHost final : public Host, private HeldInput<SDL_Event>::Source {
   ConsoleWriter console_;
   bool sdlStarted_ = false;
 
-  // Frame, DAC, mouse driver and key buffer. No events are pumped while the
-  // driver runs the program's handler, so it never runs inside itself.
-  machine::Machine machine_;
-  HeldInput<SDL_Event> held_{machine_, *this};
-  ColourTable colours_{};
+  // No events are pumped while the driver runs the program's handler, so it
+  // never runs inside itself.
+  LivePolls polls_{TheMachine(), *this};
   std::unique_ptr<Window> window_;
-  uint64_t presentedGeneration_ = 0;
-  uint64_t presentedDac_ = 0;
-  bool needsRepaint_ = false;
-  SteadyClock::time_point lastPresent_{};
+  Presenter presenter_{TheMachine()};
   SteadyClock::time_point lastPump_{};
 
-  Keyboard keyboard_{machine_.KeyBufferForInput()};
+  Keyboard keyboard_{TheMachine().KeyBufferForInput()};
 
   AudioOutput audio_;
-  std::unique_ptr<Recorder> recorder_;
+  LiveRecording recording_{settings_.record};
   std::optional<TraceFile> trace_;
   PointerFilter pointerFilter_;
-  NoteTimer notes_;
 };
 
 SdlHost::SdlHost(const HostSettings& settings)
     : settings_(settings), console_(stdout, settings.console, isatty(STDOUT_FILENO) != 0) {
-  machine_.Configure(!settings.noVesa, !settings.noMouse);
+  TheMachine().Configure(!settings.noVesa, !settings.noMouse);
   // The event subsystem also turns SIGINT into SDL_QUIT, which is how an
   // interrupt becomes the quit request. Video and audio start when asked
   // for, so a machine without a display still runs the text phase.
@@ -172,12 +154,9 @@ SdlHost::SdlHost(const HostSettings& settings)
   } else {
     std::fprintf(stderr, "dovrel: SDL did not start: %s\n", SDL_GetError());
   }
-  if (!settings_.record.empty()) {
-    recorder_ = Recorder::Open(settings_.record);
-  }
   if (!settings_.trace.empty()) {
     trace_.emplace(settings_.trace);
-    machine_.SetHooks(machine::Machine::Hooks{[this](const std::string& line) { Trace(line); }, {}, {}});
+    TheMachine().SetHooks(machine::Machine::Hooks{[this](const std::string& line) { Trace(line); }, {}, {}});
   }
   audio_.ChangeVolume(settings_.volume - kVolumeSteps);
 }
@@ -186,7 +165,6 @@ SdlHost::~SdlHost() {
   window_.reset();
   audio_.Shutdown();
   console_.Finish();
-  recorder_.reset();
   if (sdlStarted_) {
     SDL_Quit();
   }
@@ -195,12 +173,14 @@ SdlHost::~SdlHost() {
 // --- service points ---
 
 void SdlHost::Service() {
+  const uint64_t call = TheMachine().ServicePoint();
+  recording_.ServicePoint(call, TheMachine().InHandler());
   Pump(false);
   PresentIfDue();
 }
 
 void SdlHost::Pump(bool force) {
-  if (machine_.InHandler() || !sdlStarted_) {
+  if (TheMachine().InHandler() || !sdlStarted_) {
     return;
   }
   const auto now = SteadyClock::now();
@@ -226,30 +206,21 @@ bool SdlHost::MotionPasses(int x, int y, bool leaving) {
     return true;
   }
   const FramePoint point = window_->ToFrame(x, y);
-  const MouseReading cursor = machine_.Mouse().Read();
+  const MouseReading cursor = TheMachine().Mouse().Read();
   return pointerFilter_.Pass(SessionMs(), leaving, point.x == cursor.x && point.y == cursor.y);
 }
 
 void SdlHost::WarpIfDue() {
-  if (window_ && machine_.HasMouse() && pointerFilter_.TakeWarp(SessionMs())) {
-    const MouseReading at = machine_.Mouse().Read();
+  if (window_ && TheMachine().HasMouse() && pointerFilter_.TakeWarp(SessionMs())) {
+    const MouseReading at = TheMachine().Mouse().Read();
     window_->WarpTo(FramePoint{at.x, at.y});
   }
-}
-
-void SdlHost::Note(std::string text) {
-  notes_.Show(std::move(text), SessionMs());
-  needsRepaint_ = true;
 }
 
 void SdlHost::Trace(std::string_view event) {
   if (trace_) {
     trace_->Write(SessionMs(), event);
   }
-}
-
-void SdlHost::TraceEvent(std::string_view event) {
-  Trace("note " + std::string(event));
 }
 
 void SdlHost::Accept(const SDL_Event& event) {
@@ -272,14 +243,6 @@ void SdlHost::Accept(const SDL_Event& event) {
       RequestQuit();
       return;
     case SDL_KEYDOWN:
-      // The switch is made when the key's turn comes; motions from now on
-      // are held already.
-      if (HotKeyFor(static_cast<PhysicalKey>(event.key.keysym.scancode), ModifiersOf(event.key.keysym.mod)) ==
-              HotKey::kFullscreen &&
-          event.key.repeat == 0) {
-        pointerFilter_.Switched(SessionMs());
-      }
-      break;
     case SDL_KEYUP:
     case SDL_TEXTINPUT:
     case SDL_MOUSEBUTTONDOWN:
@@ -288,7 +251,7 @@ void SdlHost::Accept(const SDL_Event& event) {
     default:
       return;
   }
-  held_.Hold(event, [](const SDL_Event& held) { return held.type == SDL_MOUSEMOTION; });
+  Handle(event);
 }
 
 void SdlHost::Handle(const SDL_Event& event) {
@@ -302,11 +265,9 @@ void SdlHost::Handle(const SDL_Event& event) {
     case SDL_TEXTINPUT: {
       const std::string typed = keyboard_.Text(event.text.text);
       if (!typed.empty()) {
-        held_.Noticed();
-        machine_.KeysCame();
-        if (recorder_) {
-          recorder_->Keys(SessionMs(), typed);
-        }
+        polls_.Noticed();
+        TheMachine().KeysCame();
+        recording_.Keys(typed);
       }
       break;
     }
@@ -329,51 +290,15 @@ void SdlHost::HandleKeyDown(const SDL_KeyboardEvent& key) {
   const Keyboard::Press press =
       keyboard_.KeyDown(static_cast<PhysicalKey>(key.keysym.scancode), ModifiersOf(key.keysym.mod));
   if (press.hotKey != HotKey::kNone) {
-    HandleHotKey(press.hotKey, key.repeat != 0);
+    ApplyHotKey(press.hotKey, key.repeat != 0,
+                HotKeyParts{window_.get(), pointerFilter_, audio_, presenter_, TheMachine(),
+                            settings_.screenshotDir, SessionMs()});
     return;
   }
   if (press.typed.count > 0) {
-    held_.Noticed();
-    machine_.KeysCame();
-    if (recorder_) {
-      recorder_->Keys(SessionMs(),
-                      std::string(press.typed.codes.begin(), press.typed.codes.begin() + press.typed.count));
-    }
-  }
-}
-
-void SdlHost::HandleHotKey(HotKey hotKey, bool repeat) {
-  switch (hotKey) {
-    case HotKey::kFullscreen:
-      if (!repeat && window_) {
-        // The pointer stays put on the screen while the window changes
-        // under it: its jump is no reader's movement.
-        pointerFilter_.Switched(SessionMs());
-        window_->ToggleFullscreen();
-        needsRepaint_ = true;
-      }
-      break;
-    case HotKey::kScreenshot:
-      if (!repeat) {
-        Note(SaveScreenshot(settings_.screenshotDir, machine_.Frame(), machine_.Dac().Registers()).note);
-      }
-      break;
-    case HotKey::kMute:
-      if (!repeat) {
-        const bool muted = audio_.ToggleMute();
-        std::fprintf(stderr, "dovrel: sound %s\n", muted ? "muted" : "on");
-        Note(muted ? "sound off" : "sound on");
-      }
-      break;
-    case HotKey::kVolumeDown:
-    case HotKey::kVolumeUp: {
-      const int level = audio_.ChangeVolume(hotKey == HotKey::kVolumeUp ? 1 : -1);
-      std::fprintf(stderr, "dovrel: volume %d/%d\n", level, kVolumeSteps);
-      Note("volume " + std::to_string(level) + "/" + std::to_string(kVolumeSteps));
-      break;
-    }
-    case HotKey::kNone:
-      break;
+    polls_.Noticed();
+    TheMachine().KeysCame();
+    recording_.Keys(std::string(press.typed.codes.begin(), press.typed.codes.begin() + press.typed.count));
   }
 }
 
@@ -391,11 +316,11 @@ void SdlHost::HandleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_MOVED:
       pointerFilter_.GeometryChanged(SessionMs());
-      needsRepaint_ = true;
+      presenter_.Repaint();
       break;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_RESTORED:
-      needsRepaint_ = true;
+      presenter_.Repaint();
       break;
     default:
       break;
@@ -403,32 +328,27 @@ void SdlHost::HandleWindowEvent(const SDL_WindowEvent& event) {
 }
 
 void SdlHost::PointerAt(int x, int y, bool leaving, bool& changed) {
-  if (!window_ || !machine_.HasMouse() || !MotionPasses(x, y, leaving)) {
+  if (!window_ || !TheMachine().HasMouse() || !MotionPasses(x, y, leaving)) {
     return;
   }
-  if (machine_.MoveTo(window_->ToFrame(x, y))) {
+  if (TheMachine().MoveTo(window_->ToFrame(x, y))) {
     changed = true;
-    held_.Noticed();
-    if (recorder_) {
-      const MouseReading at = machine_.Mouse().Read();
-      recorder_->Move(SessionMs(), at.x, at.y);
-    }
+    polls_.Noticed();
+    recording_.Moved(TheMachine().Mouse().Read());
   }
 }
 
 void SdlHost::HandleButton(const SDL_MouseButtonEvent& button) {
   const auto which = ButtonOf(button.button);
-  if (!which || !machine_.HasMouse()) {
+  if (!which || !TheMachine().HasMouse()) {
     return;
   }
   bool changed = false;
   PointerAt(button.x, button.y, false, changed);
   const bool down = button.state == SDL_PRESSED;
-  if (machine_.SetButton(*which, down)) {
-    held_.Noticed();
-    if (recorder_) {
-      recorder_->Button(SessionMs(), *which, down);
-    }
+  if (TheMachine().SetButton(*which, down)) {
+    polls_.Noticed();
+    recording_.Button(*which, down);
   }
 }
 
@@ -438,10 +358,8 @@ void SdlHost::RequestQuit() {
   }
   keyboard_.RequestQuit();
   Trace("quit");
-  held_.Noticed();
-  if (recorder_) {
-    recorder_->Quit(SessionMs());
-  }
+  polls_.Noticed();
+  recording_.Quit();
   // The program now unwinds on its own; a second Ctrl+C ends one that does
   // not. (An ignored SIGINT, as in a background job, stays ignored.)
   struct sigaction current {};
@@ -459,18 +377,18 @@ void SdlHost::WaitForEvent(SteadyClock::time_point deadline) {
   const auto now = SteadyClock::now();
   if (deadline > now) {
     if (window_) {
-      // Rounded up, so the wait never ends before the deadline.
+      // Rounded up, so the wait never ends before the deadline. The event
+      // stays queued: inside a poll nothing is taken, so that a replay,
+      // which gives input at the start of a call, sees the poll alike.
       const auto ms = std::chrono::ceil<milliseconds>(deadline - now).count();
-      SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, static_cast<int>(ms)) == 1) {
-        Accept(event);
-      }
+      SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
     } else {
       // No window, no events but an interrupt, which the next pump finds.
       std::this_thread::sleep_until(deadline);
     }
   }
-  Pump(true);
+  // The next service point looks at the queue whatever the pump interval.
+  lastPump_ = {};
 }
 
 void SdlHost::SleepUntil(SteadyClock::time_point deadline, bool presentOnTheWay) {
@@ -484,11 +402,11 @@ void SdlHost::SleepUntil(SteadyClock::time_point deadline, bool presentOnTheWay)
       return;
     }
     auto wake = std::min(deadline, now + kIdleWait);
-    if (presentOnTheWay && window_ && FrameChanged()) {
-      wake = std::min(wake, std::max(NextPresentDue(), now));
+    if (presentOnTheWay && window_ && presenter_.FrameChanged()) {
+      wake = std::min(wake, std::max(presenter_.NextDue(), now));
     }
     const auto whole = std::chrono::floor<milliseconds>(wake - now);
-    if (window_ && !machine_.InHandler() && whole >= milliseconds(2)) {
+    if (window_ && !TheMachine().InHandler() && whole >= milliseconds(2)) {
       // Events wake this early; the last millisecond is slept precisely below.
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, static_cast<int>(whole.count() - 1)) == 1) {
@@ -502,95 +420,46 @@ void SdlHost::SleepUntil(SteadyClock::time_point deadline, bool presentOnTheWay)
 
 SteadyClock::time_point SdlHost::IdleDeadline() const {
   auto deadline = SteadyClock::now() + kIdleWait;
-  if (window_ && FrameChanged()) {
-    deadline = std::min(deadline, NextPresentDue());
+  if (window_ && presenter_.FrameChanged()) {
+    deadline = std::min(deadline, presenter_.NextDue());
   }
-  if (window_ && notes_.EndsAtMs() != 0) {
-    deadline = std::min(deadline, origin_ + milliseconds(notes_.EndsAtMs()));
+  if (window_ && presenter_.NoteEndsAtMs() != 0) {
+    deadline = std::min(deadline, origin_ + milliseconds(presenter_.NoteEndsAtMs()));
   }
   return deadline;
 }
 
-void SdlHost::PresentIfDue() {
-  if (notes_.TakeExpired(SessionMs())) {
-    needsRepaint_ = true;
-  }
-  if (window_ && !machine_.InHandler() && (FrameChanged() || needsRepaint_) &&
-      SteadyClock::now() >= NextPresentDue()) {
-    Present();
-  }
-}
+// --- the ports ---
 
-void SdlHost::Present() {
-  if (!window_) {
-    return;
-  }
-  const bool changed = FrameChanged();
-  if (machine_.Dac().Loads() != presentedDac_) {
-    colours_ = BuildColourTable(machine_.Dac().Registers());
-  }
-  window_->Present(machine_.Frame(), colours_, changed, notes_.Current(SessionMs()));
-  presentedGeneration_ = machine_.Frame().Generation();
-  presentedDac_ = machine_.Dac().Loads();
-  needsRepaint_ = false;
-  lastPresent_ = SteadyClock::now();
-}
-
-// --- console ---
-
-void SdlHost::SetTextMode() {
-  Service();
+void SdlHost::TextScreen() {
   // Text mode is the terminal again: the window goes away.
   window_.reset();
   console_.SetTextMode();
-  Trace("textmode");
 }
 
-void SdlHost::SetForeground(uint8_t colour) {
-  Service();
-  console_.SetForeground(colour);
-}
-
-void SdlHost::Write(std::string_view cp866) {
-  Service();
+void SdlHost::Text(std::string_view cp866) {
   console_.Write(cp866);
   std::fflush(stdout);
 }
 
-// --- keyboard ---
-
-bool SdlHost::KeyWaiting() {
-  return held_.KeyWaiting();
+ClockReading SdlHost::ReadClock() {
+  const ClockReading now = machine::DosClockFromMs(LocalMsSinceMidnight());
+  recording_.Clock(now);
+  return now;
 }
 
-uint8_t SdlHost::ReadKey() {
-  const uint8_t code = held_.ReadKey();
-  Trace("key " + std::to_string(code));
-  return code;
-}
-
-// --- clock ---
-
-ClockReading SdlHost::TimeOfDay() {
-  Service();
-  return machine::DosClockFromMs(LocalMsSinceMidnight());
-}
-
-void SdlHost::Delay(uint32_t ms) {
-  machine_.ProgramTime();
-  Service();
-  Trace("delay " + std::to_string(ms));
+void SdlHost::SoundTone(uint32_t hz, uint32_t ms) {
+  audio_.StartTone(hz, ms);
   SleepUntil(SteadyClock::now() + milliseconds(ms), true);
+  audio_.EndTone();
 }
 
-// --- video ---
+void SdlHost::AwaitRetrace() {
+  SleepUntil(origin_ + machine::NextRetrace(SteadyClock::now() - origin_), false);
+  Present();
+}
 
-bool SdlHost::SetMode(uint16_t mode) {
-  Service();
-  if (!machine_.ModeExists(mode)) {
-    Trace(TraceFile::ModeRefused(mode));
-    return false;
-  }
+bool SdlHost::OpenDisplay() {
   if (!window_) {
     std::string error;
     window_ = Window::Open(settings_, error);
@@ -599,114 +468,20 @@ bool SdlHost::SetMode(uint16_t mode) {
       return false;
     }
   }
-  machine_.SetMode();
-  Present();
-  Trace("mode 0x101");
   return true;
 }
 
-void SdlHost::LoadDac(DacPalette palette) {
-  Service();
-  machine_.LoadDac(palette);
-  if (trace_) {
-    Trace(TraceFile::DacEvent(machine_.Dac().Registers()));
-  }
-}
-
-void SdlHost::WaitRetrace() {
-  machine_.ProgramTime();
-  Service();
-  SleepUntil(origin_ + machine::NextRetrace(SteadyClock::now() - origin_), false);
-  Present();
-  Trace("retrace");
-}
-
-// --- mouse driver ---
-
-bool SdlHost::MouseReset() {
-  Service();
-  const bool present = machine_.ResetMouse();
-  Trace(present ? "mouse reset" : "mouse reset none");
-  return present;
-}
-
-void SdlHost::MouseShowPointer() {
-  Service();
-  machine_.ShowPointer();
-  Trace("mouse show");
-}
-
-void SdlHost::MouseHidePointer() {
-  Service();
-  machine_.HidePointer();
-  Trace("mouse hide");
-}
-
-MouseReading SdlHost::MouseRead() {
-  return held_.MouseRead();
-}
-
-void SdlHost::MouseSetPosition(int16_t x, int16_t y) {
-  Service();
-  machine_.Mouse().SetPosition(x, y);
-  if (trace_) {
-    const MouseReading at = machine_.Mouse().Read();
-    Trace("mouse setpos " + std::to_string(at.x) + " " + std::to_string(at.y));
-  }
-  if (window_ && machine_.HasMouse()) {
-    const MouseReading at = machine_.Mouse().Read();
+void SdlHost::WarpPointer(MouseReading at) {
+  if (window_) {
     // The warp's own motion event maps back to this pixel: no handler call.
     window_->WarpTo(FramePoint{at.x, at.y});
   }
 }
 
-void SdlHost::MouseSetXRange(int16_t min, int16_t max) {
-  Service();
-  machine_.Mouse().SetXRange(min, max);
-  Trace("mouse xrange " + std::to_string(std::min(min, max)) + " " + std::to_string(std::max(min, max)));
-}
-
-void SdlHost::MouseSetYRange(int16_t min, int16_t max) {
-  Service();
-  machine_.Mouse().SetYRange(min, max);
-  Trace("mouse yrange " + std::to_string(std::min(min, max)) + " " + std::to_string(std::max(min, max)));
-}
-
-void SdlHost::MouseSetEventHandler(MouseEventHandler handler) {
-  Service();
-  machine_.Mouse().SetEventHandler(std::move(handler));
-  Trace(machine_.Mouse().HasHandler() ? "mouse handler on" : "mouse handler off");
-}
-
-// --- speaker and audio ---
-
-void SdlHost::Tone(uint32_t hz, uint32_t ms) {
-  machine_.ProgramTime();
-  Service();
-  Trace("tone " + std::to_string(hz) + " " + std::to_string(ms));
-  audio_.StartTone(hz, ms);
-  SleepUntil(SteadyClock::now() + milliseconds(ms), true);
-  audio_.EndTone();
-}
-
-bool SdlHost::AudioOpen(AudioFormat& format, AudioRender render) {
-  Service();
-  return audio_.Open(format, std::move(render));
-}
-
-void SdlHost::AudioClose() {
-  Service();
-  audio_.Close();
-}
-
-void SdlHost::AudioLock() {
-  // Events first, so the mouse handler never runs with the audio held off.
-  Service();
-  audio_.Lock();
-}
-
-void SdlHost::AudioUnlock() {
-  audio_.Unlock();
+bool SdlHost::OpenAudio(AudioFormat& format, AudioRender render) {
+  const bool opened = audio_.Open(format, std::move(render));
+  recording_.Audio(opened ? &format : nullptr);
+  return opened;
 }
 
 }  // namespace

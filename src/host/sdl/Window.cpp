@@ -248,6 +248,11 @@ void Window::DrawNote(const Geometry& g, const std::string& note) {
   SDL_RenderCopy(p.renderer, p.note, nullptr, &place);
 }
 
+bool Window::Fullscreen() const {
+  const Parts& p = *parts_;
+  return p.covering || (SDL_GetWindowFlags(p.window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
 void Window::ToggleFullscreen() {
   Parts& p = *parts_;
   if (p.windowManager) {

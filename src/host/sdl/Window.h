@@ -38,6 +38,8 @@ class Window {
   // Fullscreen on or off: the window manager's, or without one the window
   // itself covering the display.
   void ToggleFullscreen();
+  // Whether the window is fullscreen now (or covers the display).
+  [[nodiscard]] bool Fullscreen() const;
 
   // A window point (SDL mouse coordinates) as a frame pixel, and back.
   [[nodiscard]] FramePoint ToFrame(int x, int y) const;

@@ -8,7 +8,7 @@
 
 #include "codec/Cp866.h"
 #include "host/FrameBuffer.h"
-#include "host/sdl/AudioMix.h"
+#include "host/HostSettings.h"
 
 // Each call reaches the page object the page handed the program as
 // Module.page (web/page/run-page.js has its side of every call).
@@ -129,8 +129,8 @@ std::string PageToggleMute() {
 
 std::string PageChangeVolume(int step) {
   // The window's volume steps, so that a level means the same in both.
-  const int level = dovrel_change_volume(step, sdl::kVolumeSteps);
-  return "volume " + std::to_string(level) + "/" + std::to_string(sdl::kVolumeSteps);
+  const int level = dovrel_change_volume(step, kVolumeSteps);
+  return "volume " + std::to_string(level) + "/" + std::to_string(kVolumeSteps);
 }
 
 void PageToggleFullscreen() {

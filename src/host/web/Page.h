@@ -17,9 +17,11 @@ enum class PageEventKind : int {
   kButton = 2,   // a: 1 left, 2 right, 4 middle; b: 1 down, 0 up
   kKeyDown = 3,  // a: the key's USB usage number; b: modifiers (1 ctrl, 2 alt, 4 shift); c: repeat
   kKeyUp = 4,
-  kText = 5,   // text: UTF-8
-  kQuit = 6,   // the reader left the page
-  kClick = 7,  // a: the button, pressed and released as a script's click (a tap)
+  kText = 5,      // text: UTF-8
+  kQuit = 6,      // the reader left the page
+  kClick = 7,     // a: the button, pressed and released as a script's click (a tap)
+  kStepMove = 8,  // a: frame x, b: frame y, a move run as a script's step at the magazine's next wait (a
+                  // tap's approach)
 };
 
 struct PageEvent {

@@ -5,16 +5,21 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "codec/Cp866.h"
 #include "host/FrameBuffer.h"
-#include "host/HeldInput.h"
+#include "host/LivePolls.h"
+#include "host/LiveRecording.h"
+#include "host/MachineHost.h"
+#include "host/TraceFile.h"
+#include "host/keys/Keyboard.h"
 #include "host/machine/Dac.h"
 #include "host/machine/DosClock.h"
 #include "host/machine/Machine.h"
 #include "host/machine/ScriptWords.h"
-#include "host/sdl/Keyboard.h"
 #include "host/web/Page.h"
 
 namespace dovrel::host::web {
@@ -31,49 +36,55 @@ constexpr double kRetraceMs = 1000.0 / 60.0;
 // queue is looked at no more often than this.
 constexpr double kPumpIntervalMs = 1.0;
 
-class WebHost final : public Host, private HeldInput<PageEvent>::Source {
+class WebHost final : public MachineHost, private LivePolls::Source {
  public:
   explicit WebHost(const HostSettings& settings) : settings_(settings) {
-    machine_.Configure(!settings.noVesa, !settings.noMouse);
+    TheMachine().Configure(!settings.noVesa, !settings.noMouse);
+    if (!settings_.trace.empty()) {
+      trace_.emplace(settings_.trace);
+      TheMachine().SetHooks(
+          machine::Machine::Hooks{[this](const std::string& line) { Trace(line); }, {}, {}});
+    }
   }
   ~WebHost() override { PageAudioClose(); }
 
-  void SetTextMode() override;
-  void SetForeground(uint8_t colour) override;
-  void Write(std::string_view cp866) override;
-  bool KeyWaiting() override;
-  uint8_t ReadKey() override;
-  ClockReading TimeOfDay() override;
-  void Delay(uint32_t ms) override;
-  bool SetMode(uint16_t mode) override;
-  FrameBuffer& Frame() override { return machine_.Frame(); }
-  void LoadDac(DacPalette palette) override;
-  void WaitRetrace() override;
-  bool MouseReset() override;
-  void MouseShowPointer() override;
-  void MouseHidePointer() override;
-  MouseReading MouseRead() override;
-  void MouseSetPosition(int16_t x, int16_t y) override;
-  void MouseSetXRange(int16_t min, int16_t max) override;
-  void MouseSetYRange(int16_t min, int16_t max) override;
-  void MouseSetEventHandler(MouseEventHandler handler) override;
-  void Tone(uint32_t hz, uint32_t ms) override;
-  bool AudioOpen(AudioFormat& format, AudioRender render) override;
-  void AudioClose() override;
-  void AudioLock() override { Service(); }
-  void AudioUnlock() override {}
   void ScreenText(std::string_view cp866Lines) override { PageScreenText(cp866Lines); }
 
  private:
-  // The polls' side (HeldInput::Source).
+  // The polls' side (LivePolls::Source).
   void Service() override;
   uint64_t NowUs() override { return SessionUs(); }
-  void Take(const PageEvent& event) override { Handle(event); }
   void Idle() override;
+  // The ports (MachineHost). The trace, with DOVREL_TRACE, in the window's
+  // forms, timed in milliseconds since the host began.
+  [[nodiscard]] bool Tracing() const override { return trace_.has_value(); }
+  void Trace(std::string_view event) override {
+    if (trace_) {
+      trace_->Write(SessionUs() / 1000, event);
+    }
+  }
+  Polls& TheirPolls() override { return polls_; }
+  void TextScreen() override;
+  void TextColour(uint8_t colour) override { colour_ = static_cast<uint8_t>(colour & 15U); }
+  void Text(std::string_view cp866) override;
+  ClockReading ReadClock() override;
+  void PassTime(uint32_t ms) override { SleepUntil(PageNow() + ms); }
+  // The page has no speaker; the tone's time passes.
+  void SoundTone(uint32_t hz, uint32_t ms) override {
+    static_cast<void>(hz);
+    PassTime(ms);
+  }
+  void AwaitRetrace() override;
+  bool OpenDisplay() override;
+  void PresentNow() override { Present(); }
+  // A page cannot move the reader's pointer; the driver's position moves,
+  // and the next movement takes it back to where the pointer is.
+  void WarpPointer(MouseReading at) override { static_cast<void>(at); }
+  bool OpenAudio(AudioFormat& format, AudioRender render) override;
+  void CloseAudio() override { PageAudioClose(); }
   void Pump(bool force);
-  // The page's input is held (HeldInput) until the magazine waits
-  // (machine/WaitRule.h), as the window host's does; the quit request
-  // is taken at once.
+  // The page's input is taken at once, at this service point, as the
+  // window host's is (the driver's interrupt on DOS).
   void Accept(PageEvent event);
   void Handle(const PageEvent& event);
   void HandleKeyDown(const PageEvent& event);
@@ -81,7 +92,8 @@ class WebHost final : public Host, private HeldInput<PageEvent>::Source {
   // presenting frames on the way.
   void SleepUntil(double deadlineMs);
   [[nodiscard]] bool FrameChanged() const {
-    return machine_.Frame().Generation() != presentedGeneration_ || machine_.Dac().Loads() != presentedDac_;
+    return TheMachine().Frame().Generation() != presentedGeneration_ ||
+           TheMachine().Dac().Loads() != presentedDac_;
   }
   [[nodiscard]] uint64_t SessionUs() const { return static_cast<uint64_t>((PageNow() - originMs_) * 1000.0); }
   void PresentIfDue();
@@ -92,10 +104,11 @@ class WebHost final : public Host, private HeldInput<PageEvent>::Source {
   uint8_t colour_ = 7;
   bool graphics_ = false;
 
-  // Frame, DAC, mouse driver and key buffer. No events are pumped while the
-  // driver runs the program's handler, so it never runs inside itself.
-  machine::Machine machine_;
-  HeldInput<PageEvent> held_{machine_, *this};
+  // No events are pumped while the driver runs the program's handler, so it
+  // never runs inside itself.
+  LivePolls polls_{TheMachine(), *this};
+  LiveRecording recording_{settings_.record};
+  std::optional<TraceFile> trace_;
   std::array<uint32_t, 256> rgba_{};  // the DAC as canvas pixels (red in the lowest byte)
   std::vector<uint32_t> pixels_ = std::vector<uint32_t>(FrameBuffer::kSize);
   uint64_t presentedGeneration_ = 0;
@@ -103,18 +116,19 @@ class WebHost final : public Host, private HeldInput<PageEvent>::Source {
   double lastPresentMs_ = 0;
   double lastPumpMs_ = 0;
 
-  sdl::Keyboard keyboard_{machine_.KeyBufferForInput()};
+  keys::Keyboard keyboard_{TheMachine().KeyBufferForInput()};
 };
 
 // --- service points ---
 
 void WebHost::Service() {
+  recording_.ServicePoint(TheMachine().ServicePoint(), TheMachine().InHandler());
   Pump(false);
   PresentIfDue();
 }
 
 void WebHost::Pump(bool force) {
-  if (machine_.InHandler()) {
+  if (TheMachine().InHandler()) {
     return;
   }
   const double now = PageNow();
@@ -132,24 +146,28 @@ void WebHost::Accept(PageEvent event) {
     // At once, not at the next wait: a program that never waits must hear it.
     if (!keyboard_.Quitting()) {
       keyboard_.RequestQuit();
-      held_.Noticed();
+      polls_.Noticed();
+      recording_.Quit();
+      Trace("quit");
     }
     return;
   }
-  held_.Hold(std::move(event), [](const PageEvent& held) { return held.kind == PageEventKind::kPointer; });
+  Handle(event);
 }
 
 void WebHost::Handle(const PageEvent& event) {
   switch (event.kind) {
     case PageEventKind::kPointer:
-      if (machine_.HasMouse() && machine_.MoveTo(machine::FramePoint{event.a, event.b})) {
-        held_.Noticed();
+      if (TheMachine().HasMouse() && TheMachine().MoveTo(machine::FramePoint{event.a, event.b})) {
+        polls_.Noticed();
+        recording_.Moved(TheMachine().Mouse().Read());
       }
       break;
     case PageEventKind::kButton:
-      if (machine_.HasMouse() &&
-          machine_.SetButton(static_cast<machine::MouseButton>(event.a), event.b != 0)) {
-        held_.Noticed();
+      if (TheMachine().HasMouse() &&
+          TheMachine().SetButton(static_cast<machine::MouseButton>(event.a), event.b != 0)) {
+        polls_.Noticed();
+        recording_.Button(static_cast<machine::MouseButton>(event.a), event.b != 0);
       }
       break;
     case PageEventKind::kKeyDown:
@@ -158,12 +176,15 @@ void WebHost::Handle(const PageEvent& event) {
     case PageEventKind::kKeyUp:
       keyboard_.KeyUp();
       break;
-    case PageEventKind::kText:
-      if (!keyboard_.Text(event.text).empty()) {
-        held_.Noticed();
-        machine_.KeysCame();
+    case PageEventKind::kText: {
+      const std::string typed = keyboard_.Text(event.text);
+      if (!typed.empty()) {
+        polls_.Noticed();
+        TheMachine().KeysCame();
+        recording_.Keys(typed);
       }
       break;
+    }
     case PageEventKind::kClick: {
       // A tap has no time between press and release; the machine releases
       // the button once the input loop has read the press, as for a script.
@@ -171,8 +192,23 @@ void WebHost::Handle(const PageEvent& event) {
       click.kind = machine::StepKind::kClick;
       click.button = static_cast<machine::MouseButton>(event.a);
       click.text = "click " + std::string(machine::ButtonWord(click.button));
-      machine_.Queue(std::move(click));
-      held_.Noticed();
+      recording_.Step(click.text);
+      TheMachine().Queue(std::move(click));
+      polls_.Noticed();
+      break;
+    }
+    case PageEventKind::kStepMove: {
+      // Queued like the tap's click, so that the magazine sees each move of
+      // the approach at a wait of its own (a live move would land at once,
+      // all of them at one service point).
+      machine::Step move;
+      move.kind = machine::StepKind::kMove;
+      move.x = static_cast<int16_t>(event.a);
+      move.y = static_cast<int16_t>(event.b);
+      move.text = "move " + std::to_string(event.a) + " " + std::to_string(event.b);
+      recording_.Step(move.text);
+      TheMachine().Queue(std::move(move));
+      polls_.Noticed();
       break;
     }
     case PageEventKind::kQuit:
@@ -182,38 +218,40 @@ void WebHost::Handle(const PageEvent& event) {
 }
 
 void WebHost::HandleKeyDown(const PageEvent& event) {
-  const sdl::KeyModifiers modifiers{(event.b & 1) != 0, (event.b & 2) != 0, (event.b & 4) != 0};
-  const sdl::Keyboard::Press press = keyboard_.KeyDown(static_cast<sdl::PhysicalKey>(event.a), modifiers);
+  const keys::KeyModifiers modifiers{(event.b & 1) != 0, (event.b & 2) != 0, (event.b & 4) != 0};
+  const keys::Keyboard::Press press = keyboard_.KeyDown(static_cast<keys::PhysicalKey>(event.a), modifiers);
   const bool repeat = event.c != 0;
   switch (press.hotKey) {
-    case sdl::HotKey::kFullscreen:
+    case keys::HotKey::kFullscreen:
       if (!repeat) {
         PageToggleFullscreen();
       }
       break;
-    case sdl::HotKey::kMute:
+    case keys::HotKey::kMute:
       if (!repeat) {
         PageNote(PageToggleMute());
       }
       break;
-    case sdl::HotKey::kVolumeDown:
-    case sdl::HotKey::kVolumeUp:
-      PageNote(PageChangeVolume(press.hotKey == sdl::HotKey::kVolumeUp ? 1 : -1));
+    case keys::HotKey::kVolumeDown:
+    case keys::HotKey::kVolumeUp:
+      PageNote(PageChangeVolume(press.hotKey == keys::HotKey::kVolumeUp ? 1 : -1));
       break;
-    case sdl::HotKey::kScreenshot:  // the browser saves pictures of a page itself
-    case sdl::HotKey::kNone:
+    case keys::HotKey::kScreenshot:  // the browser saves pictures of a page itself
+    case keys::HotKey::kNone:
       break;
   }
   if (press.typed.count > 0) {
-    held_.Noticed();
-    machine_.KeysCame();
+    polls_.Noticed();
+    TheMachine().KeysCame();
+    recording_.Keys(std::string(press.typed.codes.begin(), press.typed.codes.begin() + press.typed.count));
   }
 }
 
 void WebHost::Idle() {
-  // Nothing new: the program only waits, and so does the page.
+  // Nothing new: the program only waits, and so does the page. What came
+  // is taken at the next service point, not inside the poll.
   WaitForPage(kIdleWaitMs, FrameChanged());
-  Pump(true);
+  lastPumpMs_ = 0;
   PresentIfDue();
 }
 
@@ -236,7 +274,7 @@ void WebHost::SleepUntil(double deadlineMs) {
 }
 
 void WebHost::PresentIfDue() {
-  if (graphics_ && !machine_.InHandler() && FrameChanged() && PageNow() - lastPresentMs_ >= kRetraceMs) {
+  if (graphics_ && !TheMachine().InHandler() && FrameChanged() && PageNow() - lastPresentMs_ >= kRetraceMs) {
     Present();
   }
 }
@@ -245,88 +283,43 @@ void WebHost::Present() {
   if (!graphics_) {
     return;
   }
-  if (machine_.Dac().Loads() != presentedDac_) {
-    const std::array<uint8_t, 768> rgb = machine::DacToRgb(machine_.Dac().Registers());
+  if (TheMachine().Dac().Loads() != presentedDac_) {
+    const std::array<uint8_t, 768> rgb = machine::DacToRgb(TheMachine().Dac().Registers());
     for (size_t i = 0; i < rgba_.size(); ++i) {
       rgba_[i] = 0xFF000000U | static_cast<uint32_t>(rgb[i * 3]) |
                  static_cast<uint32_t>(rgb[i * 3 + 1]) << 8U | static_cast<uint32_t>(rgb[i * 3 + 2]) << 16U;
     }
   }
-  const std::span<const uint8_t> indices = machine_.Frame().Pixels();
+  const std::span<const uint8_t> indices = TheMachine().Frame().Pixels();
   std::transform(indices.begin(), indices.end(), pixels_.begin(),
                  [this](uint8_t index) { return rgba_[index]; });
   PagePresent(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(pixels_.data()),
                                        pixels_.size() * sizeof(uint32_t)));
-  presentedGeneration_ = machine_.Frame().Generation();
-  presentedDac_ = machine_.Dac().Loads();
+  presentedGeneration_ = TheMachine().Frame().Generation();
+  presentedDac_ = TheMachine().Dac().Loads();
   lastPresentMs_ = PageNow();
 }
 
-// --- console ---
+// --- the ports ---
 
-void WebHost::SetTextMode() {
-  Service();
+void WebHost::TextScreen() {
   graphics_ = false;
   colour_ = 7;
   PageShowGraphics(false);
   PageClearText();
 }
 
-void WebHost::SetForeground(uint8_t colour) {
-  Service();
-  colour_ = static_cast<uint8_t>(colour & 15U);
-}
-
-void WebHost::Write(std::string_view cp866) {
-  Service();
+void WebHost::Text(std::string_view cp866) {
   PageWriteText(codec::Cp866ToUtf8(cp866, codec::Controls::kAsIs), colour_);
 }
 
-// --- keyboard ---
-
-bool WebHost::KeyWaiting() {
-  return held_.KeyWaiting();
+ClockReading WebHost::ReadClock() {
+  const ClockReading now = machine::DosClockFromMs(static_cast<uint64_t>(PageLocalMsSinceMidnight()));
+  recording_.Clock(now);
+  return now;
 }
 
-uint8_t WebHost::ReadKey() {
-  return held_.ReadKey();
-}
-
-// --- clock ---
-
-ClockReading WebHost::TimeOfDay() {
-  Service();
-  return machine::DosClockFromMs(static_cast<uint64_t>(PageLocalMsSinceMidnight()));
-}
-
-void WebHost::Delay(uint32_t ms) {
-  machine_.ProgramTime();
-  Service();
-  SleepUntil(PageNow() + ms);
-}
-
-// --- video ---
-
-bool WebHost::SetMode(uint16_t mode) {
-  Service();
-  if (!machine_.ModeExists(mode)) {
-    return false;
-  }
-  graphics_ = true;
-  PageShowGraphics(true);
-  machine_.SetMode();
-  Present();
-  return true;
-}
-
-void WebHost::LoadDac(DacPalette palette) {
-  Service();
-  machine_.LoadDac(palette);
-}
-
-void WebHost::WaitRetrace() {
-  machine_.ProgramTime();
-  Service();
+void WebHost::AwaitRetrace() {
   // The retrace keeps the 60 Hz pace of the program's own clock; the frame
   // shows with the display's next frame at or after it.
   const auto since = Nanoseconds(static_cast<int64_t>((PageNow() - originMs_) * 1e6));
@@ -339,67 +332,17 @@ void WebHost::WaitRetrace() {
   }
 }
 
-// --- mouse driver ---
-
-bool WebHost::MouseReset() {
-  Service();
-  return machine_.ResetMouse();
+bool WebHost::OpenDisplay() {
+  graphics_ = true;
+  PageShowGraphics(true);
+  return true;
 }
 
-void WebHost::MouseShowPointer() {
-  Service();
-  machine_.ShowPointer();
-}
-
-void WebHost::MouseHidePointer() {
-  Service();
-  machine_.HidePointer();
-}
-
-MouseReading WebHost::MouseRead() {
-  return held_.MouseRead();
-}
-
-void WebHost::MouseSetPosition(int16_t x, int16_t y) {
-  Service();
-  // A page cannot move the reader's pointer; the driver's position moves,
-  // and the next movement takes it back to where the pointer is.
-  machine_.Mouse().SetPosition(x, y);
-}
-
-void WebHost::MouseSetXRange(int16_t min, int16_t max) {
-  Service();
-  machine_.Mouse().SetXRange(min, max);
-}
-
-void WebHost::MouseSetYRange(int16_t min, int16_t max) {
-  Service();
-  machine_.Mouse().SetYRange(min, max);
-}
-
-void WebHost::MouseSetEventHandler(MouseEventHandler handler) {
-  Service();
-  machine_.Mouse().SetEventHandler(std::move(handler));
-}
-
-// --- speaker and audio ---
-
-void WebHost::Tone(uint32_t hz, uint32_t ms) {
-  static_cast<void>(hz);  // the page has no speaker; the tone's time passes
-  machine_.ProgramTime();
-  Service();
-  SleepUntil(PageNow() + ms);
-}
-
-bool WebHost::AudioOpen(AudioFormat& format, AudioRender render) {
+bool WebHost::OpenAudio(AudioFormat& format, AudioRender render) {
   static_cast<void>(render);  // the page's player renders the module itself
-  Service();
-  return PageAudioOpen(format.rate, format.channels);
-}
-
-void WebHost::AudioClose() {
-  Service();
-  PageAudioClose();
+  const bool opened = PageAudioOpen(format.rate, format.channels);
+  recording_.Audio(opened ? &format : nullptr);
+  return opened;
 }
 
 }  // namespace

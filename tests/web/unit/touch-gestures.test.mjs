@@ -35,7 +35,7 @@ function gestures() {
   return { events, clock, touch };
 }
 
-const moves = (events) => events.filter((e) => e.kind === EventKind.pointer).map((e) => e.a);
+const moves = (events) => events.filter((e) => e.kind === EventKind.pointer || e.kind === EventKind.stepMove).map((e) => e.a);
 const clicks = (events) => events.filter((e) => e.kind === EventKind.click).map((e) => e.a);
 
 describe('a tap', () => {
@@ -46,18 +46,16 @@ describe('a tap', () => {
     assert.deepEqual(moves(events), [413, 412, 414, 413]);
     assert.deepEqual(clicks(events), [LEFT]);
     assert.deepEqual(events.at(-1), { kind: EventKind.click, a: LEFT, b: 0 });
-    assert.ok(events.filter((e) => e.kind === EventKind.pointer).every((e) => e.b === 447));
+    assert.ok(events.filter((e) => e.kind === EventKind.pointer || e.kind === EventKind.stepMove).every((e) => e.b === 447));
   });
 
-  it('keeps every move apart with a change-nothing event, so none merge', () => {
+  it('queues the approach as steps, each run at a wait of its own', () => {
     const { events, touch } = gestures();
     touch.down(1, { x: 300, y: 200 });
     touch.up(1);
     const approach = events.slice(1, -1);
-    for (let i = 0; i < approach.length; i += 2) {
-      assert.equal(approach[i].kind, EventKind.pointer);
-      assert.deepEqual(approach[i + 1], { kind: EventKind.button, a: LEFT, b: 0 });
-    }
+    assert.equal(approach.length, 3);
+    assert.ok(approach.every((e) => e.kind === EventKind.stepMove));
   });
 
   const edges = [

@@ -2,7 +2,7 @@
 // for, so that runs without one never load SDL2 and its libraries. The one
 // entry point hands over a host the caller owns.
 
-#include "host/sdl/module/SdlHostEntry.h"
+#include "host/SdlHostEntry.h"
 
 #include "host/sdl/SdlHost.h"
 

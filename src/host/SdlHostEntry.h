@@ -1,5 +1,5 @@
 #pragma once
-// The entry point of the window host module (see SdlHostEntry.cpp): a host
+// The entry point of the window host module (host/sdl/module/SdlHostEntry.cpp): a host
 // made with `new`, for the caller to own and delete; exceptions of the host's
 // constructor pass through.
 

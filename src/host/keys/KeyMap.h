@@ -2,7 +2,7 @@
 // What a key press means to the magazine, without SDL: the DOS codes a key
 // puts into the BIOS buffer, the host's own hot keys, and typed text in code
 // page 866. Physical keys carry their USB HID usage numbers, which are SDL's
-// scancodes too (KeyMap.cpp checks that), so hot keys work on any layout and
+// scancodes too (host/sdl/PhysicalKeys.cpp checks that), so hot keys work on any layout and
 // tests can call all of this without a window.
 
 #include <array>
@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace dovrel::host::sdl {
+namespace dovrel::host::keys {
 
 // The physical keys the host gives a meaning to; any other scancode is a
 // value of this type as well and means nothing.
@@ -80,4 +80,4 @@ HotKey HotKeyFor(PhysicalKey key, KeyModifiers modifiers);
 // outside the code page, malformed bytes) are dropped.
 std::string TextToCp866(std::string_view utf8);
 
-}  // namespace dovrel::host::sdl
+}  // namespace dovrel::host::keys

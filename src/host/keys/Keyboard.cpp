@@ -1,8 +1,8 @@
-#include "host/sdl/Keyboard.h"
+#include "host/keys/Keyboard.h"
 
 #include <span>
 
-namespace dovrel::host::sdl {
+namespace dovrel::host::keys {
 
 Keyboard::Press Keyboard::KeyDown(PhysicalKey key, KeyModifiers modifiers) {
   Press press;
@@ -38,4 +38,4 @@ std::string Keyboard::Text(std::string_view utf8) {
   return typed;
 }
 
-}  // namespace dovrel::host::sdl
+}  // namespace dovrel::host::keys

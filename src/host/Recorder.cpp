@@ -1,4 +1,4 @@
-#include "host/sdl/Recorder.h"
+#include "host/Recorder.h"
 
 #include <cerrno>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include "codec/Escaped.h"
 #include "host/machine/ScriptWords.h"
 
-namespace dovrel::host::sdl {
+namespace dovrel::host {
 namespace {
 
 std::string KeyStep(std::string_view key) {
@@ -53,25 +53,30 @@ std::vector<std::string> KeySteps(std::string_view codes) {
 
 namespace {
 
-std::string Header() {
+std::string Header(Recorder::Form form) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   char stamp[32] = {};
   std::strftime(stamp, sizeof(stamp), "%Y-%m-%d %H:%M:%S", &local);
+  if (form == Recorder::Form::kReplay) {
+    return std::string(machine::kReplayHeader) + ": a live session recorded " + stamp +
+           ", its input at the program's service points; replay with DOVREL_HOST=headless "
+           "DOVREL_SCRIPT=<this file>";
+  }
   return std::string{"# dovrel session recorded "} + stamp +
          "; replay with DOVREL_HOST=headless DOVREL_SCRIPT=<this file>";
 }
 
 }  // namespace
 
-Recorder::Recorder(std::FILE* out) : out_(out) {
-  Line(Header());
+Recorder::Recorder(std::FILE* out, Form form) : out_(out) {
+  Line(Header(form));
 }
 
-Recorder::Recorder(std::unique_ptr<codec::OutputFile> file, std::string path)
+Recorder::Recorder(std::unique_ptr<codec::OutputFile> file, std::string path, Form form)
     : file_(std::move(file)), path_(std::move(path)) {
-  Line(Header());
+  Line(Header(form));
 }
 
 Recorder::~Recorder() {
@@ -79,19 +84,28 @@ Recorder::~Recorder() {
     std::fclose(out_);
   }
   if (file_ && !file_->Commit().empty()) {
-    std::fprintf(stderr, "dovrel: the recording %s is lost: %s (check DOVREL_RECORD)\n",
-                 codec::Escaped(path_).c_str(), file_->Error().c_str());
+    Lost();
   }
 }
 
-std::unique_ptr<Recorder> Recorder::Open(const std::string& path) {
+void Recorder::Lost() {
+  // Said once: the write that failed first, or the final put in place.
+  if (lostSaid_) {
+    return;
+  }
+  lostSaid_ = true;
+  std::fprintf(stderr, "dovrel: the recording %s is lost: %s (check DOVREL_RECORD)\n",
+               codec::Escaped(path_).c_str(), file_->Error().c_str());
+}
+
+std::unique_ptr<Recorder> Recorder::Open(const std::string& path, Form form) {
   auto file = std::make_unique<codec::OutputFile>(path);
   if (file->Failed()) {
     std::fprintf(stderr, "dovrel: cannot write the recording to %s: %s (check DOVREL_RECORD)\n",
                  codec::Escaped(path).c_str(), file->Error().c_str());
     return nullptr;
   }
-  return std::make_unique<Recorder>(std::move(file), path);
+  return std::make_unique<Recorder>(std::move(file), path, form);
 }
 
 void Recorder::Line(const std::string& text) {
@@ -106,8 +120,17 @@ void Recorder::Line(const std::string& text) {
   file_->Write(std::string_view{"\n"});
   file_->Flush();
   if (wasGood && file_->Failed()) {
-    std::fprintf(stderr, "dovrel: the recording %s is lost: %s (check DOVREL_RECORD)\n",
-                 codec::Escaped(path_).c_str(), file_->Error().c_str());
+    Lost();
+  }
+}
+
+void Recorder::At(uint64_t call, std::string_view what) {
+  Line(std::string(machine::kAtWord) + " " + std::to_string(call) + " " + std::string(what));
+}
+
+void Recorder::KeysAt(uint64_t call, std::string_view codes) {
+  for (const std::string& step : KeySteps(codes)) {
+    At(call, step);
   }
 }
 
@@ -115,7 +138,7 @@ void Recorder::Move(uint64_t ms, int16_t x, int16_t y) {
   Step(ms, std::string(machine::kMoveWord) + " " + std::to_string(x) + " " + std::to_string(y));
 }
 
-void Recorder::Button(uint64_t ms, MouseButton button, bool down) {
+void Recorder::Button(uint64_t ms, machine::MouseButton button, bool down) {
   Step(ms, std::string(down ? machine::kDownWord : machine::kUpWord) + " " +
                std::string(machine::ButtonWord(button)));
 }
@@ -163,4 +186,4 @@ void Recorder::Step(uint64_t ms, const std::string& step) {
   Line(step);
 }
 
-}  // namespace dovrel::host::sdl
+}  // namespace dovrel::host

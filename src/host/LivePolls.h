@@ -1,67 +1,53 @@
 #pragma once
-// The input a live host (the window, the page) holds until the magazine
-// waits, handed over one event at each wait, and the three polls that do it.
-// Every live host polls alike; what it adds is its own event type, how one
-// event is taken in, and how it sleeps while nothing changes.
+// The three polls of a live host (the window, the page). Input is applied
+// as it comes, at the host's next service point, as the driver's interrupt
+// did on DOS; a poll only pumps, and sleeps while nothing changes, so a
+// polling loop never spins. A tap queued as a click step still runs when
+// the magazine waits (machine/WaitRule.h).
 
 #include <cstdint>
-#include <deque>
-#include <utility>
 
 #include "host/Host.h"
+#include "host/MachineHost.h"
 #include "host/machine/Machine.h"
 
 namespace dovrel::host {
 
-template <typename Event>
-class HeldInput {
+class LivePolls final : public Polls {
  public:
   // What the host does at a poll.
   class Source {
    public:
     virtual ~Source() = default;
-    // Pumps the host's events (a service point).
+    // A service point: pumps the host's events, each applied at once.
     virtual void Service() = 0;
-    // The host's clock, for the script's waits.
+    // The host's clock, for a queued step's waits.
     virtual uint64_t NowUs() = 0;
-    // Takes one held event in, now that the magazine waits for it.
-    virtual void Take(const Event& event) = 0;
     // Nothing changed since the program's last poll of this kind: sleeps
-    // until the next event (bounded), so a polling loop never spins.
+    // until the next event (bounded).
     virtual void Idle() = 0;
   };
 
-  HeldInput(machine::Machine& machine, Source& source) : machine_(machine), source_(source) {}
+  LivePolls(machine::Machine& machine, Source& source) : machine_(machine), source_(source) {}
 
   // Something the program could notice came in (a movement, a button, a
-  // key, the quit request), whether held or taken at once.
+  // key, the quit request).
   void Noticed() { ++noticed_; }
 
-  // Holds an event until the magazine waits. A movement replaces the
-  // movement held just before it: the pointer is where the last one left it.
-  template <typename IsMovement>
-  void Hold(Event event, IsMovement isMovement) {
-    if (isMovement(event) && !pending_.empty() && isMovement(pending_.back())) {
-      pending_.back() = std::move(event);
-      return;
-    }
-    pending_.push_back(std::move(event));
-  }
-
-  MouseReading MouseRead() {
+  MouseReading MouseRead() override {
     Poll(lastMousePoll_);
     const MouseReading reading = machine_.ReadMouse();
     machine_.EndPoll();
     return reading;
   }
 
-  bool KeyWaiting() {
+  bool KeyWaiting() override {
     Poll(lastKeyPoll_);
     machine_.EndPoll();
     return machine_.Keys().Waiting();
   }
 
-  uint8_t ReadKey() {
+  uint8_t ReadKey() override {
     // Inside the event handler no events arrive, so there is nothing to wait for.
     do {
       Poll(lastKeyPoll_);
@@ -87,17 +73,16 @@ class HeldInput {
     return Activity{noticed_, machine_.Frame().Generation(), machine_.Dac().Loads(), keyReads_};
   }
 
-  // A poll up to its answer (EndPoll follows): one held event if the
-  // magazine waits; the host's idle time if nothing changed since the last
-  // poll of this kind.
+  // A poll up to its answer (EndPoll follows): the events so far, a queued
+  // step if the magazine waits, the host's idle time if nothing changed
+  // since the last poll of this kind.
   void Poll(Activity& last) {
     source_.Service();
-    if (machine_.BeginPoll() && machine_.RunInput(source_.NowUs()) && !pending_.empty()) {
-      Event event = std::move(pending_.front());
-      pending_.pop_front();
-      source_.Take(event);
+    if (machine_.BeginPoll()) {
+      machine_.RunInput(source_.NowUs());
     }
-    if (Current() == last && !machine_.Keys().Waiting() && !machine_.InHandler() && pending_.empty()) {
+    if (Current() == last && !machine_.Keys().Waiting() && !machine_.InHandler() &&
+        machine_.StepsLeft() == 0) {
       source_.Idle();
     }
     last = Current();
@@ -105,7 +90,6 @@ class HeldInput {
 
   machine::Machine& machine_;
   Source& source_;
-  std::deque<Event> pending_;
   uint64_t noticed_ = 0;
   uint64_t keyReads_ = 0;
   Activity lastMousePoll_{~uint64_t{0}};

@@ -1,8 +1,8 @@
-#include "host/FrameBuffer.h"
+#include "host/machine/FrameBuffer.h"
 
 #include <algorithm>
 
-namespace dovrel::host {
+namespace dovrel::host::machine {
 
 void FrameBuffer::CopyIn(uint32_t address, std::span<const uint8_t> bytes) {
   if (address >= kSize) {
@@ -23,4 +23,4 @@ void FrameBuffer::CopyOut(uint32_t address, std::span<uint8_t> bytes) const {
   std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(count), bytes.end(), uint8_t{0});
 }
 
-}  // namespace dovrel::host
+}  // namespace dovrel::host::machine

@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "host/keys/KeyMap.h"
 #include "host/machine/KeyBuffer.h"
-#include "host/sdl/KeyMap.h"
 
-namespace dovrel::host::sdl {
+namespace dovrel::host::keys {
 
 class Keyboard {
  public:
@@ -50,4 +50,4 @@ class Keyboard {
   bool swallowText_ = false;
 };
 
-}  // namespace dovrel::host::sdl
+}  // namespace dovrel::host::keys
