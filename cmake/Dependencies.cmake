@@ -9,15 +9,24 @@ endif()
 find_package(PNG REQUIRED)
 find_package(SDL2 REQUIRED)
 pkg_check_modules(OPENMPT REQUIRED IMPORTED_TARGET libopenmpt)
-pkg_check_modules(INIH REQUIRED IMPORTED_TARGET inih)
 # libsdl2-dev brings it; without it the window takes a window manager for granted.
 pkg_check_modules(X11 IMPORTED_TARGET x11)
 
+# The tests and the benchmarks are built when their libraries are there:
+# scripts/test installs them, scripts/run (the viewer alone) does not.
 if(DOVREL_TESTS)
-  find_package(GTest REQUIRED)
+  find_package(GTest QUIET)
+  if(NOT GTest_FOUND)
+    message(STATUS "googletest is missing (scripts/test installs it): the tests are not built")
+    set(DOVREL_TESTS OFF)
+  endif()
 endif()
 if(DOVREL_BENCH)
-  find_package(benchmark REQUIRED)
+  find_package(benchmark QUIET)
+  if(NOT benchmark_FOUND)
+    message(STATUS "Google Benchmark is missing (scripts/test installs it): the benchmarks are not built")
+    set(DOVREL_BENCH OFF)
+  endif()
 endif()
 
 # StormLib is an independent implementation of the compression format, used

@@ -121,6 +121,8 @@ add_custom_target(changelog ALL DEPENDS ${package_dir}/changelog.Debian.gz)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${package_dir}/changelog.Debian.gz
               ${CMAKE_SOURCE_DIR}/docs/issue-format.md ${CMAKE_SOURCE_DIR}/docs/export.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# A settings file with every key at its default, as dovrel(1) and --help name it.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/dovrel.conf DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
         RENAME dovrel)
 

@@ -10,12 +10,12 @@ char FoldAscii(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool SameFolded(std::string_view a, std::string_view b) {
+}  // namespace
+
+bool SameNameAnyCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
                                             [](char x, char y) { return FoldAscii(x) == FoldAscii(y); });
 }
-
-}  // namespace
 
 std::optional<NameAnyCase> FindNameAnyCase(const std::filesystem::path& folder, std::string_view name) {
   std::error_code error;
@@ -27,7 +27,7 @@ std::optional<NameAnyCase> FindNameAnyCase(const std::filesystem::path& folder, 
   std::vector<std::string> spellings;
   for (const auto& entry : entries) {
     std::string spelling = entry.path().filename().string();
-    if (SameFolded(spelling, name)) {
+    if (SameNameAnyCase(spelling, name)) {
       spellings.push_back(std::move(spelling));
     }
   }

@@ -22,4 +22,7 @@ struct NameAnyCase {
 // cannot be listed.
 std::optional<NameAnyCase> FindNameAnyCase(const std::filesystem::path& folder, std::string_view name);
 
+// Whether two names are the same with ASCII letters compared without case.
+bool SameNameAnyCase(std::string_view a, std::string_view b);
+
 }  // namespace dovrel::codec

@@ -94,6 +94,13 @@ int RunProgram(int argc, char** argv) {
     arguments.emplace_back(argv[i]);
   }
   const CommandLine line = ReadCommandLine(arguments);
+  for (const std::string& note : line.notes) {
+    std::fprintf(stderr, "dovrel: %s\n", note.c_str());
+  }
+  if (line.action == CommandLine::Action::kNoIssue) {
+    // Before the magazine starts: it would only blame the current folder.
+    return kExitBadSetting;
+  }
   if (line.action != CommandLine::Action::kRun) {
     const std::string text = line.action == CommandLine::Action::kHelp ? HelpText() : VersionText();
     std::fputs(text.c_str(), stdout);
@@ -108,7 +115,6 @@ int RunProgram(int argc, char** argv) {
     // The file holds window settings: a scripted run never reads it.
     const host::SettingsFile file = host::ReadSettingsFile(host::SettingsFilePath(environment));
     read = host::ReadHostSettings(environment, &file);
-    read.notes.insert(read.notes.begin(), file.problems.begin(), file.problems.end());
   }
 #endif
   for (const std::string& note : read.notes) {

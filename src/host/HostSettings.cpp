@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cstdlib>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "codec/Escaped.h"
+#include "host/PicturesFolder.h"
 #include "host/SettingsFile.h"
 
 namespace dovrel::host {
@@ -98,8 +99,8 @@ class Reader {
   // setting keeps its default (the caller has not touched it).
   void Fail(const std::string& name, const std::string& takes, const std::string& got) {
     if (fileKey_ != nullptr) {
-      notes_.push_back(file_->path + " line " + std::to_string(fileLine_) + ": " + fileKey_ + " must be " +
-                       takes + ", got '" + codec::Escaped(got) + "'; the default is used");
+      notes_.push_back({fileLine_, SettingsLinePrefix(*file_, fileLine_) + fileKey_ + " must be " + takes +
+                                       ", got '" + codec::Escaped(got) + "'; the default is used"});
       return;
     }
     if (!error_.empty()) {
@@ -131,7 +132,7 @@ class Reader {
   }
 
   [[nodiscard]] const std::string& Error() const { return error_; }
-  [[nodiscard]] const std::vector<std::string>& Notes() const { return notes_; }
+  [[nodiscard]] const std::vector<SettingsNote>& Notes() const { return notes_; }
 
  private:
   const EnvironmentLookup& lookup_;
@@ -139,21 +140,10 @@ class Reader {
   int fileLine_ = 0;
   const char* fileKey_ = nullptr;
   std::string error_;
-  std::vector<std::string> notes_;
+  std::vector<SettingsNote> notes_;
 };
 
 }  // namespace
-
-EnvironmentLookup ProcessEnvironment() {
-  return [](const std::string& name) -> std::optional<std::string> {
-    const char* value =
-        std::getenv(name.c_str());  // NOLINT(concurrency-mt-unsafe): read before any thread starts
-    if (value == nullptr) {
-      return std::nullopt;
-    }
-    return std::string(value);
-  };
-}
 
 SettingsResult ReadHostSettings(const EnvironmentLookup& lookup, const SettingsFile* file) {
   SettingsResult result;
@@ -230,10 +220,20 @@ SettingsResult ReadHostSettings(const EnvironmentLookup& lookup, const SettingsF
   reader.Flag("DOVREL_NO_MOUSE", s.noMouse);
   reader.Flag("DOVREL_MUTE_INACTIVE", s.muteInactive);
   reader.Path("DOVREL_SCREENSHOTS", s.screenshotDir);
+  if (s.screenshotDir.empty()) {
+    s.screenshotDir = DefaultScreenshotFolder(lookup);
+  }
   reader.Path("DOVREL_SNAPS", s.snapsDir);
 
   result.error = reader.Error();
-  result.notes = reader.Notes();
+  // The file's notes and its values' in one list, in the file's line order.
+  std::vector<SettingsNote> notes = file != nullptr ? file->notes : std::vector<SettingsNote>{};
+  notes.insert(notes.end(), reader.Notes().begin(), reader.Notes().end());
+  std::stable_sort(notes.begin(), notes.end(),
+                   [](const SettingsNote& a, const SettingsNote& b) { return a.line < b.line; });
+  for (SettingsNote& note : notes) {
+    result.notes.push_back(std::move(note.text));
+  }
   return result;
 }
 

@@ -3,10 +3,10 @@
 // MIDAS belong to the magazine). See the README for each.
 
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "host/Environment.h"
 
 namespace dovrel::host {
 
@@ -32,13 +32,9 @@ struct HostSettings {
   bool noMouse = false;                              // DOVREL_NO_MOUSE=1
   bool muteInactive = false;                         // DOVREL_MUTE_INACTIVE=1
   std::string snapsDir;       // DOVREL_SNAPS: the folder headless snapshots stay in (default: current folder)
-  std::string screenshotDir;  // DOVREL_SCREENSHOTS: where F12 saves (default: current folder)
+  std::string screenshotDir;  // DOVREL_SCREENSHOTS: where F12 saves (default: ScreenshotFolder)
   std::string title = "dovrel";  // the window's title: set by the program, naming the issue
 };
-
-// Looks a variable up; nullopt if unset.
-using EnvironmentLookup = std::function<std::optional<std::string>(const std::string& name)>;
-EnvironmentLookup ProcessEnvironment();
 
 struct SettingsFile;
 
@@ -50,7 +46,7 @@ struct SettingsFile;
 struct SettingsResult {
   HostSettings settings;
   std::string error;               // empty when all is well
-  std::vector<std::string> notes;  // the file's problems, each a whole message
+  std::vector<std::string> notes;  // the file's problems, each a whole message, in file order
 };
 SettingsResult ReadHostSettings(const EnvironmentLookup& lookup, const SettingsFile* file = nullptr);
 

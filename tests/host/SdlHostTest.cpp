@@ -1,5 +1,7 @@
 // The SDL host: the DAC colour rule, its clock and sample arithmetic, the
-// screenshot, and a whole run on SDL's offscreen video and disk audio.
+// screenshot (its folder made, a link under its name never followed, F12
+// pressed into the live host), and a whole run on SDL's offscreen video and
+// disk audio.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,13 +13,18 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "SdlKeyPress.h"
 #include "SdlOffscreen.h"
 #include "codec/Png.h"
+#include "host/HostSettings.h"
 #include "host/sdl/AudioMix.h"
 #include "host/sdl/Clock.h"
 #include "host/sdl/DacColour.h"
@@ -157,8 +164,8 @@ TEST(SdlScreenshot, SavesTheFrameThroughTheDac) {
   std::array<uint8_t, 768> dac{};
   dac[21] = 63;
   dac[22] = 31;
-  SaveScreenshot(folder.string(), frame, dac);
-  SaveScreenshot(folder.string(), frame, dac);
+  EXPECT_TRUE(SaveScreenshot(folder.string(), frame, dac).saved);
+  EXPECT_TRUE(SaveScreenshot(folder.string(), frame, dac).saved);
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(folder)) {
     files.push_back(entry.path());
@@ -174,6 +181,80 @@ TEST(SdlScreenshot, SavesTheFrameThroughTheDac) {
   EXPECT_EQ(png.image.rgba[0], 0);
   fs::remove_all(folder);
 }
+
+std::vector<fs::path> FilesIn(const fs::path& folder) {
+  std::vector<fs::path> files;
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(folder, ignored)) {
+    files.push_back(entry.path());
+  }
+  return files;
+}
+
+struct ShotCase {
+  const char* name;
+  // Prepares `base` and gives the screenshot folder.
+  std::function<fs::path(const fs::path& base)> prepare;
+  bool saved;
+};
+
+void PrintTo(const ShotCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SdlScreenshotFolders : public ::testing::TestWithParam<ShotCase> {};
+
+TEST_P(SdlScreenshotFolders, SaveInsideTheFolderOrSayWhyNot) {
+  const ShotCase& c = GetParam();
+  const fs::path base = FreshFolder(std::string("folders-") + c.name);
+  const fs::path folder = c.prepare(base);
+  const std::array<uint8_t, 768> dac{};
+  const ScreenshotResult result = SaveScreenshot(folder.string(), FrameBuffer{}, dac);
+  EXPECT_EQ(result.saved, c.saved);
+  if (c.saved) {
+    const fs::path shot = folder / result.note.substr(std::string("saved ").size());
+    EXPECT_TRUE(result.note.starts_with("saved dovrel-")) << result.note;
+    EXPECT_EQ(fs::symlink_status(shot).type(), fs::file_type::regular) << shot;
+    EXPECT_TRUE(codec::ReadPngRgba(shot.string()).error.empty()) << shot;
+  } else {
+    EXPECT_EQ(result.note, "screenshot failed");
+  }
+  EXPECT_FALSE(fs::exists(base / "outside.png")) << "written through a planted link";
+  fs::remove_all(base);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, SdlScreenshotFolders,
+    ::testing::Values(ShotCase{"MissingIsMade",
+                               [](const fs::path& base) { return base / "Pictures" / "dovrel"; }, true},
+                      ShotCase{"Existing",
+                               [](const fs::path& base) {
+                                 fs::create_directories(base / "shots");
+                                 return base / "shots";
+                               },
+                               true},
+                      // Links at every name the next seconds could give, pointing out.
+                      ShotCase{"PlantedLinksAreNotFollowed",
+                               [](const fs::path& base) {
+                                 fs::create_directories(base / "shots");
+                                 const std::time_t now = std::time(nullptr);
+                                 for (std::time_t t = now; t < now + 3; ++t) {
+                                   std::tm local{};
+                                   localtime_r(&t, &local);
+                                   const fs::path name = ScreenshotPath(
+                                       base / "shots", local, [](const fs::path&) { return false; });
+                                   fs::create_symlink(base / "outside.png", name);
+                                 }
+                                 return base / "shots";
+                               },
+                               true},
+                      ShotCase{"AFileWhereTheFolderGoes",
+                               [](const fs::path& base) {
+                                 std::ofstream(base / "file") << "x";
+                                 return base / "file" / "dovrel";
+                               },
+                               false}),
+    [](const ::testing::TestParamInfo<ShotCase>& param) { return std::string(param.param.name); });
 
 TEST(SdlHost, WithoutVesaOrMouseTheMachineSaysNo) {
   HostSettings settings;
@@ -293,6 +374,61 @@ TEST_F(SdlHostRun, AnInterruptBecomesAWaitingEscape) {
   sigaction(SIGINT, nullptr, &current);
   EXPECT_EQ(current.sa_handler, SIG_DFL);
 }
+
+// F12 pressed into the window host: the shot lands in the default folder
+// (made on the way) or in the one the setting names, even when missing.
+struct F12Case {
+  const char* name;
+  std::map<std::string, std::string> environment;  // "@" stands for the test's folder
+  std::string shots;                               // the folder the shot lands in, "@/..."
+};
+
+void PrintTo(const F12Case& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SdlHostF12 : public SdlHostRun, public ::testing::WithParamInterface<F12Case> {
+ protected:
+  [[nodiscard]] std::string Resolve(const std::string& text) const {
+    return text.starts_with('@') ? folder_.string() + text.substr(1) : text;
+  }
+};
+
+TEST_P(SdlHostF12, SavesIntoItsFolder) {
+  const F12Case& c = GetParam();
+  std::map<std::string, std::string> environment;
+  for (const auto& [name, value] : c.environment) {
+    environment[name] = Resolve(value);
+  }
+  const SettingsResult read =
+      ReadHostSettings([&environment](const std::string& name) -> std::optional<std::string> {
+        const auto found = environment.find(name);
+        return found == environment.end() ? std::nullopt : std::optional<std::string>(found->second);
+      });
+  ASSERT_EQ(read.error, "");
+  auto host = CreateSdlHost(read.settings);
+  if (!host->SetMode(0x101)) {
+    GTEST_SKIP() << "SDL's offscreen video driver is not available here";
+  }
+  PushKeyPress(SDL_SCANCODE_F12, SDLK_F12);
+  for (int i = 0; i < 20 && FilesIn(Resolve(c.shots)).empty(); ++i) {
+    EXPECT_FALSE(host->KeyWaiting()) << "the window's key never reaches the magazine";
+  }
+  host->SetTextMode();
+  host.reset();
+  const std::vector<fs::path> shots = FilesIn(Resolve(c.shots));
+  ASSERT_EQ(shots.size(), 1U) << Resolve(c.shots);
+  EXPECT_TRUE(shots[0].filename().string().starts_with("dovrel-")) << shots[0];
+  EXPECT_TRUE(codec::ReadPngRgba(shots[0].string()).error.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, SdlHostF12,
+    ::testing::Values(
+        F12Case{"DefaultUnderHome", {{"HOME", "@"}}, "@/Pictures/dovrel"},
+        F12Case{"XdgPictures", {{"HOME", "@"}, {"XDG_PICTURES_DIR", "@/Bilder"}}, "@/Bilder/dovrel"},
+        F12Case{"MissingSettingFolder", {{"HOME", "@"}, {"DOVREL_SCREENSHOTS", "@/not/yet"}}, "@/not/yet"}),
+    [](const ::testing::TestParamInfo<F12Case>& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace dovrel::host::sdl

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "SdlKeyPress.h"
 #include "host/sdl/SdlHost.h"
 #include "support/IssueFixtures.h"
 
@@ -186,18 +187,7 @@ class SdlOnXvfb : public ::testing::TestWithParam<bool> {
     }
     return nullptr;
   }
-  static void AltEnter() {
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.keysym.scancode = SDL_SCANCODE_RETURN;
-    event.key.keysym.sym = SDLK_RETURN;
-    event.key.keysym.mod = KMOD_LALT;
-    event.key.state = SDL_PRESSED;
-    SDL_PushEvent(&event);
-    event.type = SDL_KEYUP;
-    event.key.state = SDL_RELEASED;
-    SDL_PushEvent(&event);
-  }
+  static void AltEnter() { PushKeyPress(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT); }
 
   std::optional<fs::path> windowManager_;
   std::unique_ptr<Xvfb> server_;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -74,6 +75,30 @@ TEST_F(MusicProgram, DefaultSettingsWriteMusicThatIsNotSilence) {
   EXPECT_EQ(played.run.exitCode, 0) << played.run.err;
   ASSERT_TRUE(played.written) << played.run.err;
   EXPECT_TRUE(NotSilent16(played.audio));
+}
+
+// ALSA with a configuration that names no device, as on a machine without
+// a sound card: its library's own messages stay out of standard error, and
+// the one line left is the viewer's.
+TEST_F(MusicProgram, WithoutAnAudioDeviceOneLineSaysSo) {
+  WriteBytes(dir_ / "no-cards.conf", std::vector<uint8_t>{});
+  ChildOptions options;
+  options.folder = dir_.Path();
+  options.environment = {{"SDL_VIDEODRIVER", "offscreen"},
+                         {"SDL_RENDER_DRIVER", "software"},
+                         {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
+                         {"SDL_AUDIODRIVER", "alsa"},
+                         {"ALSA_CONFIG_PATH", (dir_ / "no-cards.conf").string()}};
+  options.interruptAfterMs = 1500;
+  options.boundMs = 20000;
+  const ChildResult run = RunChild(DOVREL_BINARY, options);
+  if (run.err.find("cannot open the window") != std::string::npos) {
+    GTEST_SKIP() << "SDL's offscreen driver is not available: " << run.err;
+  }
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(run.err.starts_with("dovrel: ")) << run.err;
+  EXPECT_NE(run.err.find("audio output"), std::string::npos) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
 }
 
 TEST_F(MusicProgram, NoSoundDeviceWritesNothing) {

@@ -120,6 +120,15 @@ TEST_F(ViewerProgram, HelpAndVersionAloneNeedNoIssue) {
     EXPECT_TRUE(run.out.starts_with(std::string(asked) == "--version" ? "dovrel " : "Usage: dovrel [ISSUE]"))
         << asked << ": " << run.out;
     EXPECT_EQ(run.err, "") << asked;
+    if (std::string(asked) == "--version") {
+      EXPECT_EQ(run.out, "dovrel " + std::string(DOVREL_PROJECT_VERSION) + "\n");
+    } else {
+      // Pointers an installed system can follow: the manual pages and the
+      // installed example, not the source tree's README.
+      EXPECT_NE(run.out.find("man dovrel"), std::string::npos) << run.out;
+      EXPECT_NE(run.out.find("/share/doc/dovrel/examples/dovrel.conf"), std::string::npos) << run.out;
+      EXPECT_EQ(run.out.find("README"), std::string::npos) << run.out;
+    }
   }
 }
 
@@ -132,6 +141,41 @@ TEST_F(ViewerProgram, FirstParameterNamesTheIssue) {
     const ChildResult run = RunChild(kViewer, options);
     EXPECT_EQ(run.exitCode, 0) << named << run.err;
     EXPECT_NE(run.out.find(codec::Cp866("Программирование: Kelvaro")), std::string::npos) << named << run.out;
+  }
+}
+
+// An issue as a DOS archive holds it, opened by its folder and by its data
+// file's path (in either case); a path that names nothing ends before the
+// magazine starts, with one line naming it.
+TEST_F(ViewerProgram, FirstParameterInAnyCaseOrNamingNothing) {
+  const TempDir dos;
+  WriteBytes(dos / "DOVREL4.DAT", authoring::BuildDataFile(SmallIssue()));
+  struct Case {
+    std::string named;
+    int exitCode;
+    std::string err;  // all of standard error
+  };
+  const std::string missing = (dos / "nowhere" / "folder").string();
+  const std::vector<Case> cases = {{dos.Path().string(), 0, ""},
+                                   {(dos / "DOVREL4.DAT").string(), 0, ""},
+                                   {(dos / "dovrel4.dat").string(), 0, ""},
+                                   {missing, 2,
+                                    "dovrel: " + missing +
+                                        ": no such file or folder; the first parameter names the issue's "
+                                        "folder or its data file dovrel4.dat\n"},
+                                   {"README.dat", 2,
+                                    "dovrel: README.dat: no such file or folder; the first parameter names "
+                                    "the issue's folder or its data file "
+                                    "dovrel4.dat\n"}};
+  for (const Case& c : cases) {
+    ChildOptions options = Headless("");
+    options.folder = dos.Path();
+    options.arguments = {c.named, "-s5"};
+    const ChildResult run = RunChild(kViewer, options);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.named << run.err;
+    EXPECT_EQ(run.err, c.err) << c.named;
+    EXPECT_EQ(run.out.find(codec::Cp866("Программирование: Kelvaro")) != std::string::npos, c.exitCode == 0)
+        << c.named << run.out;
   }
 }
 
@@ -169,7 +213,9 @@ TEST_F(ViewerProgram, MissingDataFileSaysWhereItLookedOnStandardError) {
 TEST_F(ViewerProgram, TheWindowReadsTheSettingsFileAndNamesItsBadLines) {
   const TempDir config;
   std::filesystem::create_directories(config / "dovrel");
-  WriteText(config / "dovrel" / "dovrel.conf", "; kept by hand\nscale = fit\nvolume = 99\nfullscreen\n");
+  WriteText(
+      config / "dovrel" / "dovrel.conf",
+      "[dovrel]\n; kept by hand\nscale = fit\nvolume = 99\n[other]\nvolume = 1\n[dovrel]\nfullscreen\n");
   ChildOptions options;
   options.folder = dir_.Path();
   options.environment = WindowEnvironment();
@@ -182,9 +228,12 @@ TEST_F(ViewerProgram, TheWindowReadsTheSettingsFileAndNamesItsBadLines) {
   }
   EXPECT_EQ(run.exitCode, 0) << run.err;
   const std::string file = (config / "dovrel" / "dovrel.conf").string();
+  // In the file's order, whichever step of the reading found each.
   EXPECT_EQ(run.err,
-            "dovrel: " + file + " line 4: not a 'key = value' line, ignored\n" + "dovrel: " + file +
-                " line 3: volume must be a volume step from 0 to 16, got '99'; the default is used\n");
+            "dovrel: " + file +
+                " line 4: volume must be a volume step from 0 to 16, got '99'; the default is used\n" +
+                "dovrel: " + file + " line 5: the section [other] is not dovrel's; its lines are skipped\n" +
+                "dovrel: " + file + " line 8: not a 'key = value' line, ignored\n");
 
   // A scripted run never reads it.
   ChildOptions headless = Headless("");

@@ -25,7 +25,7 @@ export async function chromiumOrSkip(viewer, built = 'dovrel-program.wasm') {
   try {
     return (await import(path.join(root, 'web/node_modules/playwright-core/index.mjs'))).chromium;
   } catch (e) {
-    return skip('playwright-core is not installed (scripts/setup runs npm ci in web/)');
+    return skip('playwright-core is not installed (scripts/test runs npm ci in web/)');
   }
 }
 

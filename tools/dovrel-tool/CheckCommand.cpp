@@ -15,7 +15,7 @@ int RunCheck(const std::vector<std::string>& words, Streams streams) {
   if (arguments.positional.size() != 1) {
     throw UsageError{arguments.positional.empty() ? "no data file given" : "give one data file"};
   }
-  const std::string& path = arguments.positional.front();
+  const std::string path = DataFileArgument(arguments.positional.front(), streams.err);
   const std::string shown = codec::Escaped(path, std::string::npos);
   const std::vector<uint8_t> file = ReadFileBytes(path);
   const DataImage image = ReadDataImage(file);

@@ -3,23 +3,31 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <ostream>
 
 #include "ExportCommand.h"
 #include "codec/Escaped.h"
 #include "codec/OutputFile.h"
+#include "codec/SpeltOnDisk.h"
+#include "format/FileNames.h"
 
 namespace dovrel::tool {
 namespace {
 
-constexpr std::string_view kVersion = "0.1.0";
+// Both from CMakeLists.txt, as the viewer's.
+constexpr std::string_view kVersion = DOVREL_VERSION;
 
 constexpr std::string_view kToolHelp =
-    "usage: dovrel-tool COMMAND [OPTIONS] [ARGUMENTS]\n"
+    "Usage: dovrel-tool COMMAND [OPTIONS] [ARGUMENTS]\n"
     "       dovrel-tool --help | --version\n"
     "\n"
     "The issue toolkit of dovrel: makes data files (dovrel4.dat) from editable\n"
-    "sources and back, and checks them. Source format: docs/issue-format.md.\n"
+    "sources and back, and checks them. The manual page: man dovrel-tool; the\n"
+    "source format: " DOVREL_DOC_DIR
+    "/issue-format.md; the web export:\n"
+    "" DOVREL_DOC_DIR
+    "/export.md.\n"
     "\n"
     "commands:\n";
 
@@ -30,11 +38,11 @@ constexpr std::string_view kToolHelpEnd =
     "written), 2 bad usage.\n";
 
 constexpr std::string_view kUnpackHelp =
-    "usage: dovrel-tool unpack FILE.dat -o DIR [--force]\n"
+    "Usage: dovrel-tool unpack FILE.dat -o DIR [--force]\n"
     "\n"
     "Writes the issue source of a data file into DIR: the manifest issue.txt,\n"
     "font.png, pictures/*.png, sprites/*.png, galleries/*.txt, texts/*.txt and,\n"
-    "for a file not made by pack, keep/*.bin (see docs/issue-format.md).\n"
+    "for a file not made by pack, keep/*.bin (see man dovrel-tool).\n"
     "A damaged entry is unpacked as far as it goes and reported.\n"
     "\n"
     "options:\n"
@@ -45,9 +53,9 @@ constexpr std::string_view kUnpackHelp =
     "  -h, --help         this text\n";
 
 constexpr std::string_view kPackHelp =
-    "usage: dovrel-tool pack DIR -o FILE.dat [--best]\n"
+    "Usage: dovrel-tool pack DIR -o FILE.dat [--best]\n"
     "\n"
-    "Makes a data file from the issue source in DIR (docs/issue-format.md).\n"
+    "Makes a data file from the issue source in DIR (man dovrel-tool).\n"
     "The file is built in memory and checked as 'dovrel-tool check' does;\n"
     "nothing is written if the source or the result has an error. Every\n"
     "problem is reported at its source file and line.\n"
@@ -59,7 +67,7 @@ constexpr std::string_view kPackHelp =
     "  -h, --help         this text\n";
 
 constexpr std::string_view kCheckHelp =
-    "usage: dovrel-tool check FILE.dat [--quiet]\n"
+    "Usage: dovrel-tool check FILE.dat [--quiet]\n"
     "\n"
     "Reads a data file as the viewer does and lists every problem, each with\n"
     "the entry, page and line it concerns: damaged or truncated streams,\n"
@@ -75,7 +83,7 @@ constexpr std::string_view kCheckHelp =
     "  -h, --help         this text\n";
 
 constexpr std::string_view kFontHelp =
-    "usage: dovrel-tool font FONT.psf[.gz] -o font.png\n"
+    "Usage: dovrel-tool font FONT.psf[.gz] -o font.png\n"
     "\n"
     "Makes the font image of an issue source (a 16 x 16 grid of the 256\n"
     "glyphs of code page 866, 8 x 16 pixels each) from a Linux console font\n"
@@ -200,8 +208,10 @@ int RunTool(const std::vector<std::string>& words, Streams streams) {
     return kExitUsage;
   }
   const std::vector<std::string> rest(words.begin() + 1, words.end());
-  if (std::find_if(rest.begin(), rest.end(),
-                   [](const std::string& w) { return w == "--help" || w == "-h"; }) != rest.end()) {
+  // After "--" every word is an argument, a file called -h among them.
+  const auto optionsEnd = std::find(rest.begin(), rest.end(), std::string("--"));
+  if (std::find_if(rest.begin(), optionsEnd,
+                   [](const std::string& w) { return w == "--help" || w == "-h"; }) != optionsEnd) {
     streams.out << it->help;
     return kExitOk;
   }
@@ -218,6 +228,15 @@ int RunTool(const std::vector<std::string>& words, Streams streams) {
                 << "\n";
     return kExitProblems;
   }
+}
+
+std::string DataFileArgument(const std::string& given, std::ostream& err) {
+  std::vector<std::string> notes;
+  const std::filesystem::path path = codec::ResolveSpeltOnDisk(given, format::kDataFileName, notes);
+  for (const std::string& note : notes) {
+    err << kToolName << ": " << note << "\n";
+  }
+  return path.string();
 }
 
 int FinishOutput(int code, std::ostream& out, std::FILE* file, std::ostream& err) {

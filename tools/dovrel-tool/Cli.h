@@ -76,6 +76,11 @@ int RunFont(const std::vector<std::string>& words, Streams streams);
 // RunExport (export: the static web site or plain text of an issue) is in
 // ExportCommand.h, beside its help text.
 
+// A data file argument taken as the viewer takes its issue's: a path to
+// dovrel4.dat is found in any letter case (DOS archives hold DOVREL4.DAT);
+// when two spellings are there, `err` says which one is read.
+std::string DataFileArgument(const std::string& given, std::ostream& err);
+
 // Runs the tool on its arguments (without the program name); returns the
 // exit code. Everything it prints goes to the two streams.
 int RunTool(const std::vector<std::string>& words, Streams streams);

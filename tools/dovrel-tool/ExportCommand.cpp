@@ -89,10 +89,10 @@ int RunExport(const std::vector<std::string>& words, Streams streams) {
     throw UsageError{"--language " + codec::Escaped(language) +
                      ": not a language tag (BCP 47, such as ru, uk, be-tarask or sr-Latn)"};
   }
+  const std::string path = DataFileArgument(arguments.positional.front(), streams.err);
   if (arguments.Has("single-file")) {
-    return RunExportSingleFile(arguments, streams);
+    return RunExportSingleFile(arguments, path, streams);
   }
-  const std::string& path = arguments.positional.front();
   const bool text = arguments.Has("text");
   const std::string output = arguments.Value("output");
   if (!text && output.empty()) {

@@ -12,7 +12,7 @@ namespace dovrel::tool {
 inline constexpr std::string_view kExportSummary = "static web site or plain text of a data file";
 
 inline constexpr std::string_view kExportHelp =
-    "usage: dovrel-tool export FILE.dat -o DIR [--force] [--title TEXT] [--language TAG]\n"
+    "Usage: dovrel-tool export FILE.dat -o DIR [--force] [--title TEXT] [--language TAG]\n"
     "       dovrel-tool export --viewer FILE.dat -o DIR [--module FILE.s3m] [--viewer-files DIR]\n"
     "       dovrel-tool export --single-file FILE.dat -o FILE.html [--module FILE.s3m] [--viewer-files DIR]\n"
     "       dovrel-tool export --text FILE.dat [-o FILE.txt]\n"

@@ -55,7 +55,7 @@ std::string FillSingleFile(std::string_view pageTemplate, const SingleFileIssue&
   return page;
 }
 
-int RunExportSingleFile(const Arguments& arguments, Streams streams) {
+int RunExportSingleFile(const Arguments& arguments, const std::string& path, Streams streams) {
   if (arguments.Has("text")) {
     throw UsageError{"--single-file writes a web page, --text a text: give one of them"};
   }
@@ -63,7 +63,6 @@ int RunExportSingleFile(const Arguments& arguments, Streams streams) {
   if (output.empty()) {
     throw UsageError{"no HTML file given (-o FILE.html) for --single-file"};
   }
-  const std::string& path = arguments.positional.front();
   const fs::path viewerFiles =
       arguments.Has("viewer-files") ? fs::path(arguments.Value("viewer-files")) : DefaultViewerFiles();
   const fs::path pageTemplate = viewerFiles / kSingleFileTemplate;

@@ -40,6 +40,6 @@ std::string FillSingleFile(std::string_view pageTemplate, const SingleFileIssue&
 
 // dovrel-tool export --single-file FILE.dat -o FILE.html: the rest of export's
 // options as parsed.
-int RunExportSingleFile(const Arguments& arguments, Streams streams);
+int RunExportSingleFile(const Arguments& arguments, const std::string& path, Streams streams);
 
 }  // namespace dovrel::tool

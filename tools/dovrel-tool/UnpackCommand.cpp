@@ -228,7 +228,7 @@ int RunUnpack(const std::vector<std::string>& words, Streams streams) {
   if (!arguments.Has("output")) {
     throw UsageError{"no output folder given (-o DIR)"};
   }
-  const std::string input = arguments.positional.front();
+  const std::string input = DataFileArgument(arguments.positional.front(), streams.err);
   const std::filesystem::path folder = arguments.Value("output");
   const bool force = arguments.Has("force");
   // The input is read and judged before anything on disk changes.

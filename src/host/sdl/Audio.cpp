@@ -1,6 +1,7 @@
 #include "host/sdl/Audio.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +20,29 @@ void SDLCALL ToneCallback(void* self, Uint8* stream, int length) {
 
 constexpr int kToneRate = 22050;
 
+// ALSA's library prints its own errors on standard error, ten lines where no
+// audio device exists, before SDL gives up on it and says why in one. The
+// library is taken in here first, with a handler that drops them; SDL's own
+// opening of it then finds the same copy, the handler set.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error,
+                                  const char* format, ...);
+// NOLINTNEXTLINE(cert-dcl50-cpp): the handler's type is ALSA's, variadic as it is
+void DropAlsaMessage(const char* /*file*/, int /*line*/, const char* /*function*/, int /*error*/,
+                     const char* /*format*/, ...) {}
+
+void* QuietAlsa() {
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (alsa == nullptr) {
+    return nullptr;  // no ALSA: nothing to quieten
+  }
+  using SetHandler = int (*)(AlsaErrorHandler);
+  auto* set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+  if (set != nullptr) {
+    set(&DropAlsaMessage);
+  }
+  return alsa;
+}
+
 }  // namespace
 
 AudioOutput::~AudioOutput() {
@@ -27,6 +51,9 @@ AudioOutput::~AudioOutput() {
 
 bool AudioOutput::StartAudio() {
   if (!started_) {
+    if (alsa_ == nullptr) {
+      alsa_ = QuietAlsa();
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       std::fprintf(stderr, "dovrel: no audio output: %s\n", SDL_GetError());
       return false;
@@ -145,6 +172,11 @@ void AudioOutput::Shutdown() {
   if (started_) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     started_ = false;
+  }
+  if (alsa_ != nullptr) {
+    // After SDL let go of it: the library stays loaded as long as anyone holds it.
+    dlclose(alsa_);
+    alsa_ = nullptr;
   }
 }
 

@@ -2,7 +2,8 @@
 // The sound card and the PC speaker over SDL audio. The program's render
 // call-back runs on SDL's audio thread; the host's volume (16 steps) and
 // mute are applied to what it rendered, and the speaker's square wave is
-// mixed in. SDL types stay in Audio.cpp.
+// mixed in. SDL's backends are tried quietly: of a failure, only dovrel's
+// own line reaches standard error. SDL types stay in Audio.cpp.
 
 #include <atomic>
 #include <cstdint>
@@ -59,6 +60,8 @@ class AudioOutput {
   [[nodiscard]] int Level() const;
 
   bool started_ = false;
+  // ALSA's library, held with its messages dropped (Audio.cpp says why).
+  void* alsa_ = nullptr;
   Device music_;
   Device tone_;
   AudioRender render_;

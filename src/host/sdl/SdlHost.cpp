@@ -355,9 +355,7 @@ void SdlHost::HandleHotKey(HotKey hotKey, bool repeat) {
       break;
     case HotKey::kScreenshot:
       if (!repeat) {
-        Note(SaveScreenshot(settings_.screenshotDir, machine_.Frame(), machine_.Dac().Registers())
-                 ? "screenshot saved"
-                 : "screenshot failed");
+        Note(SaveScreenshot(settings_.screenshotDir, machine_.Frame(), machine_.Dac().Registers()).note);
       }
       break;
     case HotKey::kMute:
