@@ -1,13 +1,20 @@
 // The page's figures in headless chromium (not a test: nothing is asserted):
-//   - the time from navigation to the title's last fade-in frame;
+//   - from a plain static server at 200 KB/s and 150 ms latency, and the same
+//     with the server's gzip: when the start-up lines show, when the title's
+//     last fade-in frame comes, what moved before it, and whether any of the
+//     player moved before the first click;
+//   - the time from navigation to the title without throttling;
 //   - the program's transfer size, compressed (gzip -9 and brotli), apart
 //     from the issue and the music player;
-//   - the main thread's CPU while the menu waits, from the DevTools
-//     protocol's Performance.getMetrics (TaskDuration over wall time);
+//   - the renderer's main thread and its audio threads while the menu waits
+//     with music (thread CPU times from /proc), and the main thread's share
+//     from the DevTools protocol;
+//   - the renderer's memory after runs one after another on one page;
 //   - the explode decoder's speed in WebAssembly beside the native build;
 //   - the single file (export --single-file): its size, and the time from
 //     opening it from file:// to the title's last fade-in frame.
-// Goals: title < 1 s, program < 1 MB compressed, idle < 3 % of a core.
+// Goals: start-up lines < 0.5 s and title < 5 s throttled (< 3 s with gzip),
+// no player before the click, idle < 3 % of a core, memory flat after 10 runs.
 //
 // node bench/web-bench.mjs [--viewer build/web/viewer] [--issue build/release/issue]
 //     [--speed-web build/web/bench/explode-speed] [--speed-native build/release/bench/explode-speed/explode-speed]
@@ -30,19 +37,36 @@ const speedNative = option('speed-native', 'build/release/bench/explode-speed/ex
 const tool = option('tool', 'build/release/tools/dovrel-tool');
 const { chromium } = await import(path.join(root, 'web/node_modules/playwright-core/index.mjs'));
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
+// The issue's description, as the export writes it beside the data file.
+const described = fs.mkdtempSync(path.join(os.tmpdir(), 'dovrel-bench-'));
+fs.writeFileSync(path.join(described, 'issue.json'), JSON.stringify({ title: 'Сквол #4', language: 'ru', data: 'dovrel4.dat',
+  module: fs.existsSync(path.join(issue, 'dovrel4.s3m')) ? 'dovrel4.s3m' : null }));
+
+// A plain static server; on /gz/ the same files with its gzip.
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm', '.json': 'application/json' };
+const gzipped = new Map();
 const server = http.createServer((request, response) => {
-  const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
+  let name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
+  const gzip = name.startsWith('gz/');
+  if (gzip) name = name.slice(3) || 'index.html';
   if (name === 'speed.html') {
     response.writeHead(200, { 'Content-Type': 'text/html' });
     response.end('<!doctype html><script src="explode-speed.js"></script>');
     return;
   }
-  for (const dir of [viewer, issue, speedWeb]) {
+  for (const dir of [viewer, described, issue, speedWeb]) {
     const file = path.join(dir, name);
     if (fs.existsSync(file) && fs.statSync(file).isFile()) {
-      response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
-      response.end(fs.readFileSync(file));
+      let bytes = fs.readFileSync(file);
+      const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' };
+      if (gzip) {
+        if (!gzipped.has(file)) gzipped.set(file, zlib.gzipSync(bytes, { level: 6 }));
+        bytes = gzipped.get(file);
+        headers['Content-Encoding'] = 'gzip';
+      }
+      headers['Content-Length'] = bytes.length;
+      response.writeHead(200, headers);
+      response.end(bytes);
       return;
     }
   }
@@ -57,25 +81,51 @@ async function quiet(page, ms) {
   let last = -1;
   let since = Date.now();
   for (;;) {
-    const now = await page.evaluate(() => (window.dovrel && window.dovrel.page() ? window.dovrel.page().presented || 0 : -1));
+    const now = await page.evaluate(() => { const run = document.getElementById('magazine').player.current; return run ? run.presented : -1; });
     if (now !== last) { last = now; since = Date.now(); } else if (now > 0 && Date.now() - since >= ms) return;
     await page.waitForTimeout(50);
   }
 }
 
-// 1. Navigation to the faded-in title, best of three fresh pages.
+// 1. At 200 KB/s and 150 ms latency: plain, then with the server's gzip.
+for (const [name, prefix] of [['plain', ''], ['gzip', 'gz/']]) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  const page = await context.newPage();
+  const network = await context.newCDPSession(page);
+  await network.send('Network.enable');
+  await network.send('Network.emulateNetworkConditions', { offline: false, latency: 150, downloadThroughput: 200 * 1024, uploadThroughput: 200 * 1024 });
+  await page.addInitScript(() => {
+    // When the text screen first shows a line.
+    new MutationObserver((changes, observer) => {
+      const text = document.querySelector('.dovrel-text');
+      if (text && text.textContent.trim()) { window.firstLineAt = performance.now(); observer.disconnect(); }
+    }).observe(document, { childList: true, subtree: true, characterData: true });
+  });
+  await page.goto(base + prefix + 'index.html');
+  await quiet(page, 1500);
+  const times = await page.evaluate(() => ({ line: window.firstLineAt, title: document.getElementById('magazine').player.current.lastPresentAt }));
+  // What moved up to the title, as the page's resource timing counts it.
+  const before = await page.evaluate(() => performance.getEntriesByType('resource').map((each) => ({ url: each.name, bytes: each.transferSize })));
+  const playerBytes = before.filter((each) => /chiptune3|libopenmpt/.test(each.url));
+  const total = before.reduce((sum, each) => sum + each.bytes, 0) + (await page.evaluate(() => performance.getEntriesByType('navigation')[0].transferSize));
+  console.log(`throttled, ${name}: start-up lines at ${times.line.toFixed(0)} ms, title faded in at ${times.title.toFixed(0)} ms; ` +
+    `${(total / 1024).toFixed(0)} KB moved before it in ${before.length} requests; player files before the click: ${playerBytes.length}`);
+  await context.close();
+}
+
+// 2. Navigation to the faded-in title, best of three fresh pages.
 const titles = [];
 for (let i = 0; i < 3; ++i) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   const page = await context.newPage();
   await page.goto(base + 'index.html');
   await quiet(page, 1500);
-  titles.push(await page.evaluate(() => window.dovrel.page().lastPresentAt));
+  titles.push(await page.evaluate(() => document.getElementById('magazine').player.current.lastPresentAt));
   await context.close();
 }
 console.log(`title faded in: ${Math.min(...titles).toFixed(0)} ms after navigation (runs: ${titles.map((t) => t.toFixed(0)).join(', ')} ms)`);
 
-// 2. The program's transfer size.
+// 3. The program's transfer size.
 const sizes = (files) => {
   const bytes = Buffer.concat(files.map((f) => fs.readFileSync(path.join(viewer, f))));
   const gzip = zlib.gzipSync(bytes, { level: 9 }).length;
@@ -83,33 +133,92 @@ const sizes = (files) => {
   return `${(bytes.length / 1024).toFixed(0)} KB raw, ${(gzip / 1024).toFixed(0)} KB gzip, ${(brotli / 1024).toFixed(0)} KB brotli`;
 };
 console.log('program (dovrel-program.wasm/.js, the page): ' +
-  sizes(['dovrel-program.wasm', 'dovrel-program.js', 'dovrel.js', 'dovrel.css', 'index.html']));
+  sizes(fs.readFileSync(path.join(viewer, 'viewer-files.txt'), 'utf8').split('\n').filter((f) => f && !f.startsWith('chiptune3/'))));
 console.log('player (chiptune3 with libopenmpt): ' +
   sizes(['chiptune3/chiptune3.js', 'chiptune3/chiptune3.worklet.js', 'chiptune3/libopenmpt.worklet.js']));
 
-// 3. CPU at the idle menu, with the music playing.
+// The renderer's threads' CPU times (user + system, in ticks) by name.
+const ticks = Number(spawnSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).stdout) || 100;
+function rendererThreads() {
+  const threads = new Map();
+  for (const pid of fs.readdirSync('/proc').filter((entry) => /^\d+$/.test(entry))) {
+    let command;
+    try { command = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8'); } catch { continue; }
+    if (!command.includes('--type=renderer')) continue;
+    for (const tid of fs.readdirSync(`/proc/${pid}/task`)) {
+      try {
+        const stat = fs.readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
+        const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+        const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+        threads.set(`${pid}/${tid}`, { name: tid === pid ? 'main' : name, cpu: Number(fields[11]) + Number(fields[12]) });
+      } catch { /* the thread ended */ }
+    }
+  }
+  return threads;
+}
+function rendererRssKb() {
+  let total = 0;
+  for (const pid of fs.readdirSync('/proc').filter((entry) => /^\d+$/.test(entry))) {
+    try {
+      if (!fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer')) continue;
+      total += Number(fs.readFileSync(`/proc/${pid}/status`, 'utf8').match(/VmRSS:\s+(\d+)/)[1]);
+    } catch { /* gone */ }
+  }
+  return total;
+}
+
+// 4. CPU at the idle menu, with the music playing.
 {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   const page = await context.newPage();
   await page.goto(base + 'index.html');
   await quiet(page, 800);
-  const box = await page.locator('#screen').boundingBox();
+  const box = await page.locator('#magazine canvas').boundingBox();
   await page.mouse.click(box.x + box.width * 0.9, box.y + box.height * 0.9);
   await quiet(page, 1500);
+  await page.waitForFunction(() => { const sound = document.getElementById('magazine').player.sound; return sound.player && sound.player.currentTime > 0.5; });
   const session = await context.newCDPSession(page);
   await session.send('Performance.enable');
   const metric = async () => Object.fromEntries((await session.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
   const before = await metric();
+  const threadsBefore = rendererThreads();
   const seconds = 10;
   await page.waitForTimeout(seconds * 1000);
   const after = await metric();
+  const threadsAfter = rendererThreads();
   const wall = after.Timestamp - before.Timestamp;
   const share = (name) => ((after[name] - before[name]) / wall * 100).toFixed(2);
-  console.log(`idle menu: ${share('TaskDuration')} % of one core on the main thread (script ${share('ScriptDuration')} %) over ${wall.toFixed(1)} s`);
+  const byName = new Map();
+  for (const [key, thread] of threadsAfter) {
+    const used = thread.cpu - (threadsBefore.has(key) ? threadsBefore.get(key).cpu : 0);
+    byName.set(thread.name, (byName.get(thread.name) || 0) + used);
+  }
+  const percent = (used) => (used / ticks / wall * 100);
+  const main = percent(byName.get('main') || 0);
+  const audio = [...byName].filter(([name]) => /audio|worklet/i.test(name)).reduce((sum, [, used]) => sum + percent(used), 0);
+  const busiest = [...byName].sort((a, b) => b[1] - a[1]).slice(0, 4).map(([name, used]) => `${name} ${percent(used).toFixed(2)} %`).join(', ');
+  console.log(`idle menu with music: main thread ${main.toFixed(2)} % + audio threads ${audio.toFixed(2)} % = ${(main + audio).toFixed(2)} % of one core ` +
+    `over ${wall.toFixed(1)} s (DevTools: tasks ${share('TaskDuration')} %, script ${share('ScriptDuration')} %; busiest threads: ${busiest})`);
+
+  // 5. Memory over runs: each run started anew on the same page, its music
+  // playing, then ended as the reader's leaving ends it.
+  const rss = [];
+  for (let run = 1; run <= 12; ++run) {
+    await page.evaluate(() => { document.getElementById('magazine').player.run({ issue: '' }); });
+    await page.waitForFunction(() => { const current = document.getElementById('magazine').player.current; return current && current.presented > 0; });
+    await page.waitForTimeout(500);
+    await page.evaluate(() => document.getElementById('magazine').player.stop());
+    await session.send('HeapProfiler.collectGarbage').catch(() => {});
+    if ([1, 5, 10, 12].includes(run)) {
+      const heap = (await metric()).JSHeapUsedSize / 1048576;
+      rss.push(`${run}: ${(rendererRssKb() / 1024).toFixed(0)} MB (JS heap ${heap.toFixed(1)} MB)`);
+    }
+  }
+  console.log('renderer memory after runs: ' + rss.join(', '));
   await context.close();
 }
 
-// 4. The decoder in WebAssembly and natively.
+// 6. The decoder in WebAssembly and natively.
 {
   const page = await browser.newPage();
   const lines = [];
@@ -132,7 +241,7 @@ console.log('player (chiptune3 with libopenmpt): ' +
     .map((name) => `${name} ${web[name].toFixed(0)}/${native[name].toFixed(0)} MB/s ${percent(name)} %`).join('; '));
 }
 
-// 5. The single file, from file://: its size, and the title, best of three.
+// 7. The single file, from file://: its size, and the title, best of three.
 async function singleFileFigures() {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'dovrel-bench-'));
   const file = path.join(folder, 'issue.html');
@@ -148,7 +257,7 @@ async function singleFileFigures() {
     const page = await context.newPage();
     await page.goto(pathToFileURL(file).href);
     await quiet(page, 1500);
-    times.push(await page.evaluate(() => window.dovrel.page().lastPresentAt));
+    times.push(await page.evaluate(() => document.getElementById('magazine').player.current.lastPresentAt));
     await context.close();
   }
   const size = fs.statSync(file).size;

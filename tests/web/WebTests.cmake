@@ -3,14 +3,22 @@
 # build's icons for the page). Each test skips itself, saying why, without
 # emscripten, chromium or the npm packages.
 option(DOVREL_BROWSER_TESTS "Test the page in chromium (the browser build needs emscripten)" ON)
+find_program(DOVREL_NODE node)
+set(web_dir ${CMAKE_CURRENT_SOURCE_DIR}/web)
+# The page's pure parts (scale, coordinates, gestures, the event kinds'
+# table against Page.h) under node's own test runner: no browser, no build.
+if(DOVREL_NODE)
+  add_test(NAME web.unit COMMAND ${DOVREL_NODE} --test ${web_dir}/unit/)
+else()
+  add_test(NAME web.unit COMMAND sh -c "echo 'skipped: no node (Debian nodejs)'; exit 77")
+endif()
+set_tests_properties(web.unit PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
 if(NOT DOVREL_BROWSER_TESTS OR NOT TARGET demo-issue)
   return()
 endif()
-find_program(DOVREL_NODE node)
-set(web_dir ${CMAKE_CURRENT_SOURCE_DIR}/web)
 add_test(NAME web.build COMMAND ${web_dir}/build-page ${CMAKE_BINARY_DIR}/icons)
 set_tests_properties(web.build PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
-foreach(case snapshots damaged touch credits music)
+foreach(case snapshots damaged touch tap-turn credits music embed progress failures phone reopen)
   set(name web.${case})
   if(DOVREL_NODE)
     add_test(NAME ${name}

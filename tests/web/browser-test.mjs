@@ -1,11 +1,23 @@
 // The page in a real browser (Debian's chromium through playwright-core),
 // against the native program on the headless host:
-//   snapshots  the same script gives byte-identical snapshots (indices and DAC)
+//   snapshots  the same script gives byte-identical snapshots (indices and DAC),
+//              and its console reaches the text screen without raw terminal sequences
 //   damaged    a damaged data file shows the loader's own message in the text screen
 //   touch      taps on a high-density screen open a menu item, the screen then
 //              as the native program shows it
+//   tap-turn   a tap on the viewer's next-page button turns the page
 //   credits    keys take the reader out, and the credits fill the text screen
-//   music      the first click starts the module, at the rate -m asks for
+//   music      the first click starts the module, at the rate -m asks for; no
+//              byte of the player moves before it; issue.json's title and
+//              language are the page's, and without a module none is asked for
+//   embed      both embedding forms far down a host page: no focus taken, no
+//              scroll; Tab leaves each screen; two players stay independent
+//   progress   under a slow network the progress line counts the program's
+//              and the issue's bytes before the title
+//   failures   each failure to start says what failed, in words, on the page
+//   phone      a phone upright and on its side: no horizontal scroll, the
+//              whole screen and the text screen in view
+//   reopen     an issue opened while the first run goes on takes the keys
 //
 // node browser-test.mjs CASE --viewer DIR --issue DIR --native PROGRAM --script FILE
 // Exit 0 passed, 1 failed, 77 skipped (with the reason on standard error).
@@ -16,7 +28,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 
-import { canvasPoint as pointOn, chromiumOrSkip, chromiumPath, differingPixels, fail, waitAtRest } from './page-driver.mjs';
+import { canvasPoint as pointOn, chromiumOrSkip, chromiumPath, differingPixels, fail, presented, waitAtRest } from './page-driver.mjs';
 
 const args = process.argv.slice(2);
 const which = args[0];
@@ -55,8 +67,9 @@ function serve(roots) {
     for (const root of roots) {
       const file = path.join(root, name);
       if (file.startsWith(root) && fs.existsSync(file) && fs.statSync(file).isFile()) {
-        response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-        response.end(fs.readFileSync(file));
+        const bytes = fs.readFileSync(file);
+        response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Content-Length': bytes.length });
+        response.end(bytes);
         return;
       }
     }
@@ -66,18 +79,43 @@ function serve(roots) {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
-const server = await serve([path.resolve(viewer), path.resolve(issue)]);
+// The issue's description, as the export writes it beside the data file.
+const described = fs.mkdtempSync(path.join(os.tmpdir(), 'dovrel-web-'));
+const hasModule = fs.existsSync(path.join(issue, 'dovrel4.s3m'));
+fs.writeFileSync(path.join(described, 'issue.json'),
+  JSON.stringify({ title: 'Сквол #4', language: 'ru', data: 'dovrel4.dat', module: hasModule ? 'dovrel4.s3m' : null }));
+const hostPages = path.join(described, 'host');
+fs.mkdirSync(hostPages);
+const server = await serve([path.resolve(viewer), described, path.resolve(issue)]);
 const base = 'http://127.0.0.1:' + server.address().port + '/';
 const browser = await chromium.launch({ executablePath: chromiumPath, args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'] });
 // The touch case also runs on a high-density screen (1.5 device pixels a CSS
 // pixel), where a magazine pixel covers a fractional number of CSS pixels.
+const touchCases = ['touch', 'tap-turn', 'phone'];
 const context = await browser.newContext({
   viewport: { width: 1280, height: 800 },
-  hasTouch: which === 'touch',
+  hasTouch: touchCases.includes(which),
   deviceScaleFactor: which === 'touch' ? 1.5 : 1,
 });
 const page = await context.newPage();
-page.on('pageerror', (error) => console.error('page error: ' + error.message));
+// What the page says in the console besides a failed resource's own line
+// (which the browser writes): uncaught errors, its own complaints.
+const pageErrors = [];
+page.on('pageerror', (error) => {
+  pageErrors.push(error.message);
+  console.error('page error: ' + error.message);
+});
+page.on('console', (message) => {
+  if (message.type() === 'error' && !/^Failed to load resource|blocked by CORS policy/.test(message.text())) pageErrors.push(message.text());
+});
+
+// A player's frames so far (-2 while it runs nothing), by the selector of
+// its element, in the page or one of its frames.
+const framesOf = (on, selector = '#magazine') => presented(on, selector);
+async function firstFrame(on = page, selector = '#magazine') {
+  await on.waitForFunction((which) => { const player = document.querySelector(which).player; return player && player.current && player.current.presented > 0; },
+    selector, { timeout: 20000 });
+}
 
 async function finish(code) {
   await browser.close();
@@ -85,8 +123,8 @@ async function finish(code) {
   process.exit(code);
 }
 
-async function atRest(quietMs = 600, limitMs = 15000) {
-  if (!(await waitAtRest(page, { quietMs, limitMs }))) fail('the page never came to rest');
+async function atRest(quietMs = 600, limitMs = 15000, on = page, selector = '#magazine') {
+  if (!(await waitAtRest(on, { quietMs, limitMs, selector }))) fail('the page never came to rest');
 }
 
 const canvasMatches = (snap) => differingPixels(page, snap);
@@ -99,12 +137,15 @@ try {
     if (expected.exitCode !== 0) fail('the native run ended with ' + expected.exitCode + ': ' + expected.err);
     await page.goto(base + 'index.html?manual');
     const result = await page.evaluate(async (text) => {
-      const run = await window.dovrel.run({ script: text });
+      const run = await document.getElementById('magazine').player.run({ script: text });
       const snaps = {};
       for (const [name, files] of Object.entries(run.snaps)) snaps[name] = { idx: Array.from(files.idx), pal: Array.from(files.pal) };
-      return { exitCode: run.exitCode, snaps };
+      return { exitCode: run.exitCode, snaps, console: run.console };
     }, script);
     if (result.exitCode !== 0) fail('the page\'s run ended with ' + result.exitCode);
+    // The headless host's terminal colours become the text screen's colours.
+    if (result.console.includes('\x1b')) fail('the text screen shows raw terminal sequences:\n' + JSON.stringify(result.console.slice(0, 300)));
+    if (!result.console.trim()) fail('the scripted run left the text screen empty');
     const names = [...script.matchAll(/^snap (\S+)/gm)].map((m) => m[1]);
     for (const name of names) {
       const want = expected.snap(name);
@@ -126,7 +167,7 @@ try {
     if (!message) fail('the native program said nothing about the damaged file');
     await page.goto(base + 'index.html?manual');
     const result = await page.evaluate(async (bytes) => {
-      const run = await window.dovrel.run({ data: new Uint8Array(bytes), module: null });
+      const run = await document.getElementById('magazine').player.run({ data: new Uint8Array(bytes), module: null });
       return { exitCode: run.exitCode, console: run.console };
     }, Array.from(fs.readFileSync(damagedFile)));
     if (!result.console.includes(message)) fail('the text screen lacks the loader\'s message "' + message + '":\n' + result.console);
@@ -136,7 +177,7 @@ try {
     // Menu item 2 opens its section list; the pointer rests where the finger was.
     const expected = runNative('click left\nwait 400\nmove 300 180\nwait 20\nclick left\nwait 600\nsnap touched\n');
     await page.goto(base + 'index.html');
-    await page.waitForFunction(() => window.dovrel && window.dovrel.page() && window.dovrel.page().presented > 0);
+    await firstFrame();
     await atRest();
     const at = await canvasPoint(300, 180);
     await page.touchscreen.tap(at.x, at.y);
@@ -151,12 +192,14 @@ try {
     const expected = runNative('key space\nwait 400\nkey esc\n');
     const credits = expected.out.split('\n').map((l) => l.trimEnd()).filter((l) => l.trim().length > 0).slice(-3);
     await page.goto(base + 'index.html');
-    await page.waitForFunction(() => window.dovrel && window.dovrel.page() && window.dovrel.page().presented > 0);
+    await firstFrame();
     await atRest();
+    // Keys reach the magazine while its screen has the focus.
+    await page.focus('#magazine canvas');
     await page.keyboard.press('Space');
     await atRest();
     await page.keyboard.press('Escape');
-    const result = await page.evaluate(async () => { const run = await window.dovrel.result; return { exitCode: run.exitCode, console: run.console }; });
+    const result = await page.evaluate(async () => { const run = await document.getElementById('magazine').result; return { exitCode: run.exitCode, console: run.console }; });
     for (const line of credits) {
       if (!result.console.includes(line.trim())) fail('the text screen lacks the credits\' line "' + line + '":\n' + result.console);
     }
@@ -164,15 +207,184 @@ try {
     if (!(await page.locator('#again').isVisible())) fail('no "Read again" button after the exit');
     console.log('credits shown; exit code 0; "Read again" offered');
   } else if (which === 'music') {
+    const early = [];
+    page.on('request', (request) => { if (/chiptune3|libopenmpt/.test(request.url())) early.push(request.url()); });
     await page.goto(base + 'index.html?sound=-m22050');
-    await page.waitForFunction(() => window.dovrel && window.dovrel.page() && window.dovrel.page().presented > 0);
+    await firstFrame();
+    await atRest();
+    if (early.length) fail('the player was fetched before the first click: ' + early.join(', '));
     const at = await canvasPoint(320, 240);
     await page.mouse.click(at.x, at.y);
-    await page.waitForFunction(() => { const player = window.dovrel.page().sound.player; return player && player.currentTime > 0.5; },
+    await page.waitForFunction(() => { const player = document.getElementById('magazine').player.sound.player; return player && player.currentTime > 0.5; },
       null, { timeout: 15000 });
-    const sound = await page.evaluate(() => { const card = window.dovrel.page().sound; return { state: card.context.state, rate: card.context.sampleRate }; });
+    const sound = await page.evaluate(() => { const card = document.getElementById('magazine').player.sound; return { state: card.context.state, rate: card.context.sampleRate }; });
     if (sound.state !== 'running' || sound.rate !== 22050) fail('the sound card is ' + JSON.stringify(sound));
     console.log('music: playing at ' + sound.rate + ' Hz after the first click');
+    const named = await page.evaluate(() => ({ title: document.title, lang: document.getElementById('magazine').lang }));
+    if (named.title !== 'Сквол #4' || named.lang !== 'ru') fail('the title and language of issue.json are not the page\'s: ' + JSON.stringify(named));
+    console.log('music: the page has the issue\'s title and language');
+
+    // An issue whose description names no module: none is asked for.
+    const silent = path.join(described, 'silent');
+    fs.mkdirSync(silent);
+    fs.copyFileSync(path.join(issue, 'dovrel4.dat'), path.join(silent, 'dovrel4.dat'));
+    fs.writeFileSync(path.join(silent, 'issue.json'), JSON.stringify({ title: 'Тихий', language: 'ru', data: 'dovrel4.dat', module: null }));
+    const asked = [];
+    page.on('request', (request) => { if (/\.s3m$/.test(request.url())) asked.push(request.url()); });
+    await page.goto(base + 'index.html?issue=silent/');
+    await firstFrame();
+    if (asked.length) fail('a module was asked for though issue.json names none: ' + asked.join(', '));
+    console.log('music: no module asked for an issue without one');
+  } else if (which === 'tap-turn') {
+    // Menu item 4 opens a gallery; a tap on the next-page button turns to
+    // page 2, as a mouse user's click does after the hand's approach.
+    const expected = runNative('click left\nwait 400\nmove 320 270\nwait 20\nclick left\nwait 800\n' +
+      'move 414 447\nwait 20\nmove 413 447\nwait 20\nclick left\nwait 1500\nsnap turned\n');
+    await page.goto(base + 'index.html');
+    await firstFrame();
+    await atRest();
+    for (const [x, y] of [[320, 270], [320, 270], [413, 447]]) {
+      const at = await canvasPoint(x, y);
+      await page.touchscreen.tap(at.x, at.y);
+      await atRest(1000);
+    }
+    const differing = await canvasMatches(expected.snap('turned'));
+    if (process.env.DOVREL_WEB_SHOTS) await page.screenshot({ path: path.join(process.env.DOVREL_WEB_SHOTS, 'tap-turn.png') });
+    if (differing !== 0) fail(differing + ' pixels differ from the native program\'s page 2 of the gallery');
+    console.log('tap-turn: the tap on the next-page button turned to page 2');
+  } else if (which === 'embed') {
+    // An autofocused search box at the top, both forms of the player far
+    // below it, and a field after them.
+    fs.writeFileSync(path.join(hostPages, 'embed.html'), `<!doctype html><html><body>
+<input id="search" autofocus>
+<div style="height: 1500px"></div>
+<iframe id="frame" src="/index.html?embed" width="640" height="480"></iframe>
+<div style="height: 200px"></div>
+<dovrel-magazine id="one" issue="/" style="width: 640px"></dovrel-magazine>
+<dovrel-magazine id="two" issue="/" style="width: 640px"></dovrel-magazine>
+<input id="after">
+<script type="module" src="/dovrel-magazine.js"></script>
+</body></html>`);
+    await page.goto(base + 'host/embed.html');
+    const frame = page.frameLocator('#frame');
+    const inner = await (await page.waitForSelector('#frame')).contentFrame();
+    await inner.waitForFunction(() => document.querySelector('#magazine') && document.querySelector('#magazine').player);
+    await Promise.all([firstFrame(inner), firstFrame(page, '#one'), firstFrame(page, '#two')]);
+    await Promise.all([atRest(600, 15000, inner), atRest(600, 15000, page, '#one'), atRest(600, 15000, page, '#two')]);
+    const state = await page.evaluate(() => ({ focus: document.activeElement.id, scroll: scrollY }));
+    if (state.focus !== 'search' || state.scroll !== 0) fail('loading moved the focus or the scroll: ' + JSON.stringify(state));
+    const bare = await inner.evaluate(() => ({ header: getComputedStyle(document.querySelector('header')).display, text: document.body.scrollHeight <= innerHeight }));
+    if (bare.header !== 'none' || !bare.text) fail('the embedded page is not the screen alone: ' + JSON.stringify(bare));
+    console.log('embed: both forms loaded; the search box kept the focus, the page its scroll');
+
+    // Tab leaves each screen: from the frame's into the page, from the
+    // element's to the next field.
+    const focusedIn = (on) => on.evaluate(() => (document.activeElement ? document.activeElement.tagName + '.' + document.activeElement.className : ''));
+    const cases = [
+      { name: 'the frame', focus: () => frame.locator('canvas').focus(), left: async () => !(await focusedIn(inner)).startsWith('CANVAS') },
+      { name: 'the element', focus: () => page.locator('#two canvas').focus(), left: async () => (await page.evaluate(() => document.activeElement.id)) === 'after' },
+    ];
+    for (const each of cases) {
+      await each.focus();
+      await page.keyboard.press('Tab');
+      if (!(await each.left())) fail('Tab stayed in ' + each.name + '\'s screen');
+      console.log('embed: Tab left ' + each.name + '\'s screen');
+    }
+
+    // Two players: the click and the key go to the one clicked alone.
+    const pixels = (selector) => page.evaluate((which) => {
+      const canvas = document.querySelector(which + ' canvas');
+      return Array.from(canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data.filter((v, i) => i % 97 === 0)).join(',');
+    }, selector);
+    const twoBefore = await pixels('#two');
+    const oneFrames = await framesOf(page, '#one');
+    await page.locator('#one canvas').click();
+    await atRest(600, 15000, page, '#one');
+    await page.keyboard.press('Escape');
+    await atRest(600, 15000, page, '#one');
+    if ((await framesOf(page, '#one')) === oneFrames) fail('the clicked player showed nothing new');
+    if ((await pixels('#two')) !== twoBefore) fail('the other player changed with the first one\'s input');
+    console.log('embed: two players on one page, each with its own input');
+  } else if (which === 'progress') {
+    const network = await context.newCDPSession(page);
+    await network.send('Network.enable');
+    await network.send('Network.emulateNetworkConditions', { offline: false, latency: 150, downloadThroughput: 200 * 1024, uploadThroughput: 200 * 1024 });
+    await page.goto(base + 'index.html');
+    const seen = new Set();
+    const partial = /the program (\d+) KB of (\d+) KB.*the issue (\d+) KB/;
+    let counting = null;
+    for (let i = 0; i < 400 && !counting; ++i) {
+      const text = await page.locator('#magazine .dovrel-text').textContent();
+      seen.add(text.trim());
+      const found = text.match(partial);
+      if (found && Number(found[1]) < Number(found[2])) counting = found[0];
+      else await page.waitForTimeout(50);
+    }
+    if (!counting) fail('no progress line counting the program\'s and the issue\'s bytes; the text screen showed:\n' + [...seen].join('\n'));
+    await firstFrame();
+    console.log('progress: "' + counting + '…" before the title');
+  } else if (which === 'failures') {
+    const closed = await serve([described]);
+    const refusedPort = closed.address().port;
+    closed.close();
+    const crossOrigin = 'http://localhost:' + server.address().port + '/';
+    const table = [
+      { name: 'a cross-origin issue', address: 'index.html?issue=' + encodeURIComponent(crossOrigin), words: ['did not let this page read ' + crossOrigin, 'Access-Control-Allow-Origin'] },
+      { name: 'a missing issue', address: 'index.html?issue=nowhere/', words: ['could not fetch ' + base + 'nowhere/dovrel4.dat: 404'] },
+      { name: 'a missing script', address: 'index.html?script=missing.script', words: ['could not fetch ' + base + 'missing.script: 404'] },
+      { name: 'a refused port', address: 'index.html?script=' + encodeURIComponent('http://127.0.0.1:' + refusedPort + '/a.script'), words: ['no answer from the server', 'a.script'] },
+      { name: 'a javascript: issue', address: 'index.html?issue=' + encodeURIComponent('javascript:alert(1)'), words: ['javascript: address', 'http or https'] },
+      { name: 'the page opened as a file', address: 'file://' + path.join(viewer, 'index.html'), words: ['opened as a file', 'python3 -m http.server'] },
+    ];
+    for (const each of table) {
+      pageErrors.length = 0;
+      await page.goto(each.address.startsWith('file:') ? each.address : base + each.address);
+      const said = await page.waitForFunction((words) => {
+        const text = document.querySelector('.dovrel-text').textContent;
+        return words.every((word) => text.includes(word)) ? text : null;
+      }, each.words, { timeout: 10000 }).then((handle) => handle.jsonValue()).catch(() => null);
+      if (!said) fail(each.name + ': the text screen does not say ' + JSON.stringify(each.words) + ':\n' + (await page.locator('.dovrel-text').textContent()));
+      if (pageErrors.length && !each.address.startsWith('file:')) fail(each.name + ': the console has ' + JSON.stringify(pageErrors));
+      console.log(each.name + ': ' + said.trim().split('\n')[0]);
+    }
+  } else if (which === 'phone') {
+    const table = [
+      { name: 'upright', viewport: { width: 390, height: 844 } },
+      { name: 'on its side', viewport: { width: 844, height: 390 } },
+    ];
+    for (const each of table) {
+      const phone = await browser.newContext({ viewport: each.viewport, isMobile: true, hasTouch: true, deviceScaleFactor: 3 });
+      const tab = await phone.newPage();
+      await tab.goto(base + 'index.html');
+      await tab.waitForFunction(() => document.querySelector('.dovrel-text').textContent.length > 0);
+      const inView = (selector) => tab.evaluate((which) => {
+        const box = document.querySelector(which).getBoundingClientRect();
+        return { scroll: document.documentElement.scrollWidth - innerWidth, left: box.left, right: box.right - innerWidth, bottom: box.bottom - innerHeight };
+      }, selector);
+      const text = await inView('.dovrel-text');
+      if (text.scroll > 0 || text.left < 0 || text.right > 0) fail(each.name + ': the text screen does not fit: ' + JSON.stringify(text));
+      await firstFrame(tab);
+      const screen = await inView('#magazine canvas');
+      if (screen.scroll > 0 || screen.left < 0 || screen.right > 0.5 || screen.bottom > 0.5) fail(each.name + ': the screen is not all in view: ' + JSON.stringify(screen));
+      console.log('phone ' + each.name + ': no horizontal scroll, the whole screen in view');
+      await phone.close();
+    }
+  } else if (which === 'reopen') {
+    await page.goto(base + 'index.html');
+    await firstFrame();
+    await page.evaluate(() => { window.firstRun = document.getElementById('magazine').player.current; });
+    await page.setInputFiles('#open-files', path.join(issue, 'dovrel4.dat'));
+    await page.waitForFunction(() => { const run = document.getElementById('magazine').player.current; return run && run !== window.firstRun && run.presented > 0; },
+      null, { timeout: 20000 });
+    await atRest();
+    await page.focus('#magazine canvas');
+    await page.keyboard.press('Space');
+    await atRest();
+    await page.keyboard.press('Escape');
+    const exitCode = await page.evaluate(() => Promise.race([document.getElementById('magazine').player.current.ended,
+      new Promise((resolve) => setTimeout(() => resolve('still running'), 10000))]));
+    if (exitCode !== 0) fail('the second issue did not take the keys: ' + exitCode);
+    console.log('reopen: the second issue took Space and Escape, and ended with 0');
   } else {
     fail('no such case: ' + which);
   }

@@ -162,7 +162,7 @@ try {
     if ((await page.title()) !== 'Демо') fail('the page\'s title is "' + (await page.title()) + '"');
     const at = await canvasPoint(page, 320, 240);
     await page.mouse.click(at.x, at.y);
-    await page.waitForFunction(() => { const player = window.dovrel.page().sound.player; return player && player.currentTime > 0.5; },
+    await page.waitForFunction(() => { const player = document.getElementById('magazine').player.sound.player; return player && player.currentTime > 0.5; },
       null, { timeout: 15000 });
     console.log('single file: the title from file://, and the music playing after a click');
   } else if (which === 'screenreader') {

@@ -29,17 +29,22 @@ export async function chromiumOrSkip(viewer, built = 'dovrel-program.wasm') {
   }
 }
 
-// Frames the page has shown: -2 before a run has begun.
-const presented = (page) => page.evaluate(() => (window.dovrel && window.dovrel.page() ? window.dovrel.page().presented || 0 : -2));
+// Frames a player (its element's selector; the page's own is #magazine) has
+// shown in its run: -2 while it runs nothing.
+export const presented = (page, selector = '#magazine') => page.evaluate((which) => {
+  const element = document.querySelector(which);
+  const run = element && element.player ? element.player.current : null;
+  return run ? run.presented : -2;
+}, selector);
 
-// Waits until the page has shown a frame (with `shown`) and then none for
-// `quietMs`; false when that took longer than `limitMs`.
-export async function waitAtRest(page, { quietMs = 600, limitMs = 15000, shown = false, pollMs = 100 } = {}) {
+// Waits until the player has shown a frame (with `shown`) and then none for
+// `quietMs`; false when that took longer than `limitMs`. `page` may be a frame.
+export async function waitAtRest(page, { quietMs = 600, limitMs = 15000, shown = false, pollMs = 100, selector = '#magazine' } = {}) {
   const start = Date.now();
   let last = -1;
   let since = Date.now();
   while (Date.now() - start < limitMs) {
-    const now = await presented(page);
+    const now = await presented(page, selector);
     if (now !== last) { last = now; since = Date.now(); }
     else if ((!shown || now > 0) && Date.now() - since >= quietMs) return true;
     await page.waitForTimeout(pollMs);

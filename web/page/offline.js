@@ -15,7 +15,7 @@ async function register() {
     const response = await fetch('offline.json', { cache: 'no-store' });
     if (!response.ok) return null;
     list = await response.json();
-  } catch (error) {
+  } catch {
     return null;  // offline and not cached yet, or no list: nothing to keep
   }
   if (typeof list.key !== 'string' || !/^[0-9a-f]+$/.test(list.key)) return null;

@@ -48,7 +48,7 @@ self.addEventListener('fetch', (event) => {
     if (name === LIST) {
       try {
         return await fetch(event.request, { cache: 'no-store' });
-      } catch (error) {
+      } catch {
         return (await cache.match(LIST)) || Response.error();
       }
     }

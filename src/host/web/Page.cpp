@@ -7,9 +7,11 @@
 #include <cstdio>
 
 #include "codec/Cp866.h"
+#include "host/FrameBuffer.h"
+#include "host/sdl/AudioMix.h"
 
 // Each call reaches the page object the page handed the program as
-// Module.page (web/page/dovrel.js has its side of every call).
+// Module.page (web/page/run-page.js has its side of every call).
 
 // clang-format off
 EM_JS(int, dovrel_next_event, (int* numbers, char* text, int capacity), {
@@ -29,8 +31,8 @@ EM_JS(double, dovrel_local_ms, (), {
   const now = new Date();
   return ((now.getHours() * 60 + now.getMinutes()) * 60 + now.getSeconds()) * 1000 + now.getMilliseconds();
 });
-EM_JS(void, dovrel_present, (const uint8_t* rgba, int size), {
-  Module.page.present(HEAPU8.subarray(rgba, rgba + size));
+EM_JS(void, dovrel_present, (const uint8_t* rgba, int size, int width, int height), {
+  Module.page.present(HEAPU8.subarray(rgba, rgba + size), width, height);
 });
 EM_JS(void, dovrel_show_graphics, (int graphics), { Module.page.showGraphics(graphics !== 0); });
 EM_JS(void, dovrel_clear_text, (), { Module.page.clearText(); });
@@ -43,7 +45,7 @@ EM_JS(int, dovrel_audio_open, (int rate, int channels), {
 });
 EM_JS(void, dovrel_audio_close, (), { Module.page.audioClose(); });
 EM_JS(int, dovrel_toggle_mute, (), { return Module.page.toggleMute() ? 1 : 0; });
-EM_JS(int, dovrel_change_volume, (int step), { return Module.page.changeVolume(step); });
+EM_JS(int, dovrel_change_volume, (int step, int steps), { return Module.page.changeVolume(step, steps); });
 EM_JS(void, dovrel_toggle_fullscreen, (), { Module.page.toggleFullscreen(); });
 EM_JS(void, dovrel_music_load, (const uint8_t* bytes, int size), {
   Module.page.musicLoad(HEAPU8.slice(bytes, bytes + size));
@@ -61,8 +63,6 @@ namespace {
 
 // A text event is one key's characters; longer pastes come in pieces.
 constexpr int kTextCapacity = 256;
-// The page's volume steps, as the window's.
-constexpr int kVolumeSteps = 10;
 
 int Size(std::span<const uint8_t> bytes) {
   return static_cast<int>(bytes.size());
@@ -95,7 +95,8 @@ double PageLocalMsSinceMidnight() {
 }
 
 void PagePresent(std::span<const uint8_t> rgba) {
-  dovrel_present(rgba.data(), Size(rgba));
+  // The page sizes its canvas from the frame's geometry, which lives here.
+  dovrel_present(rgba.data(), Size(rgba), FrameBuffer::kWidth, FrameBuffer::kHeight);
 }
 
 void PageShowGraphics(bool graphics) {
@@ -127,7 +128,9 @@ std::string PageToggleMute() {
 }
 
 std::string PageChangeVolume(int step) {
-  return "volume " + std::to_string(dovrel_change_volume(step)) + "/" + std::to_string(kVolumeSteps);
+  // The window's volume steps, so that a level means the same in both.
+  const int level = dovrel_change_volume(step, sdl::kVolumeSteps);
+  return "volume " + std::to_string(level) + "/" + std::to_string(sdl::kVolumeSteps);
 }
 
 void PageToggleFullscreen() {

@@ -1,5 +1,5 @@
 #pragma once
-// The calls between the program and its page (web/page/dovrel.js), which
+// The calls between the program and its page (web/page/run-page.js), which
 // keeps the canvas, the text panel, the input queue and the player.
 
 #include <cstdint>
@@ -9,7 +9,8 @@
 
 namespace dovrel::host::web {
 
-// What the page's input queue holds, in the order it happened.
+// What the page's input queue holds, in the order it happened. The page's
+// table of the same numbers is web/page/event-kinds.js (a test holds them equal).
 enum class PageEventKind : int {
   kNone = 0,
   kPointer = 1,  // a: frame x, b: frame y
@@ -39,7 +40,7 @@ double PageNow();
 // Milliseconds since local midnight on the reader's clock.
 double PageLocalMsSinceMidnight();
 
-// The screen: 640 × 480 RGBA bytes onto the canvas.
+// The screen: the frame's RGBA bytes onto the canvas, sized to the frame.
 void PagePresent(std::span<const uint8_t> rgba);
 // Graphics (the canvas) or the text screen in front.
 void PageShowGraphics(bool graphics);
@@ -53,7 +54,8 @@ void PageNote(std::string_view utf8);
 // when the browser has no audio worklets.
 bool PageAudioOpen(int rate, int channels);
 void PageAudioClose();
-// The reader's keys: sound on/off, volume up or down; returns the new state's words.
+// The reader's keys: sound on/off, volume up or down (the window's steps);
+// returns the new state's words.
 std::string PageToggleMute();
 std::string PageChangeVolume(int step);
 void PageToggleFullscreen();

@@ -1,0 +1,65 @@
+// The page's words for what it cannot fetch, the issue's description, the
+// progress line and a scripted run's console colours.
+import assert from 'node:assert/strict';
+import { describe, it } from 'node:test';
+import { ansiPieces } from '../../../web/page/ansi-text.js';
+import { addressOf, FetchFailure, issueDescription, progressLine, statusFailure, unreachableFailure } from '../../../web/page/issue-fetch.js';
+
+const page = 'http://127.0.0.1:8000/';
+
+describe('addresses', () => {
+  const refused = [
+    ['javascript:', 'javascript:alert(1)', /javascript: address/],
+    ['data:', 'data:text/plain,x', /data: address/],
+    ['file:', 'file:///etc/', /file: address/],
+  ];
+  for (const [name, url, words] of refused) {
+    it('refuses a ' + name + ' address in words', () => {
+      assert.throws(() => addressOf(url, page, 'the issue'), (error) => error instanceof FetchFailure && words.test(error.message) && /http or https/.test(error.hint));
+    });
+  }
+  it('takes a folder beside the page', () => assert.equal(addressOf('issues/4/', page, 'the issue').href, page + 'issues/4/'));
+});
+
+describe('failures', () => {
+  const address = new URL('http://example.org/dovrel4.dat');
+  const table = [
+    ['a status names the address and the status', () => statusFailure(address, { status: 404, statusText: 'Not Found' }), ['http://example.org/dovrel4.dat', '404 Not Found']],
+    ['another origin that answered refused to share', () => unreachableFailure(address, page.slice(0, -1), true), ['did not let this page read', 'cross-origin']],
+    ['another origin that did not answer is no answer', () => unreachableFailure(address, page.slice(0, -1), false), ['no answer from the server']],
+    ['the page\'s own server down is no answer', () => unreachableFailure(new URL(page + 'x'), page.slice(0, -1), false), ['no answer from the server']],
+  ];
+  for (const [name, make, words] of table) {
+    it(name, () => {
+      const failure = make();
+      for (const word of words) assert.ok(failure.message.includes(word), failure.message);
+      assert.ok(failure.hint.length > 0);
+      assert.doesNotMatch(failure.message + failure.hint, /dovrel FOLDER|command line/);
+    });
+  }
+});
+
+describe('issueDescription', () => {
+  const table = [
+    ['none is the data file alone', null, { title: null, language: null, data: 'dovrel4.dat', module: null }],
+    ['a whole one', { title: 'Сквол', language: 'ru', data: 'a.dat', module: 'a.s3m' }, { title: 'Сквол', language: 'ru', data: 'a.dat', module: 'a.s3m' }],
+    ['no module', { title: 'T', language: 'ru', data: 'dovrel4.dat', module: null }, { title: 'T', language: 'ru', data: 'dovrel4.dat', module: null }],
+    ['names with a folder are not taken', { data: '../x.dat', module: 'sub/m.s3m' }, { title: null, language: null, data: 'dovrel4.dat', module: null }],
+  ];
+  for (const [name, json, expected] of table) it(name, () => assert.deepEqual(issueDescription(json), expected));
+});
+
+it('the progress line counts each part, of its size when known', () => {
+  assert.equal(progressLine([{ name: 'the program', received: 10240, total: 1048576 }, { name: 'the issue', received: 2048, total: 0 }]),
+    'Loading the program 10 KB of 1024 KB, the issue 2 KB…');
+});
+
+describe('ansiPieces', () => {
+  const table = [
+    ['plain text keeps its colour', 'abc', 7, [{ text: 'abc', colour: 7 }]],
+    ['bright yellow and back', '\x1b[93mA\x1b[0mB', 7, [{ text: 'A', colour: 14 }, { text: 'B', colour: 7 }]],
+    ['red is DOS colour 4', '\x1b[31mR', 7, [{ text: 'R', colour: 4 }]],
+    ['the clearing of the screen', '\x1b[2J\x1b[Hx', 7, [{ clear: true }, { text: 'x', colour: 7 }]],
+  ];
+  for (const [name, text, colour, pieces] of table) it(name, () => assert.deepEqual(ansiPieces(text, colour).pieces, pieces));
+});

@@ -1,0 +1,122 @@
+// Fetching the program, the issue and a script, each failure said in words
+// a browser user can act on (FetchFailure.message), with the bytes counted
+// as they come.
+
+export class FetchFailure extends Error {
+  constructor(message, hint) {
+    super(message);
+    this.name = 'FetchFailure';
+    this.hint = hint;
+  }
+}
+
+const SERVE_HINT = 'Check the address, and that the file is on the web server beside the page.';
+
+// The address `url` names, against the page's; a FetchFailure for one the
+// page cannot fetch at all.
+export function addressOf(url, base, what) {
+  let address;
+  try {
+    address = new URL(url, base);
+  } catch {
+    throw new FetchFailure(`dovrel: ${what} "${url}" is not a web address.`, 'Give an http or https address, or a folder beside the page.');
+  }
+  // The page's own kind of address is fine too: the single file, opened from
+  // file://, answers its own files' fetches itself.
+  if (address.protocol !== 'http:' && address.protocol !== 'https:' && address.protocol !== new URL(base).protocol) {
+    throw new FetchFailure(`dovrel: ${what} "${url}" is a ${address.protocol} address; the page fetches only http and https.`,
+      'Give an http or https address, or a folder beside the page.');
+  }
+  return address;
+}
+
+// The words for a fetch that threw: a server of another origin that
+// answered (`answered`) but does not share its files, or no server answering.
+export function unreachableFailure(address, pageOrigin, answered) {
+  if (answered && address.origin !== pageOrigin) {
+    return new FetchFailure(`dovrel: ${address.origin} did not let this page read ${address.href} (a cross-origin request).`,
+      `Put the issue on the page's own site (${pageOrigin}), or have that server allow it (Access-Control-Allow-Origin).`);
+  }
+  return new FetchFailure(`dovrel: no answer from the server for ${address.href}.`, 'Check the address and that its web server is running, then reload the page.');
+}
+
+// Whether a server answers at all: a request that reads nothing of the
+// answer is not subject to the cross-origin rule.
+async function answers(address) {
+  try {
+    await fetch(address, { mode: 'no-cors', method: 'HEAD' });
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+export function statusFailure(address, response) {
+  const status = `${response.status}${response.statusText ? ' ' + response.statusText : ''}`;
+  return new FetchFailure(`dovrel: could not fetch ${address.href}: ${status}.`, SERVE_HINT);
+}
+
+// The bytes of `address`; `progress(received, total)` as they come (total 0
+// when the server does not say). `optional`: null for a 404 instead of a failure.
+export async function fetchBytes(address, { progress = () => {}, optional = false, origin, signal } = {}) {
+  let response;
+  try {
+    response = await fetch(address, { signal });
+  } catch (error) {
+    if (signal && signal.aborted) throw error;
+    throw unreachableFailure(address, origin, address.origin !== origin && (await answers(address)));
+  }
+  if (optional && response.status === 404) return null;
+  if (!response.ok) throw statusFailure(address, response);
+  const total = Number(response.headers.get('Content-Length')) || 0;
+  if (!response.body) return new Uint8Array(await response.arrayBuffer());
+  const parts = [];
+  let received = 0;
+  const reader = response.body.getReader();
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    parts.push(value);
+    received += value.length;
+    progress(received, Math.max(total, received));
+  }
+  const bytes = new Uint8Array(received);
+  let at = 0;
+  for (const part of parts) {
+    bytes.set(part, at);
+    at += part.length;
+  }
+  progress(received, received);
+  return bytes;
+}
+
+// The text of `address`; null for an optional one the server does not have.
+export async function fetchText(address, options) {
+  const bytes = await fetchBytes(address, options);
+  return bytes ? new TextDecoder().decode(bytes) : null;
+}
+
+// The issue's description (issue.json beside its data file): title,
+// language, the data file's and the module's names. An old export without
+// one is the data file alone.
+export function issueDescription(json) {
+  const fallback = { title: null, language: null, data: 'dovrel4.dat', module: null };
+  if (!json || typeof json !== 'object') return fallback;
+  const name = (value) => (typeof value === 'string' && value.length > 0 && !value.includes('/') ? value : null);
+  return {
+    title: typeof json.title === 'string' ? json.title : null,
+    language: typeof json.language === 'string' ? json.language : null,
+    data: name(json.data) || fallback.data,
+    module: name(json.module),
+  };
+}
+
+// "1.2 MB"-style sizes for the progress line.
+export function kilobytes(bytes) {
+  return `${Math.round(bytes / 1024)} KB`;
+}
+
+// The progress line: each part's bytes so far, and of how many.
+export function progressLine(parts) {
+  return 'Loading ' + parts.map((part) => `${part.name} ${kilobytes(part.received)}${part.total ? ' of ' + kilobytes(part.total) : ''}`).join(', ') + '…';
+}

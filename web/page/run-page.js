@@ -1,0 +1,96 @@
+// One run's side of the calls between the program and its page (Module.page;
+// src/host/web/Page.cpp has the other side of every call). It reaches the
+// player's screen and sound card only while its run is the current one, so
+// an ending run never touches the next.
+import { InputQueue } from './input-queue.js';
+
+export class RunPage {
+  constructor(player) {
+    this.player = player;
+    this.input = new InputQueue();
+    this.presented = 0;
+    this.image = null;
+    this.live = true;
+    let ended;
+    this.ended = new Promise((resolve) => {
+      ended = resolve;
+    });
+    this.programEnded = (code) => {
+      this.live = false;
+      ended(code);
+    };
+  }
+
+  push(event) {
+    this.input.push(event);
+  }
+
+  nextEvent() {
+    return this.input.next();
+  }
+
+  wait(ms, frame) {
+    return this.input.wait(ms, frame);
+  }
+
+  present(rgba, width, height) {
+    if (!this.live) return;
+    const canvas = this.player.canvas;
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+      this.player.fit();
+    }
+    const context = canvas.getContext('2d', { alpha: false });
+    if (!this.image || this.image.width !== width) this.image = context.createImageData(width, height);
+    this.image.data.set(rgba);
+    context.putImageData(this.image, 0, 0);
+    this.presented += 1;
+    this.lastPresentAt = performance.now();
+    this.player.root.dispatchEvent(new CustomEvent('dovrel-frame', { bubbles: true }));
+  }
+
+  showGraphics(graphics) {
+    if (this.live) this.player.showGraphics(graphics);
+  }
+
+  clearText() {
+    if (this.live) this.player.text.clear();
+  }
+
+  writeText(text, colour) {
+    if (this.live) this.player.text.write(text, colour);
+  }
+
+  note(text) {
+    if (this.live) this.player.note(text);
+  }
+
+  audioOpen(rate, channels) {
+    return this.player.sound.open(rate, channels);
+  }
+
+  audioClose() {
+    this.player.sound.close();
+  }
+
+  toggleMute() {
+    return this.player.sound.toggleMute();
+  }
+
+  changeVolume(step, steps) {
+    return this.player.sound.changeVolume(step, steps);
+  }
+
+  toggleFullscreen() {
+    this.player.toggleFullscreen();
+  }
+
+  musicLoad(bytes) {
+    if (this.live) this.player.sound.load(bytes);
+  }
+
+  musicPlay(playing) {
+    if (this.live) this.player.sound.play(playing);
+  }
+}
