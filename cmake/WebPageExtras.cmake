@@ -4,16 +4,24 @@
 # fills in the issue).
 #
 # The icons are the demo's art generator's, which is a native program: they
-# come from a native build's icons/ folder (DOVREL_PAGE_ICONS).
+# come from a native build's icons/ folder (DOVREL_PAGE_ICONS). The builds
+# that CI and scripts/package make name that folder and require the icons
+# (DOVREL_PAGE_ICONS_REQUIRED): a page without them fails there, not later.
 if(CMAKE_SCRIPT_MODE_FILE)
-  # cmake -DFROM=DIR -DTO=DIR -P WebPageExtras.cmake: the icons, when a native
-  # build has drawn them; a note saying how to get them when not.
+  # cmake -DFROM=DIR -DTO=DIR [-DREQUIRED=ON] -P WebPageExtras.cmake: the
+  # icons, when a native build has drawn them; a note saying how to get them
+  # when not, an error when they are required.
   if(EXISTS ${FROM}/256x256/apps/dovrel.png AND EXISTS ${FROM}/scalable/apps/dovrel.svg)
     file(MAKE_DIRECTORY ${TO})
     file(COPY_FILE ${FROM}/256x256/apps/dovrel.png ${TO}/dovrel-256.png ONLY_IF_DIFFERENT)
     file(COPY_FILE ${FROM}/scalable/apps/dovrel.svg ${TO}/dovrel.svg ONLY_IF_DIFFERENT)
   else()
-    message(WARNING "The page's manifest names icons/dovrel-256.png and icons/dovrel.svg, which a native "
+    if(REQUIRED)
+      set(severity FATAL_ERROR)
+    else()
+      set(severity WARNING)
+    endif()
+    message(${severity} "The page's manifest names icons/dovrel-256.png and icons/dovrel.svg, which a native "
                     "build draws into ${FROM}: build it (cmake --preset debug && cmake --build --preset debug), "
                     "or set DOVREL_PAGE_ICONS to another build's icons folder")
   endif()
@@ -22,9 +30,11 @@ endif()
 
 set(DOVREL_PAGE_ICONS ${PROJECT_SOURCE_DIR}/build/debug/icons CACHE PATH
     "The icons a native build drew (build/PRESET/icons), for the page's manifest")
+option(DOVREL_PAGE_ICONS_REQUIRED "Fail the page's build when DOVREL_PAGE_ICONS holds no icons" OFF)
 # Looked for at every build, as the native build may draw them later.
 add_custom_target(dovrel_page_icons ALL
-  COMMAND ${CMAKE_COMMAND} -DFROM=${DOVREL_PAGE_ICONS} -DTO=${viewer}/icons -P ${CMAKE_CURRENT_LIST_FILE}
+  COMMAND ${CMAKE_COMMAND} -DFROM=${DOVREL_PAGE_ICONS} -DTO=${viewer}/icons
+          -DREQUIRED=${DOVREL_PAGE_ICONS_REQUIRED} -P ${CMAKE_CURRENT_LIST_FILE}
   COMMENT "The page's icons")
 
 # The built folder is no export: its offline.json names no key, so the page

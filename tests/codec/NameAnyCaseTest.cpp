@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         AnyCaseCase{"FirstInByteOrder", {"dovrel4.DAT", "DOVREL4.dat"}, "DOVREL4.dat", {"dovrel4.DAT"}},
         AnyCaseCase{"OnlyAsciiFolds", {"dovrel4.dаt"}, "", {}},  // a Cyrillic а
         AnyCaseCase{"NoneThere", {"dovrel4.da", "dovrel4.dat.bak"}, "", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(AnyCaseFolder, AnUnlistableFolderFindsNothing) {
   const TempDir dir;

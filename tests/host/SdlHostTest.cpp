@@ -239,9 +239,9 @@ INSTANTIATE_TEST_SUITE_P(
                                [](const fs::path& base) {
                                  fs::create_directories(base / "shots");
                                  const std::time_t now = std::time(nullptr);
-                                 for (std::time_t t = now; t < now + 3; ++t) {
+                                 for (std::time_t second = now; second < now + 3; ++second) {
                                    std::tm local{};
-                                   localtime_r(&t, &local);
+                                   localtime_r(&second, &local);
                                    const fs::path name = ScreenshotPath(
                                        base / "shots", local, [](const fs::path&) { return false; });
                                    fs::create_symlink(base / "outside.png", name);

@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"ViewerOpened", Screen::kViewer, {}},
                       TextCase{"ViewerTurnedForward", Screen::kViewer, {"move 300 300", "move 630 300"}},
                       TextCase{"ViewerTrailingBlanks", Screen::kViewer, {}, BlankEndedGalleryLine}),
-    [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<TextCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace dovrel::screens::test

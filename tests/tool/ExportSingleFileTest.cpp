@@ -73,7 +73,7 @@ struct WrittenIssue {
     }
     size_t end = from + 1;
     while (end < json.size() && json[end] != '"') {
-      end += json[end] == '\\' ? 2 : 1;
+      end += json[end] == '\\' ? size_t{2} : size_t{1};
     }
     return json.substr(from + 1, end - from - 1);
   }

@@ -1,6 +1,7 @@
 # The page in chromium against the native program on the headless host
-# (browser-test.mjs); the browser build comes first (build-page). Each test
-# skips itself, saying why, without emscripten, chromium or the npm packages.
+# (browser-test.mjs); the browser build comes first (build-page, with this
+# build's icons for the page). Each test skips itself, saying why, without
+# emscripten, chromium or the npm packages.
 option(DOVREL_BROWSER_TESTS "Test the page in chromium (the browser build needs emscripten)" ON)
 find_program(DOVREL_NODE node)
 set(web_dir ${CMAKE_CURRENT_SOURCE_DIR}/web)
@@ -15,7 +16,7 @@ set_tests_properties(web.unit PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
 if(NOT DOVREL_BROWSER_TESTS OR NOT TARGET demo-issue)
   return()
 endif()
-add_test(NAME web.build COMMAND ${web_dir}/build-page)
+add_test(NAME web.build COMMAND ${web_dir}/build-page ${CMAKE_BINARY_DIR}/icons)
 set_tests_properties(web.build PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
 foreach(case snapshots damaged touch tap-turn credits music embed progress failures phone reopen click replay fade)
   set(name web.${case})

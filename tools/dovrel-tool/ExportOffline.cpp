@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdio>
 
+#include "ExportIssueJson.h"
 #include "ExportSingleFile.h"
 #include "FileIo.h"
-#include "ExportIssueJson.h"
 #include "codec/Crc32.h"
 
 namespace dovrel::tool {

@@ -5,9 +5,9 @@
 #include <system_error>
 
 #include "ExportIssue.h"
+#include "ExportIssueJson.h"
 #include "ExportViewer.h"
 #include "FileIo.h"
-#include "ExportIssueJson.h"
 #include "codec/Escaped.h"
 #include "format/FileNames.h"
 
