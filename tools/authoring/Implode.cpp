@@ -398,13 +398,13 @@ struct SearchSettings {
 
 // Every length of deep walks. The fast search walks 8 candidates, finds long
 // matches beyond them through the 8-byte chain, and takes matches of 14 or
-// more outright. Where it has found a match of 8 it walks on to 32: on flat
+// more outright. Where it has found a match of 12 it walks on to 32: on flat
 // drawings the longest match often lies past the eighth candidate, and
 // cutting the walk there (as it once did) made the output up to 7% larger
 // than the widely used encoder's; such places are few, as the match skips
 // the rest.
 constexpr SearchSettings kBestSearch{true, 128, 64, 32, 0, kNoLength, 0};
-constexpr SearchSettings kFastSearch{false, 14, 8, kNoLength, 16, 8, 32};
+constexpr SearchSettings kFastSearch{false, 14, 8, kNoLength, 16, 12, 32};
 
 // Of the matches at least `niceLength` long, the one that saves the most
 // bits against literals: the longest may lie much farther back than one
