@@ -451,21 +451,14 @@ Path BestParse(std::span<const uint8_t> input, const Costs& costs, uint32_t dict
                      settings.deepLength, settings.deepDepth);
   std::array<Match, MatchFinder::kMaxMatches> matches{};
   size_t skipUntil = 0;
-  // The literal from the place before, held in a register rather than
-  // stored and loaded back at once: the cost of one place feeds the next,
-  // and the round trip through memory was the longest link of that chain.
-  uint32_t viaLiteral = kUnreached;
   for (size_t i = 0; i < n; ++i) {
     if (i < skipUntil) {
       finder.Insert(i);
       continue;
     }
     const size_t found = finder.FindAndInsert(i, matches.data());
-    const Node held = nodes[i];
-    const Node settled = viaLiteral < held.cost ? Node{viaLiteral, 1, 0} : held;
-    nodes[i] = settled;
-    const uint32_t here = settled.cost;
-    viaLiteral = here + costs.Literal(input[i]);
+    const uint32_t here = nodes[i].cost;
+    offer(i + 1, here + costs.Literal(input[i]), 1, 0);
     if (found == 0) {
       continue;
     }
@@ -475,7 +468,6 @@ Path BestParse(std::span<const uint8_t> input, const Costs& costs, uint32_t dict
       offer(i + longest.length, here + costs.Length(longest.length) + costs.Distance(longest.distance),
             longest.length, longest.distance);
       skipUntil = i + longest.length;
-      viaLiteral = kUnreached;
       continue;
     }
     uint32_t length = 2;
@@ -492,9 +484,6 @@ Path BestParse(std::span<const uint8_t> input, const Costs& costs, uint32_t dict
         }
       }
     }
-  }
-  if (viaLiteral < nodes[n].cost) {
-    nodes[n] = Node{viaLiteral, 1, 0};
   }
   // Turn the chosen path round in place: each of its nodes then holds the
   // token that starts there, so the writer walks it forwards.
