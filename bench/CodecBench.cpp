@@ -1,6 +1,7 @@
-// Our decoder and encoder against StormLib's on each corpus item.
+// Our decoder and encoder against StormLib's on each corpus item, in both
+// codings and at each dictionary size.
 // Explode: throughput in bytes of output (the exploded entry) per second,
-// both decoders reading the same stream (ours, dictionary 4096) through
+// both decoders reading the same stream (ours) through
 // the same call-backs into the same sink. The work areas start on a page and
 // the sink half a page off: where a copy's source and destination fall
 // relative to each other modulo 4096 changes the sink's copy speed by up to
@@ -83,9 +84,9 @@ std::string CodingName(authoring::LiteralCoding coding) {
   return coding == authoring::LiteralCoding::kAscii ? "ascii" : "binary";
 }
 
-void ExplodeOurs(benchmark::State& state, size_t item, authoring::LiteralCoding coding) {
+void ExplodeOurs(benchmark::State& state, size_t item, authoring::LiteralCoding coding, uint32_t dictionary) {
   const Bytes& entry = Items()[item].bytes;
-  const Bytes stream = authoring::Implode(entry, {coding, 4096});
+  const Bytes stream = authoring::Implode(entry, {coding, dictionary});
   PlacedBuffer work(store::kExplodeWorkAreaSize, 0);
   Sink sink(entry.size());
   for ([[maybe_unused]] auto _ : state) {
@@ -106,11 +107,11 @@ void ExplodeOurs(benchmark::State& state, size_t item, authoring::LiteralCoding 
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(entry.size()));
 }
 
-void ImplodeOurs(benchmark::State& state, size_t item, authoring::LiteralCoding coding) {
+void ImplodeOurs(benchmark::State& state, size_t item, authoring::LiteralCoding coding, uint32_t dictionary) {
   const Bytes& entry = Items()[item].bytes;
   size_t packed = 0;
   for ([[maybe_unused]] auto _ : state) {
-    const Bytes stream = authoring::Implode(entry, {coding, 4096});
+    const Bytes stream = authoring::Implode(entry, {coding, dictionary});
     packed = stream.size();
     benchmark::DoNotOptimize(stream.data());
   }
@@ -142,9 +143,9 @@ void StormPack(char* buf, unsigned int* size, void* param) {
                 reinterpret_cast<const uint8_t*>(buf) + *size);
 }
 
-void ExplodeStorm(benchmark::State& state, size_t item, authoring::LiteralCoding coding) {
+void ExplodeStorm(benchmark::State& state, size_t item, authoring::LiteralCoding coding, uint32_t dictionary) {
   const Bytes& entry = Items()[item].bytes;
-  const Bytes stream = authoring::Implode(entry, {coding, 4096});
+  const Bytes stream = authoring::Implode(entry, {coding, dictionary});
   PlacedBuffer work(kStormWorkSize, 0);
   StormIo io{{&stream, 0}, Sink(entry.size()), {}};
   for ([[maybe_unused]] auto _ : state) {
@@ -160,7 +161,7 @@ void ExplodeStorm(benchmark::State& state, size_t item, authoring::LiteralCoding
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(entry.size()));
 }
 
-void ImplodeStorm(benchmark::State& state, size_t item, authoring::LiteralCoding coding) {
+void ImplodeStorm(benchmark::State& state, size_t item, authoring::LiteralCoding coding, uint32_t dictionary) {
   const Bytes& entry = Items()[item].bytes;
   std::vector<char> work(kStormWorkSize);
   StormIo io{{&entry, 0}, Sink(0), {}};
@@ -168,7 +169,7 @@ void ImplodeStorm(benchmark::State& state, size_t item, authoring::LiteralCoding
     io.source.at = 0;
     io.packed.clear();
     unsigned int type = static_cast<unsigned int>(coding);
-    unsigned int dictionarySize = 4096;
+    unsigned int dictionarySize = dictionary;
     const unsigned int status = implode(StormRead, StormPack, work.data(), &io, &type, &dictionarySize);
     benchmark::DoNotOptimize(status);
   }
@@ -180,29 +181,39 @@ void ImplodeStorm(benchmark::State& state, size_t item, authoring::LiteralCoding
 
 }  // namespace
 
-// Names read "Explode/ours/cartoon/binary", so that each pair sorts together.
+// Names read "Explode/ours/cartoon/binary/4096". Each of ours is registered
+// just before StormLib's of the same case, so that the two run back to back
+// in every pass and bench/ratios can pair them.
 void RegisterCodecBenchmarks() {
-  using Function = void (*)(benchmark::State&, size_t, authoring::LiteralCoding);
-  struct Kind {
+  using Function = void (*)(benchmark::State&, size_t, authoring::LiteralCoding, uint32_t);
+  struct Side {
     const char* name;
     Function function;
   };
+  struct Kind {
+    const char* name;
+    std::vector<Side> sides;
+  };
   const Kind kinds[] = {
-      {"Explode/ours", ExplodeOurs},
 #ifdef DOVREL_HAVE_STORMLIB
-      {"Explode/storm", ExplodeStorm},
-#endif
-      {"Implode/ours", ImplodeOurs},
-#ifdef DOVREL_HAVE_STORMLIB
-      {"Implode/storm", ImplodeStorm},
+      {"Explode", {{"ours", ExplodeOurs}, {"storm", ExplodeStorm}}},
+      {"Implode", {{"ours", ImplodeOurs}, {"storm", ImplodeStorm}}},
+#else
+      {"Explode", {{"ours", ExplodeOurs}}},
+      {"Implode", {{"ours", ImplodeOurs}}},
 #endif
   };
   for (const Kind& kind : kinds) {
     for (size_t item = 0; item < Items().size(); ++item) {
       for (const auto coding : {authoring::LiteralCoding::kBinary, authoring::LiteralCoding::kAscii}) {
-        const std::string name = std::string(kind.name) + "/" + Items()[item].name + "/" + CodingName(coding);
-        benchmark::RegisterBenchmark(name.c_str(), kind.function, item, coding)
-            ->Unit(benchmark::kMicrosecond);
+        for (const uint32_t dictionary : {1024u, 2048u, 4096u}) {
+          for (const Side& side : kind.sides) {
+            const std::string name = std::string(kind.name) + "/" + side.name + "/" + Items()[item].name +
+                                     "/" + CodingName(coding) + "/" + std::to_string(dictionary);
+            benchmark::RegisterBenchmark(name.c_str(), side.function, item, coding, dictionary)
+                ->Unit(benchmark::kMicrosecond);
+          }
+        }
       }
     }
   }

@@ -109,6 +109,22 @@ void Gradient(std::vector<uint8_t>& picture, Random& random) {
   }
 }
 
+void Dithered(std::vector<uint8_t>& picture, Random& random) {
+  // A grey ramp of all 256 entries, and a gradient that climbs it once
+  // from corner to corner; each pixel takes the level below or above its
+  // value at random (weighted by how near it is), plus a level of noise.
+  for (size_t i = 0; i < 256; ++i) {
+    picture[3 * i] = picture[3 * i + 1] = picture[3 * i + 2] = static_cast<uint8_t>(i / 4);
+  }
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const double value = 255.0 * (0.7 * x / (kWidth - 1) + 0.3 * y / (kHeight - 1));
+      const double level = std::floor(value + random.Unit()) + static_cast<double>(random.Below(3)) - 1.0;
+      Pixel(picture, x, y) = static_cast<uint8_t>(std::clamp(level, 0.0, 255.0));
+    }
+  }
+}
+
 void Photo(std::vector<uint8_t>& picture, Random& random) {
   for (size_t i = 0; i < 256; ++i) {
     const double v = static_cast<double>(i) / 255.0;
@@ -246,6 +262,9 @@ std::vector<uint8_t> MakePicture(PictureKind kind, uint32_t seed) {
     case PictureKind::kPhoto:
       Photo(picture, random);
       break;
+    case PictureKind::kDithered:
+      Dithered(picture, random);
+      break;
   }
   return picture;
 }
@@ -305,6 +324,7 @@ std::vector<CorpusItem> MakeCorpus() {
   corpus.push_back({"cartoon", MakePicture(PictureKind::kCartoon)});
   corpus.push_back({"gradient", MakePicture(PictureKind::kGradient)});
   corpus.push_back({"photo", MakePicture(PictureKind::kPhoto)});
+  corpus.push_back({"dithered", MakePicture(PictureKind::kDithered)});
   corpus.push_back({"gallery", MakeGallery()});
   corpus.push_back({"text", MakeTextEntry()});
   return corpus;

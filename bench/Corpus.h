@@ -2,7 +2,7 @@
 // A deterministic corpus of data-file entries for the benchmarks: the same
 // bytes on every run and machine (own generator, no library distributions).
 // Each item has the size and layout of a real entry kind, with content of a
-// chosen character: pictures of three kinds, a gallery and a text entry.
+// chosen character: pictures of four kinds, a gallery and a text entry.
 
 #include <cstdint>
 #include <string>
@@ -14,6 +14,8 @@ enum class PictureKind : uint8_t {
   kCartoon,   // flat shapes with outlines: long runs, rows that repeat
   kGradient,  // a smooth gradient with error-diffusion dithering
   kPhoto,     // a smooth field with fine noise: hardly compresses
+  kDithered,  // a smooth gradient over a 256-entry ramp, random-dithered:
+              // many short matches, few long ones
 };
 
 // A 768-byte palette of 6-bit values followed by 640 x 480 pixels.

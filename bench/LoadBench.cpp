@@ -24,7 +24,8 @@ void BM_LoadDataFile(benchmark::State& state) {
   state.counters["exploded_MB"] = static_cast<double>(file.TotalSize()) / 1e6;
   state.counters["file_MB"] = static_cast<double>(file.FileSize()) / 1e6;
 }
-BENCHMARK(BM_LoadDataFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+// A second at least, as the start-up benchmarks beside it.
+BENCHMARK(BM_LoadDataFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 }  // namespace
 }  // namespace dovrel::bench

@@ -58,7 +58,11 @@ void BM_ViewerStartToExit(benchmark::State& state) {
   }
   state.counters["exploded_MB"] = static_cast<double>(issue.TotalSize()) / 1e6;
 }
-BENCHMARK(BM_ViewerStartToExit)->Unit(benchmark::kMillisecond)->UseRealTime();
+// A second at least, whatever --benchmark_min_time says: a run is tens of
+// milliseconds, and two or three of them gave ratios that moved by a third
+// from pass to pass.
+constexpr double kStartupMinSeconds = 1.0;
+BENCHMARK(BM_ViewerStartToExit)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(kStartupMinSeconds);
 
 #ifdef DOVREL_HAVE_STORMLIB
 struct StormEntry {
@@ -101,7 +105,10 @@ void BM_StormExplodeCapacityEntries(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * issue.TotalSize());
 }
-BENCHMARK(BM_StormExplodeCapacityEntries)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StormExplodeCapacityEntries)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(kStartupMinSeconds);
 #endif
 
 }  // namespace

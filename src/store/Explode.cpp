@@ -316,7 +316,15 @@ class Decoder {
       uint32_t used;
       uint8_t literal;
       if constexpr (kAscii) {
-        const uint32_t entry = kAsciiTable[static_cast<size_t>((bits >> 1) & (kAsciiTableSize - 1))];
+        // The 13 bits after the flag, times the entry's 2 bytes, are the
+        // stream bits 1 to 13 in place: one AND gives the byte offset,
+        // a shift less on the chain from one literal to the next.
+        static_assert(sizeof(kAsciiTable[0]) == 2);
+        uint16_t entry;
+        std::memcpy(&entry,
+                    reinterpret_cast<const uint8_t*>(kAsciiTable.data()) +
+                        static_cast<size_t>(bits & ((kAsciiTableSize - 1) << 1)),
+                    2);
         literal = static_cast<uint8_t>(entry);
         used = entry >> 8;
       } else {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -32,6 +33,39 @@ inline Bytes ExplodeBytes(const Bytes& stream, store::ExplodeStatus* status) {
       [&](std::span<const uint8_t> piece) { out.insert(out.end(), piece.begin(), piece.end()); },
       std::span<uint8_t, store::kExplodeWorkAreaSize>(work.data(), work.size()));
   return out;
+}
+
+// 320 x 200 pixels: two bands, then `shapes` filled shapes of 12 colours.
+inline Bytes FlatArt(uint64_t seed, int shapes) {
+  constexpr int kWidth = 320;
+  constexpr int kHeight = 200;
+  Bytes b(size_t{kWidth} * kHeight);
+  auto next = [&](uint32_t bound) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<int>((seed >> 33) % bound);
+  };
+  for (int y = 0; y < kHeight; ++y) {
+    std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(y) * kWidth, kWidth, y < kHeight * 2 / 3 ? 3 : 7);
+  }
+  for (int s = 0; s < shapes; ++s) {
+    const int cx = next(kWidth);
+    const int cy = next(kHeight);
+    const int rx = 4 + next(kWidth / 5);
+    const int ry = 4 + next(kHeight / 5);
+    const auto colour = static_cast<uint8_t>(16 + next(12));
+    const int kind = next(3);
+    for (int y = std::max(0, cy - ry); y <= std::min(kHeight - 1, cy + ry); ++y) {
+      for (int x = std::max(0, cx - rx); x <= std::min(kWidth - 1, cx + rx); ++x) {
+        const double dx = std::fabs(static_cast<double>(x - cx) / rx);
+        const double dy = std::fabs(static_cast<double>(y - cy) / ry);
+        const double r = kind == 0 ? std::max(dx, dy) : kind == 1 ? std::sqrt(dx * dx + dy * dy) : dx + dy;
+        if (r <= 1.0) {
+          b[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)] = colour;
+        }
+      }
+    }
+  }
+  return b;
 }
 
 struct Input {
@@ -77,6 +111,12 @@ inline std::vector<Input> SampleInputs() {
     text += "line " + std::to_string(i * 7 % 100) + ": the quick brown fox jumps over the lazy dog\r\n";
   }
   add("text", Bytes(text.begin(), text.end()));
+  // Flat drawings: bands, then filled boxes, ellipses and diamonds of a few
+  // colours, rows of 320. Long matches a row back with short breaks at the
+  // shapes' edges; a search that gave up on them early was larger here than
+  // the widely used encoder.
+  add("flat art, 10 shapes", FlatArt(2, 10));
+  add("flat art, 20 shapes", FlatArt(6, 20));
   // Repeats just beyond and just within each dictionary size.
   for (size_t period : {size_t{1024}, size_t{1025}, size_t{2048}, size_t{2049}, size_t{4096}, size_t{4097}}) {
     Bytes block = random(period, 256);

@@ -51,9 +51,11 @@ TEST_P(StormCrossCheck, OurStreamsDecodeWithTheirs) {
 TEST_P(StormCrossCheck, OursIsNoLarger) {
   const auto [coding, dictionarySize] = GetParam();
   for (const auto& input : testing::SampleInputs()) {
-    EXPECT_LE(Implode(input.bytes, {coding, dictionarySize}).size(),
-              StormImplode(input.bytes, coding, dictionarySize).size())
-        << input.name;
+    const size_t theirs = StormImplode(input.bytes, coding, dictionarySize).size();
+    for (const ImplodeEffort effort : {ImplodeEffort::kFast, ImplodeEffort::kBest}) {
+      EXPECT_LE(Implode(input.bytes, {coding, dictionarySize, effort}).size(), theirs)
+          << input.name << (effort == ImplodeEffort::kBest ? ", best" : ", fast");
+    }
   }
 }
 

@@ -15,29 +15,38 @@ namespace {
 
 using namespace format::implode;
 
-// Collects bits least significant first into whole bytes.
+// Collects bits least significant first into whole bytes, and moves them
+// out four bytes at a time: a byte at a time was a tenth of the encoder's
+// time on pictures that hardly compress.
 class BitWriter {
  public:
   explicit BitWriter(std::vector<uint8_t>& out) : out_(out) {}
 
+  // count is at most 32.
   void Put(uint32_t bits, uint32_t count) {
     pending_ |= static_cast<uint64_t>(bits) << filled_;
     filled_ += count;
-    while (filled_ >= 8) {
-      out_.push_back(static_cast<uint8_t>(pending_));
-      pending_ >>= 8;
-      filled_ -= 8;
+    if (filled_ >= 32) {
+      Append(4);
+      pending_ >>= 32;
+      filled_ -= 32;
     }
   }
   void Flush() {
-    if (filled_ > 0) {
-      out_.push_back(static_cast<uint8_t>(pending_));
-      pending_ = 0;
-      filled_ = 0;
-    }
+    Append((filled_ + 7) / 8);
+    pending_ = 0;
+    filled_ = 0;
   }
 
  private:
+  void Append(size_t bytes) {
+    const size_t at = out_.size();
+    out_.resize(at + bytes);
+    for (size_t i = 0; i < bytes; ++i) {
+      out_[at + i] = static_cast<uint8_t>(pending_ >> (8 * i));
+    }
+  }
+
   std::vector<uint8_t>& out_;
   uint64_t pending_ = 0;
   uint32_t filled_ = 0;
@@ -117,29 +126,40 @@ class MatchFinder {
   // Chain links are kept only for the last kLinkRing positions: a walk
   // stops at the dictionary's far end before it reads an older one.
   static constexpr size_t kLinkRing = 8192;
+  static constexpr size_t kRunCap = 0xFFFF;
 
   // chainDepth: candidates tried at most; goodLength: a match this long
-  // cuts the rest of the walk to a quarter.
+  // cuts the rest of the walk to a quarter; deepLength: a match this long
+  // lets the walk go on to deepDepth candidates in all.
   MatchFinder(std::span<const uint8_t> input, uint32_t dictionarySize, uint32_t chainDepth,
-              uint32_t goodLength, uint32_t longDepth)
+              uint32_t goodLength, uint32_t longDepth, uint32_t deepLength, uint32_t deepDepth)
       : input_(input),
         dictionarySize_(dictionarySize),
         chainDepth_(std::min(chainDepth, kMaxChainDepth)),
         goodLength_(goodLength),
         longDepth_(std::min(longDepth, kMaxChainDepth)),
+        deepLength_(deepLength),
+        deepDepth_(std::min(deepDepth, kMaxChainDepth)),
         longHead_(longDepth > 0 ? size_t{1} << kHashBits : 0, -1),
         longPrevious_(longDepth > 0 ? kLinkRing : 0, -1),
         head_(size_t{1} << kHashBits, -1),
         previous_(kLinkRing, -1),
         lastPair_(size_t{1} << 16, -1),
-        runStart_(input.size()),
+        runBack_(input.size()),
         runRest_(input.size()) {
+    // One pass, a run at a time: two dependent passes over every byte were
+    // a fifth of the time on pictures with few runs.
     const size_t n = input.size();
-    for (size_t p = 0; p < n; ++p) {
-      runStart_[p] = p > 0 && input[p - 1] == input[p] ? runStart_[p - 1] : static_cast<uint32_t>(p);
-    }
-    for (size_t p = n; p-- > 0;) {
-      runRest_[p] = p + 1 < n && input[p + 1] == input[p] ? runRest_[p + 1] + 1 : 1;
+    for (size_t start = 0; start < n;) {
+      size_t end = start + 1;
+      while (end < n && input[end] == input[start]) {
+        ++end;
+      }
+      for (size_t p = start; p < end; ++p) {
+        runBack_[p] = static_cast<uint16_t>(std::min<size_t>(p - start, kRunCap));
+        runRest_[p] = static_cast<uint16_t>(std::min<size_t>(end - p, kRunCap));
+      }
+      start = end;
     }
   }
 
@@ -184,10 +204,15 @@ class MatchFinder {
 
     const uint32_t limit = static_cast<uint32_t>(std::min<size_t>(kMaxLength, n - at));
     const uint8_t* here = input_.data() + at;
-    const uint32_t run = std::min(runRest_[at], limit);
+    const uint32_t run = std::min<uint32_t>(runRest_[at], limit);
     const size_t nearest = at > dictionarySize_ ? at - dictionarySize_ : 0;
     uint32_t best = 2;
-    uint32_t depth = chainDepth_;
+    // Candidates of the 3-byte chain: `allowed` grows when a long match
+    // shows that the place is worth a deeper look (flat pictures, where
+    // such places are few as the match skips the rest), so that most places
+    // (many short matches on noisy pictures) keep a shallow walk.
+    uint32_t allowed = chainDepth_;
+    uint32_t used = 0;
     bool done = false;
     // Tries the earlier position `from`; true when nothing longer can follow.
     auto consider = [&](size_t from) {
@@ -201,12 +226,15 @@ class MatchFinder {
       }
       best = length;
       out[found++] = {length, static_cast<uint32_t>(at - from)};
-      if (length >= goodLength_) {
-        depth /= 4;
+      if (length >= deepLength_) {
+        allowed = std::max(allowed, deepDepth_);
+      }
+      if (length >= goodLength_ && used < allowed) {
+        allowed = used + (allowed - used) / 4;
       }
       return length >= limit;
     };
-    while (candidate >= 0 && depth-- > 0 && !done) {
+    while (candidate >= 0 && used++ < allowed && !done) {
       const size_t from = static_cast<size_t>(candidate);
       if (from < nearest) {
         break;
@@ -216,7 +244,8 @@ class MatchFinder {
         done = consider(from);
         continue;
       }
-      const size_t blockStart = std::max<size_t>(runStart_[from], nearest);
+      const size_t runStart = from - runBack_[from];
+      const size_t blockStart = std::max<size_t>(runStart, nearest);
       const uint32_t rest = runRest_[from];
       if (rest < run) {
         // The nearest gives its shorter run; the one with our run length may go on.
@@ -229,7 +258,7 @@ class MatchFinder {
         done = consider(from);
       }
       candidate = previous_[blockStart & (kLinkRing - 1)];
-      if (runStart_[from] < blockStart) {
+      if (runStart < blockStart) {
         break;  // the run reaches past the dictionary
       }
     }
@@ -286,13 +315,17 @@ class MatchFinder {
   uint32_t chainDepth_;
   uint32_t goodLength_;
   uint32_t longDepth_;
+  uint32_t deepLength_;
+  uint32_t deepDepth_;
   std::vector<int32_t> longHead_;
   std::vector<int32_t> longPrevious_;
   std::vector<int32_t> head_;
   std::vector<int32_t> previous_;
   std::vector<int32_t> lastPair_;
-  std::vector<uint32_t> runStart_;  // first position of the run of equal bytes holding p
-  std::vector<uint32_t> runRest_;   // bytes from p to the end of its run
+  // Both capped at kRunCap, far beyond the dictionary and the longest match,
+  // so that a capped value acts as the true one.
+  std::vector<uint16_t> runBack_;  // bytes from the start of the run of equal bytes holding p to p
+  std::vector<uint16_t> runRest_;  // bytes from p to the end of its run
 };
 
 // Exact bit costs of every token under the fixed codes.
@@ -321,11 +354,19 @@ class Costs {
   std::array<uint32_t, kMaxLength + 1> length_{};
 };
 
-// A token of the parse: length 1 is a literal.
-using Path = std::vector<Match>;
+// A node of the parse: while parsing, the fewest bits that code the bytes
+// before it and the token that ends there on that path; afterwards, on the
+// chosen path, the token that starts there. Length 1 is a literal. Eight
+// bytes, so that the nodes of a whole picture stay few pages.
+struct Node {
+  uint32_t cost;
+  uint16_t length;
+  uint16_t distance;
+};
+using Path = std::vector<Node>;
 
-// Shortest path over positions: cost[i] is the fewest bits that code the
-// first i bytes; step[i] the token that ends there on that path (lengths
+// Shortest path over positions: node i holds the fewest bits that code the
+// first i bytes, and the token that ends there on that path (lengths
 // that do not end a length code are tried only with everyLength). A nearer
 // distance never costs more, and the finder yields the nearest match of
 // each length it sees (inside a run, lengths between two candidates take
@@ -342,20 +383,28 @@ constexpr auto kLastOfItsCode = [] {
   return last;
 }();
 
+// Longer than any match: a length setting that never applies.
+constexpr uint32_t kNoLength = kMaxLength + 1;
+
 struct SearchSettings {
   bool everyLength;     // else only the lengths that end a length code, and the longest
   uint32_t niceLength;  // a match this long is taken outright
   uint32_t chainDepth;  // candidates of the 3-byte chain tried at most
   uint32_t goodLength;  // a match this long cuts the rest of that walk to a quarter
   uint32_t longDepth;   // candidates of the 8-byte chain, tried after it (0: none)
+  uint32_t deepLength;  // a match this long lets the 3-byte walk go deeper ...
+  uint32_t deepDepth;   // ... to this many candidates in all
 };
 
-// Every length of deep walks. The fast search finds long matches through
-// the 8-byte chain instead of walking deep, and takes matches of 14 or more
-// outright: on pictures and texts, twice the widely used encoder's speed or
-// more, and a few per cent smaller than it still.
-constexpr SearchSettings kBestSearch{true, 128, 64, 32, 0};
-constexpr SearchSettings kFastSearch{false, 14, 8, 8, 16};
+// Every length of deep walks. The fast search walks 8 candidates, finds long
+// matches beyond them through the 8-byte chain, and takes matches of 14 or
+// more outright. Where it has found a match of 12 it walks on to 32: on flat
+// drawings the longest match often lies past the eighth candidate, and
+// cutting the walk there (as it once did) made the output up to 7% larger
+// than the widely used encoder's; such places are few, as the match skips
+// the rest.
+constexpr SearchSettings kBestSearch{true, 128, 64, 32, 0, kNoLength, 0};
+constexpr SearchSettings kFastSearch{false, 14, 8, kNoLength, 16, 12, 32};
 
 // Of the matches at least `niceLength` long, the one that saves the most
 // bits against literals: the longest may lie much farther back than one
@@ -388,10 +437,18 @@ Path BestParse(std::span<const uint8_t> input, const Costs& costs, uint32_t dict
   const size_t n = input.size();
   const uint32_t niceLength = settings.niceLength;
   constexpr uint32_t kUnreached = std::numeric_limits<uint32_t>::max();
-  std::vector<uint32_t> cost(n + 1, kUnreached);
-  std::vector<Match> step(n + 1, Match{1, 0});
-  cost[0] = 0;
-  MatchFinder finder(input, dictionarySize, settings.chainDepth, settings.goodLength, settings.longDepth);
+  Path nodes(n + 1, Node{kUnreached, 1, 0});
+  nodes[0].cost = 0;
+  // Stores either way, so that it compiles to a select: which of two paths
+  // is cheaper is a coin toss on noisy pictures, and a mispredicted branch
+  // cost more than the store.
+  auto offer = [&](size_t end, uint32_t via, uint32_t length, uint32_t distance) {
+    const Node held = nodes[end];
+    const Node fresh{via, static_cast<uint16_t>(length), static_cast<uint16_t>(distance)};
+    nodes[end] = via < held.cost ? fresh : held;
+  };
+  MatchFinder finder(input, dictionarySize, settings.chainDepth, settings.goodLength, settings.longDepth,
+                     settings.deepLength, settings.deepDepth);
   std::array<Match, MatchFinder::kMaxMatches> matches{};
   size_t skipUntil = 0;
   for (size_t i = 0; i < n; ++i) {
@@ -400,23 +457,16 @@ Path BestParse(std::span<const uint8_t> input, const Costs& costs, uint32_t dict
       continue;
     }
     const size_t found = finder.FindAndInsert(i, matches.data());
-    const uint32_t here = cost[i];
-    const uint32_t viaLiteral = here + costs.Literal(input[i]);
-    if (viaLiteral < cost[i + 1]) {
-      cost[i + 1] = viaLiteral;
-      step[i + 1] = Match{1, 0};
-    }
+    const uint32_t here = nodes[i].cost;
+    offer(i + 1, here + costs.Literal(input[i]), 1, 0);
     if (found == 0) {
       continue;
     }
     if (matches[found - 1].length >= niceLength) {
       const Match longest =
           CheapestLong(input.subspan(i), costs, std::span<const Match>(matches.data(), found), niceLength);
-      const uint32_t via = here + costs.Length(longest.length) + costs.Distance(longest.distance);
-      if (via < cost[i + longest.length]) {
-        cost[i + longest.length] = via;
-        step[i + longest.length] = longest;
-      }
+      offer(i + longest.length, here + costs.Length(longest.length) + costs.Distance(longest.distance),
+            longest.length, longest.distance);
       skipUntil = i + longest.length;
       continue;
     }
@@ -424,31 +474,28 @@ Path BestParse(std::span<const uint8_t> input, const Costs& costs, uint32_t dict
     for (size_t k = 0; k < found; ++k) {
       const Match& match = matches[k];
       if (match.length == 2) {
-        const uint32_t via = here + costs.Length(2) + costs.ShortDistance(match.distance);
-        if (via < cost[i + 2]) {
-          cost[i + 2] = via;
-          step[i + 2] = match;
-        }
+        offer(i + 2, here + costs.Length(2) + costs.ShortDistance(match.distance), 2, match.distance);
         continue;
       }
       const uint32_t distanceCost = here + costs.Distance(match.distance);
       for (length = std::max<uint32_t>(length, 3); length <= match.length; ++length) {
         if (settings.everyLength || length == match.length || kLastOfItsCode[length]) {
-          const uint32_t via = distanceCost + costs.Length(length);
-          if (via < cost[i + length]) {
-            cost[i + length] = via;
-            step[i + length] = Match{length, match.distance};
-          }
+          offer(i + length, distanceCost + costs.Length(length), length, match.distance);
         }
       }
     }
   }
-  Path path;
-  for (size_t at = n; at > 0; at -= step[at].length) {
-    path.push_back(step[at]);
+  // Turn the chosen path round in place: each of its nodes then holds the
+  // token that starts there, so the writer walks it forwards.
+  Node carried = nodes[n];
+  for (size_t at = n; at > 0;) {
+    const size_t start = at - carried.length;
+    const Node before = nodes[start];
+    nodes[start] = carried;
+    carried = before;
+    at = start;
   }
-  std::reverse(path.begin(), path.end());
-  return path;
+  return nodes;
 }
 
 }  // namespace
@@ -467,14 +514,13 @@ std::vector<uint8_t> Implode(std::span<const uint8_t> input, ImplodeOptions opti
   out.push_back(static_cast<uint8_t>(options.coding));
   out.push_back(static_cast<uint8_t>(dictionaryBits));
   TokenWriter tokens(out, options.coding, dictionaryBits);
-  size_t at = 0;
-  for (const Match& token : path) {
+  for (size_t at = 0; at < input.size(); at += path[at].length) {
+    const Node& token = path[at];
     if (token.length == 1) {
       tokens.Literal(input[at]);
     } else {
       tokens.Match(token.length, token.distance);
     }
-    at += token.length;
   }
   tokens.End();
   return out;
