@@ -20,6 +20,10 @@
     served.set('dovrel4.s3m', () => (issue.module ? new Response(bytes(issue.module)) : new Response(null, { status: 404 })));
     if (issue.title) document.title = issue.title;
   }
+  // No web site comes with the one file: its link would lead nowhere.
+  const hidePages = () => { const pages = document.getElementById('pages'); if (pages) pages.hidden = true; };
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', hidePages);
+  else hidePages();
   const folder = new URL('./', document.baseURI);
   const networkFetch = window.fetch.bind(window);
   window.fetch = (input, init) => {
