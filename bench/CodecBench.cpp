@@ -143,7 +143,8 @@ void StormPack(char* buf, unsigned int* size, void* param) {
                 reinterpret_cast<const uint8_t*>(buf) + *size);
 }
 
-void ExplodeStorm(benchmark::State& state, size_t item, authoring::LiteralCoding coding, uint32_t dictionary) {
+void ExplodeStorm(benchmark::State& state, size_t item, authoring::LiteralCoding coding,
+                  uint32_t dictionary) {
   const Bytes& entry = Items()[item].bytes;
   const Bytes stream = authoring::Implode(entry, {coding, dictionary});
   PlacedBuffer work(kStormWorkSize, 0);
@@ -161,7 +162,8 @@ void ExplodeStorm(benchmark::State& state, size_t item, authoring::LiteralCoding
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(entry.size()));
 }
 
-void ImplodeStorm(benchmark::State& state, size_t item, authoring::LiteralCoding coding, uint32_t dictionary) {
+void ImplodeStorm(benchmark::State& state, size_t item, authoring::LiteralCoding coding,
+                  uint32_t dictionary) {
   const Bytes& entry = Items()[item].bytes;
   std::vector<char> work(kStormWorkSize);
   StormIo io{{&entry, 0}, Sink(0), {}};
