@@ -46,7 +46,9 @@ class FakeAudioHost final : public host::NullHost {
     return out;
   }
 
-  bool AudioOpen(host::AudioFormat& format, host::AudioRender render) override {
+ protected:
+  // The audio ports (MachineHost), which AudioOpen and the rest come to.
+  bool OpenAudio(host::AudioFormat& format, host::AudioRender render) override {
     ++opens;
     asked = format;
     if (!audioWorks) {
@@ -60,13 +62,13 @@ class FakeAudioHost final : public host::NullHost {
     render_ = std::move(render);
     return true;
   }
-  void AudioClose() override {
+  void CloseAudio() override {
     ++closes;
     const std::lock_guard lock(mutex_);
     render_ = {};
   }
-  void AudioLock() override { mutex_.lock(); }
-  void AudioUnlock() override { mutex_.unlock(); }
+  void LockAudio() override { mutex_.lock(); }
+  void UnlockAudio() override { mutex_.unlock(); }
 
  private:
   std::mutex mutex_;

@@ -19,12 +19,15 @@ namespace dovrel::driver {
 namespace {
 
 // The window host as the test sees it: what reached it.
-class SeenHost : public host::NullHost {
+class SeenHost : public host::NullRelayHost {
  public:
-  void SetForeground(uint8_t colour) override { colours.push_back(colour); }
+  void SetForeground(uint8_t colour) override {
+    colours.push_back(colour);
+    RelayHost::SetForeground(colour);
+  }
   uint8_t ReadKey() override {
     ++keyReads;
-    return host::NullHost::ReadKey();
+    return RelayHost::ReadKey();
   }
 
   std::vector<uint8_t> colours;

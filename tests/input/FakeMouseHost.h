@@ -2,7 +2,8 @@
 // A null host with a mouse driver of its own, for the cursor's
 // own tests: the pointer position is set directly, and a test may hook the
 // driver calls (the service points of the real hosts) to deliver events
-// there, the way a host pumps its events.
+// there, the way a host pumps its events. It sees the driver calls
+// themselves, so it stands in front of a NullHost, which takes the rest.
 
 #include <cstdint>
 #include <functional>
@@ -12,7 +13,7 @@
 
 namespace dovrel::input::testing {
 
-class FakeMouseHost final : public host::NullHost {
+class FakeMouseHost final : public host::NullRelayHost {
  public:
   host::MouseReading pointer;  // what MouseRead reports
   bool mousePresent = true;

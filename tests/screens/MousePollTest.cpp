@@ -15,7 +15,7 @@
 namespace dovrel::screens::test {
 namespace {
 
-class PollHost final : public host::NullHost {
+class PollHost final : public host::NullRelayHost {
  public:
   host::MouseReading reading;
   bool keyWaiting = false;
