@@ -452,6 +452,14 @@ try {
       console.log(c.name + ': every pixel as the native program shows it');
     }
   } else if (which === 'fade') {
+    // The list at full brightness, at a spot the moving cursor never covers:
+    // until the page shows it so, the fade-in has not ended.
+    const spot = { x: 575, y: 430 };
+    const shown = runNative('click left\nwait 400\nmove 311 179\nwait 20\nclick left\nwait 800\nsnap s\n').snap('s');
+    const level = (v) => Math.floor(((v & 63) * 255 + 31) / 63);
+    const index = shown.idx[spot.y * 640 + spot.x];
+    const final = [0, 1, 2].map((c) => level(shown.pal[index * 3 + c]));
+    const spotNow = () => page.evaluate(({ x, y }) => Array.from(document.getElementById('screen').getContext('2d').getImageData(x, y, 1, 1).data.slice(0, 3)), spot);
     await page.goto(base + 'index.html?manual');
     await page.evaluate(() => { window.liveRun = document.getElementById('magazine').player.run({ trace: true }); });
     await pastTheTitle();
@@ -460,11 +468,15 @@ try {
     await page.waitForTimeout(100);
     await page.mouse.down();
     await page.mouse.up();
-    // The hand goes on moving, slowly, across the menu's fade-out and the list's fade-in.
-    for (let i = 0; i < 60; ++i) {
+    // The hand goes on moving, slowly, across the menu's fade-out and the
+    // list's fade-in, however long a busy machine makes them take.
+    const deadline = Date.now() + 20000;
+    for (let i = 0; ; ++i) {
       const at = await canvasPoint(100 + (i % 20) * 10, 300 + (i % 2) * 10);
       await page.mouse.move(at.x, at.y);
       await page.waitForTimeout(15);
+      if (i >= 20 && (await spotNow()).every((v, c) => v === final[c])) break;
+      if (Date.now() > deadline) fail('the contents list never reached full brightness');
     }
     await atRest();
     await page.keyboard.press('Escape');
