@@ -37,7 +37,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 
-import { canvasPoint as pointOn, chromiumOrSkip, chromiumPath, differingPixels, fail, presented, waitAtRest } from './page-driver.mjs';
+import { canvasPoint as pointOn, chromiumOrSkip, chromiumPath, differingFrom, differingPixels, fail, presented, snapRgb, waitAtRest } from './page-driver.mjs';
 
 const args = process.argv.slice(2);
 const which = args[0];
@@ -456,9 +456,7 @@ try {
     // until the page shows it so, the fade-in has not ended.
     const spot = { x: 575, y: 430 };
     const shown = runNative('click left\nwait 400\nmove 311 179\nwait 20\nclick left\nwait 800\nsnap s\n').snap('s');
-    const level = (v) => Math.floor(((v & 63) * 255 + 31) / 63);
-    const index = shown.idx[spot.y * 640 + spot.x];
-    const final = [0, 1, 2].map((c) => level(shown.pal[index * 3 + c]));
+    const final = snapRgb(shown, spot.x, spot.y);
     const spotNow = () => page.evaluate(({ x, y }) => Array.from(document.getElementById('screen').getContext('2d').getImageData(x, y, 1, 1).data.slice(0, 3)), spot);
     await page.goto(base + 'index.html?manual');
     await page.evaluate(() => { window.liveRun = document.getElementById('magazine').player.run({ trace: true }); });
@@ -546,16 +544,10 @@ try {
     }
     const replayed = await scriptInPage(replay);
     if (replayed.exitCode !== 0) fail('the replay ended with ' + replayed.exitCode);
-    const level = (v) => Math.floor(((v & 63) * 255 + 31) / 63);
     for (let r = 0; r < 2; ++r) {
       const snap = replayed.snaps['rest' + r];
       if (!snap) fail('the replay took no snap rest' + r);
-      let differing = 0;
-      for (let i = 0; i < 640 * 480; ++i) {
-        for (let c = 0; c < 3; ++c) {
-          if (rests[r][i * 4 + c] !== level(snap.pal[snap.idx[i] * 3 + c])) { ++differing; break; }
-        }
-      }
+      const differing = differingFrom(rests[r], snap);
       if (differing !== 0) fail('rest ' + r + ': ' + differing + ' pixels differ between the live session and its replay');
       console.log('rest ' + r + ': the replay shows every pixel of the live session');
     }

@@ -53,16 +53,26 @@ export async function waitAtRest(page, { quietMs = 600, limitMs = 15000, shown =
 }
 
 // Pixels of the canvas that differ from a native snapshot through the DAC's rule.
-export async function differingPixels(page, snap) {
-  const rgba = await page.evaluate(() => Array.from(document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data));
-  const level = (v) => Math.floor(((v & 63) * 255 + 31) / 63);
+// A 6-bit DAC value as the screen shows it, (v × 255 + 31) / 63.
+export const dacLevel = (v) => Math.floor(((v & 63) * 255 + 31) / 63);
+
+// The colour a snap shows at (x, y): its index through its DAC.
+export const snapRgb = (snap, x, y) => [0, 1, 2].map((c) => dacLevel(snap.pal[snap.idx[y * 640 + x] * 3 + c]));
+
+// The pixels of an RGBA frame (640 × 480) that differ from a snap's.
+export function differingFrom(rgba, snap) {
   let differing = 0;
   for (let i = 0; i < 640 * 480; ++i) {
     for (let c = 0; c < 3; ++c) {
-      if (rgba[i * 4 + c] !== level(snap.pal[snap.idx[i] * 3 + c])) { ++differing; break; }
+      if (rgba[i * 4 + c] !== dacLevel(snap.pal[snap.idx[i] * 3 + c])) { ++differing; break; }
     }
   }
   return differing;
+}
+
+export async function differingPixels(page, snap) {
+  const rgba = await page.evaluate(() => Array.from(document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data));
+  return differingFrom(rgba, snap);
 }
 
 // The page point at the middle of frame pixel (x, y).

@@ -23,24 +23,12 @@ namespace {
 
 constexpr const char* kForceHint = "give --force to write over them, or another folder";
 
-void Warn(Streams streams, const std::string& path, const std::string& warning) {
-  streams.err << kToolName << " export: " << codec::Escaped(path) << ": "
-              << codec::Escaped(warning, std::string::npos) << "\n";
-}
-
 // The page's folder: the page from the browser build, the issue with its
 // module, issue.json and the site, moved in over an earlier export only
 // with --force.
 void WriteViewerExport(const Arguments& arguments, ViewerIssue issue, const SiteFiles& site,
                        StagedFolder& staged, Streams streams) {
-  const ModuleChoice music =
-      ChooseModule(arguments.Has("module") ? std::optional<std::filesystem::path>{arguments.Value("module")}
-                                           : std::nullopt,
-                   issue.dataFile);
-  if (!music.warning.empty()) {
-    Warn(streams, issue.dataFile.string(), music.warning);
-  }
-  issue.module = music.module;
+  issue.module = PageModule(arguments, issue.dataFile, streams);
   const std::filesystem::path viewerFiles = arguments.Has("viewer-files")
                                                 ? std::filesystem::path(arguments.Value("viewer-files"))
                                                 : DefaultViewerFiles();
@@ -70,6 +58,23 @@ void WriteViewerExport(const Arguments& arguments, ViewerIssue issue, const Site
 }
 
 }  // namespace
+
+void WarnExport(Streams streams, const std::string& path, const std::string& warning) {
+  streams.err << kToolName << " export: " << codec::Escaped(path) << ": "
+              << codec::Escaped(warning, std::string::npos) << "\n";
+}
+
+std::optional<std::filesystem::path> PageModule(const Arguments& arguments,
+                                                const std::filesystem::path& dataFile, Streams streams) {
+  const ModuleChoice music =
+      ChooseModule(arguments.Has("module") ? std::optional<std::filesystem::path>{arguments.Value("module")}
+                                           : std::nullopt,
+                   dataFile);
+  if (!music.warning.empty()) {
+    WarnExport(streams, dataFile.string(), music.warning);
+  }
+  return music.module;
+}
 
 int RunExport(const std::vector<std::string>& words, Streams streams) {
   const Arguments arguments = ParseArguments(words, {{"output", 'o', true},
@@ -109,7 +114,7 @@ int RunExport(const std::vector<std::string>& words, Streams streams) {
 
   const ExportedIssue issue = ReadIssueForExport(path);
   for (const std::string& warning : issue.warnings) {
-    Warn(streams, path, warning);
+    WarnExport(streams, path, warning);
   }
   if (text) {
     const std::string plain = IssuePlainText(issue);

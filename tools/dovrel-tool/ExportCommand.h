@@ -1,6 +1,8 @@
 #pragma once
 // dovrel-tool export: the issue as a static web site, or as plain text.
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,5 +58,13 @@ inline constexpr std::string_view kExportHelp =
     "  -h, --help         this text\n";
 
 int RunExport(const std::vector<std::string>& words, Streams streams);
+
+// One line on standard error: "dovrel-tool export: PATH: WARNING".
+void WarnExport(Streams streams, const std::string& path, const std::string& warning);
+
+// The module the page plays: --module, else the one beside the data file
+// with its name (any case); when there is none, the warning is said.
+std::optional<std::filesystem::path> PageModule(const Arguments& arguments,
+                                                const std::filesystem::path& dataFile, Streams streams);
 
 }  // namespace dovrel::tool

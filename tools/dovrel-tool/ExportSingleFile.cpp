@@ -4,6 +4,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "ExportCommand.h"
 #include "ExportIssue.h"
 #include "ExportIssueJson.h"
 #include "ExportViewer.h"
@@ -77,21 +78,14 @@ int RunExportSingleFile(const Arguments& arguments, const std::string& path, Str
   // Read as the viewer reads it: a file the viewer would refuse is not exported.
   const ExportedIssue exported = ReadIssueForExport(path);
   for (const std::string& warning : exported.warnings) {
-    streams.err << kToolName << " export: " << codec::Escaped(path) << ": "
-                << codec::Escaped(warning, std::string::npos) << "\n";
+    WarnExport(streams, path, warning);
   }
   SingleFileIssue issue;
   issue.title = arguments.Has("title") ? arguments.Value("title") : fs::path(path).stem().string();
   issue.language = arguments.Has("language") ? arguments.Value("language") : "ru";
   issue.data = ReadFileBytes(path);
-  const ModuleChoice music = ChooseModule(
-      arguments.Has("module") ? std::optional<fs::path>{arguments.Value("module")} : std::nullopt, path);
-  if (!music.warning.empty()) {
-    streams.err << kToolName << " export: " << codec::Escaped(path) << ": " << codec::Escaped(music.warning)
-                << "\n";
-  }
-  if (music.module) {
-    issue.module = ReadFileBytes(*music.module);
+  if (const auto module = PageModule(arguments, path, streams)) {
+    issue.module = ReadFileBytes(*module);
   }
   WriteFileText(output, FillSingleFile(ReadFileText(pageTemplate), issue, pageTemplate.string()));
   streams.out << codec::Escaped(output) << ": the program, the page, the player and the issue"
