@@ -9,7 +9,8 @@
 //   - the renderer's main thread and its audio threads while the menu waits
 //     with music (thread CPU times from /proc), and the main thread's share
 //     from the DevTools protocol;
-//   - the renderer's memory after runs one after another on one page;
+//   - the renderer's memory over 60 runs one after another on one page, with
+//     a GC forced after each and without;
 //   - the explode decoder's speed in WebAssembly beside the native build;
 //   - the single file (export --single-file): its size, and the time from
 //     opening it from file:// to the title's last fade-in frame.
@@ -156,16 +157,6 @@ function rendererThreads() {
   }
   return threads;
 }
-function rendererRssKb() {
-  let total = 0;
-  for (const pid of fs.readdirSync('/proc').filter((entry) => /^\d+$/.test(entry))) {
-    try {
-      if (!fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer')) continue;
-      total += Number(fs.readFileSync(`/proc/${pid}/status`, 'utf8').match(/VmRSS:\s+(\d+)/)[1]);
-    } catch { /* gone */ }
-  }
-  return total;
-}
 
 // 4. CPU at the idle menu, with the music playing.
 {
@@ -199,24 +190,96 @@ function rendererRssKb() {
   const busiest = [...byName].sort((a, b) => b[1] - a[1]).slice(0, 4).map(([name, used]) => `${name} ${percent(used).toFixed(2)} %`).join(', ');
   console.log(`idle menu with music: main thread ${main.toFixed(2)} % + audio threads ${audio.toFixed(2)} % = ${(main + audio).toFixed(2)} % of one core ` +
     `over ${wall.toFixed(1)} s (DevTools: tasks ${share('TaskDuration')} %, script ${share('ScriptDuration')} %; busiest threads: ${busiest})`);
-
-  // 5. Memory over runs: each run started anew on the same page, its music
-  // playing, then ended as the reader's leaving ends it.
-  const rss = [];
-  for (let run = 1; run <= 12; ++run) {
-    await page.evaluate(() => { document.getElementById('magazine').player.run({ issue: '' }); });
-    await page.waitForFunction(() => { const current = document.getElementById('magazine').player.current; return current && current.presented > 0; });
-    await page.waitForTimeout(500);
-    await page.evaluate(() => document.getElementById('magazine').player.stop());
-    await session.send('HeapProfiler.collectGarbage').catch(() => {});
-    if ([1, 5, 10, 12].includes(run)) {
-      const heap = (await metric()).JSHeapUsedSize / 1048576;
-      rss.push(`${run}: ${(rendererRssKb() / 1024).toFixed(0)} MB (JS heap ${heap.toFixed(1)} MB)`);
-    }
-  }
-  console.log('renderer memory after runs: ' + rss.join(', '));
   await context.close();
 }
+
+// 5. Memory over runs. Each run is started anew on the same page (the issue
+// fetched again), its music playing, then ended as the reader's leaving ends
+// it; then the resident memory of this browser's renderers (from /proc),
+// once with a forced GC after each run and once on a fresh page without.
+// The page is one of its own that playwright does not drive: playwright turns
+// on the DevTools Network domain in its pages, whose renderer side keeps
+// every fetched body for the inspector, about 0.75 MB more a run, which no
+// reader's browser does.
+async function memoryFigures(runs = 60) {
+  const cdp = await browser.newBrowserCDPSession();
+  const rendererRssMb = async () => {
+    let kb = 0;
+    for (const each of (await cdp.send('SystemInfo.getProcessInfo')).processInfo.filter((p) => p.type === 'renderer')) {
+      try { kb += Number(fs.readFileSync(`/proc/${each.id}/status`, 'utf8').match(/VmRSS:\s+(\d+)/)[1]); } catch { /* gone */ }
+    }
+    return kb / 1024;
+  };
+  // A page in a browser context of its own, spoken to through the browser's
+  // session (Target.sendMessageToTarget): no domain of it is enabled.
+  async function unwatchedPage() {
+    const { browserContextId } = await cdp.send('Target.createBrowserContext', { disposeOnDetach: true });
+    const { targetId } = await cdp.send('Target.createTarget', { url: 'about:blank', browserContextId, width: 1280, height: 800 });
+    const { sessionId } = await cdp.send('Target.attachToTarget', { targetId, flatten: false });
+    const waiting = new Map();
+    let last = 0;
+    const heard = (event) => {
+      if (event.sessionId !== sessionId) return;
+      const reply = JSON.parse(event.message);
+      if (waiting.has(reply.id)) waiting.get(reply.id)(reply);
+      waiting.delete(reply.id);
+    };
+    cdp.on('Target.receivedMessageFromTarget', heard);
+    const send = (method, params = {}) => new Promise((resolve, reject) => {
+      const id = ++last;
+      waiting.set(id, (reply) => (reply.error ? reject(new Error(`${method}: ${reply.error.message}`)) : resolve(reply.result)));
+      cdp.send('Target.sendMessageToTarget', { sessionId, message: JSON.stringify({ id, method, params }) }).catch(reject);
+    });
+    const evaluate = async (fn) => {
+      const reply = await send('Runtime.evaluate', { expression: `(${fn})()`, awaitPromise: true, returnByValue: true });
+      if (reply.exceptionDetails) throw new Error(reply.exceptionDetails.text);
+      return reply.result.value;
+    };
+    const until = async (fn) => { while (!(await evaluate(`() => !!(${fn})()`))) await new Promise((resolve) => setTimeout(resolve, 50)); };
+    const close = async () => {
+      cdp.off('Target.receivedMessageFromTarget', heard);
+      await cdp.send('Target.disposeBrowserContext', { browserContextId });
+    };
+    return { send, evaluate, until, close };
+  }
+  const lines = [];
+  for (const forced of [true, false]) {
+    const page = await unwatchedPage();
+    await page.send('Page.navigate', { url: base + 'index.html' });
+    await page.until(() => { const m = document.getElementById('magazine'); return m && m.player && m.player.current && m.player.current.presented > 0; });
+    // The click that lets the music start, at the title's corner.
+    const box = await page.evaluate(() => { const r = document.querySelector('#magazine canvas').getBoundingClientRect(); return [r.x + r.width * 0.9, r.y + r.height * 0.9]; });
+    for (const type of ['mouseMoved', 'mousePressed', 'mouseReleased']) {
+      await page.send('Input.dispatchMouseEvent', { type, x: box[0], y: box[1], button: type === 'mouseMoved' ? 'none' : 'left', clickCount: 1 });
+    }
+    await page.until(() => document.getElementById('magazine').player.sound.player);
+    await page.evaluate(() => { window.endedPrograms = []; });
+    const rss = [];
+    for (let run = 1; run <= runs; ++run) {
+      await page.evaluate(() => { document.getElementById('magazine').player.run({ issue: '' }); });
+      await page.until(() => { const current = document.getElementById('magazine').player.current; return current && current.presented > 0 && current.program; });
+      await page.evaluate(() => { window.endedPrograms.push(new WeakRef(document.getElementById('magazine').player.current.program)); });
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      await page.evaluate(() => document.getElementById('magazine').player.stop());
+      if (forced) await page.send('HeapProfiler.collectGarbage');
+      await new Promise((resolve) => setTimeout(resolve, 200));
+      rss.push(await rendererRssMb());
+    }
+    const reachable = await page.evaluate(() => window.endedPrograms.filter((each) => each.deref()).length);
+    const heap = (await page.send('Runtime.getHeapUsage')).usedSize / 1048576;
+    await page.close();
+    const at = (run) => `${run}: ${rss[run - 1].toFixed(0)} MB`;
+    const mean = (from, to) => rss.slice(from - 1, to).reduce((sum, each) => sum + each, 0) / (to - from + 1);
+    const later = rss.slice(10);
+    lines.push(`renderer memory after runs, ${forced ? 'a GC forced after each' : 'no GC forced'}: ` +
+      [1, 10, 20, 40, runs].map(at).join(', ') +
+      `; mean of runs 11-20 ${mean(11, 20).toFixed(1)} MB, of runs ${runs - 9}-${runs} ${mean(runs - 9, runs).toFixed(1)} MB ` +
+      `(runs 11-${runs} between ${Math.min(...later).toFixed(0)} and ${Math.max(...later).toFixed(0)} MB); ` +
+      `ended programs still reachable ${reachable}, JS heap ${heap.toFixed(1)} MB`);
+  }
+  for (const line of lines) console.log(line);
+}
+await memoryFigures();
 
 // 6. The decoder in WebAssembly and natively.
 {

@@ -18,6 +18,9 @@
 //   phone      a phone upright and on its side: no horizontal scroll, the
 //              whole screen and the text screen in view
 //   reopen     an issue opened while the first run goes on takes the keys
+//   release    a run that ended leaves nothing of its program reachable: after
+//              "Read again" and a GC, the first run's instance and its memory
+//              are gone, while the running one's instance is not
 //   click      a mouse's click on menu items 2 and 3, released at once or after
 //              60 ms, shows the contents list; a button held into the list opens
 //              the row under the pointer; a right click in an article steps back
@@ -410,6 +413,34 @@ try {
       new Promise((resolve) => setTimeout(() => resolve('still running'), 10000))]));
     if (exitCode !== 0) fail('the second issue did not take the keys: ' + exitCode);
     console.log('reopen: the second issue took Space and Escape, and ended with 0');
+  } else if (which === 'release') {
+    await page.goto(base + 'index.html');
+    await firstFrame();
+    await atRest();
+    // The run's program (the emscripten Module) and its WebAssembly memory,
+    // held weakly, as the reader leaves.
+    const holdCurrent = (name) => page.evaluate((key) => {
+      const program = document.getElementById('magazine').player.current.program;
+      const memory = Object.values(program.asm).find((each) => each instanceof WebAssembly.Memory);
+      window[key] = { program: new WeakRef(program), memory: new WeakRef(memory), heap: new WeakRef(memory.buffer) };
+    }, name);
+    await holdCurrent('firstRun');
+    await page.evaluate(() => document.getElementById('magazine').player.stop());
+    await page.click('#again');
+    await firstFrame();
+    await holdCurrent('secondRun');
+    const session = await context.newCDPSession(page);
+    const reachable = (key) => page.evaluate((held) => Object.entries(window[held]).filter(([, ref]) => ref.deref()).map(([name]) => name), key);
+    let left = [];
+    for (let attempt = 0; attempt < 5; ++attempt) {
+      await session.send('HeapProfiler.collectGarbage');
+      left = await reachable('firstRun');
+      if (!left.length) break;
+    }
+    if (left.length) fail('after the first run ended and a GC, its ' + left.join(', ') + ' are still reachable');
+    const running = await reachable('secondRun');
+    if (running.length !== 3) fail('the running program\'s instance was collected (the check sees nothing): ' + running.join(', '));
+    console.log('release: the ended run\'s program and memory collected; the running one\'s held');
   } else if (which === 'click') {
     const toItem = (y) => 'click left\nwait 400\nmove 311 ' + y + '\nwait 20\n';
     const cases = [

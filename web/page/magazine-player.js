@@ -29,6 +29,7 @@ export class MagazinePlayer {
     this.current = null; // the RunPage of the run in progress
     this.lastOptions = null;
     this.program = null; // the program's bytes, fetched once
+    this.image = null; // the frame's pixels, one for the player's life
     this.scale = 'auto';
     attachInput(this.canvas, {
       send: (event) => this.current && this.current.push(event),
@@ -61,6 +62,21 @@ export class MagazinePlayer {
     const size = screenSize({ box, ratio: this.window.devicePixelRatio || 1, width: this.canvas.width, height: this.canvas.height, mode: this.scale });
     this.canvas.style.width = size.width + 'px';
     this.canvas.style.height = size.height + 'px';
+  }
+
+  // A frame from the program: into the one ImageData, remade only when the
+  // screen's size changes, so that runs one after another allocate nothing.
+  draw(rgba, width, height) {
+    const canvas = this.canvas;
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+      this.fit();
+    }
+    this.canvasContext ||= canvas.getContext('2d', { alpha: false });
+    if (!this.image || this.image.width !== width || this.image.height !== height) this.image = this.canvasContext.createImageData(width, height);
+    this.image.data.set(rgba);
+    this.canvasContext.putImageData(this.image, 0, 0);
   }
 
   showGraphics(graphics) {
@@ -257,6 +273,7 @@ export class MagazinePlayer {
     };
     page.started = true;
     const { default: createDovrel } = await import('./dovrel-program.js');
+    page.program = program;
     await createDovrel(program);
     const exitCode = await page.ended;
     const snaps = {};

@@ -1,7 +1,9 @@
 // One run's side of the calls between the program and its page (Module.page;
 // src/host/web/Page.cpp has the other side of every call). It reaches the
 // player's screen and sound card only while its run is the current one, so
-// an ending run never touches the next.
+// an ending run never touches the next. At its end it lets go of the
+// program's instance and of what was queued for it, so that nothing of the
+// page keeps an ended program (and its memory) reachable.
 import { InputQueue } from './input-queue.js';
 
 export class RunPage {
@@ -9,7 +11,7 @@ export class RunPage {
     this.player = player;
     this.input = new InputQueue();
     this.presented = 0;
-    this.image = null;
+    this.program = null; // the program's instance (its Module) while it runs
     this.live = true;
     let ended;
     this.ended = new Promise((resolve) => {
@@ -17,6 +19,8 @@ export class RunPage {
     });
     this.programEnded = (code) => {
       this.live = false;
+      this.program = null;
+      this.input = new InputQueue();
       ended(code);
     };
   }
@@ -35,16 +39,7 @@ export class RunPage {
 
   present(rgba, width, height) {
     if (!this.live) return;
-    const canvas = this.player.canvas;
-    if (canvas.width !== width || canvas.height !== height) {
-      canvas.width = width;
-      canvas.height = height;
-      this.player.fit();
-    }
-    const context = canvas.getContext('2d', { alpha: false });
-    if (!this.image || this.image.width !== width) this.image = context.createImageData(width, height);
-    this.image.data.set(rgba);
-    context.putImageData(this.image, 0, 0);
+    this.player.draw(rgba, width, height);
     this.presented += 1;
     this.lastPresentAt = performance.now();
     this.player.root.dispatchEvent(new CustomEvent('dovrel-frame', { bubbles: true }));
