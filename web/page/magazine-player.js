@@ -250,6 +250,7 @@ export class MagazinePlayer {
       printErr: line,
       preRun: [
         (module) => {
+          page.program = module;
           const { FS, ENV } = module;
           FS.mkdir('/issue');
           if (loaded.data) FS.writeFile('/issue/dovrel4.dat', loaded.data);
@@ -273,7 +274,6 @@ export class MagazinePlayer {
     };
     page.started = true;
     const { default: createDovrel } = await import('./dovrel-program.js');
-    page.program = program;
     await createDovrel(program);
     const exitCode = await page.ended;
     const snaps = {};
