@@ -419,11 +419,16 @@ try {
     await atRest();
     // The run's program (the emscripten Module) and its WebAssembly memory,
     // held weakly, as the reader leaves.
-    const holdCurrent = (name) => page.evaluate((key) => {
-      const program = document.getElementById('magazine').player.current.program;
-      const memory = Object.values(program.asm).find((each) => each instanceof WebAssembly.Memory);
-      window[key] = { program: new WeakRef(program), memory: new WeakRef(memory), heap: new WeakRef(memory.buffer) };
-    }, name);
+    const holdCurrent = async (name) => {
+      const held = await page.evaluate((key) => {
+        const program = document.getElementById('magazine').player.current.program;
+        const memory = program && Object.values(program.asm || {}).find((each) => each instanceof WebAssembly.Memory);
+        if (!memory) return false;
+        window[key] = { program: new WeakRef(program), memory: new WeakRef(memory), heap: new WeakRef(memory.buffer) };
+        return true;
+      }, name);
+      if (!held) fail('the running player shows no program with a WebAssembly memory (player.current.program.asm)');
+    };
     await holdCurrent('firstRun');
     await page.evaluate(() => document.getElementById('magazine').player.stop());
     await page.click('#again');
