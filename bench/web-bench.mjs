@@ -137,14 +137,23 @@ console.log('program (dovrel-program.wasm/.js, the page): ' +
 console.log('player (chiptune3 with libopenmpt): ' +
   sizes(['chiptune3/chiptune3.js', 'chiptune3/chiptune3.worklet.js', 'chiptune3/libopenmpt.worklet.js']));
 
-// The renderer's threads' CPU times (user + system, in ticks) by name.
+// The renderer's threads' CPU times (user + system, in ticks) by name: only
+// this bench's own browser's renderers, not those of other browsers on the
+// machine.
 const ticks = Number(spawnSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).stdout) || 100;
+function ours(pid) {
+  for (let at = pid, hops = 0; at > 1 && hops < 16; ++hops) {
+    if (at === process.pid) return true;
+    try { at = Number(fs.readFileSync(`/proc/${at}/status`, 'utf8').match(/PPid:\s+(\d+)/)[1]); } catch { return false; }
+  }
+  return false;
+}
 function rendererThreads() {
   const threads = new Map();
   for (const pid of fs.readdirSync('/proc').filter((entry) => /^\d+$/.test(entry))) {
     let command;
     try { command = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8'); } catch { continue; }
-    if (!command.includes('--type=renderer')) continue;
+    if (!command.includes('--type=renderer') || !ours(Number(pid))) continue;
     for (const tid of fs.readdirSync(`/proc/${pid}/task`)) {
       try {
         const stat = fs.readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
