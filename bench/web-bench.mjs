@@ -36,6 +36,7 @@ const speedWeb = option('speed-web', 'build/web/bench/explode-speed');
 const speedNative = option('speed-native', 'build/release/bench/explode-speed/explode-speed');
 const tool = option('tool', 'build/release/tools/dovrel-tool');
 const { chromium } = await import(path.join(root, 'web/node_modules/playwright-core/index.mjs'));
+const { musicPast } = await import(path.join(root, 'tests/web/page-driver.mjs'));
 
 // The issue's description, as the export writes it beside the data file.
 const described = fs.mkdtempSync(path.join(os.tmpdir(), 'dovrel-bench-'));
@@ -106,7 +107,7 @@ for (const [name, prefix] of [['plain', ''], ['gzip', 'gz/']]) {
   const times = await page.evaluate(() => ({ line: window.firstLineAt, title: document.getElementById('magazine').player.current.lastPresentAt }));
   // What moved up to the title, as the page's resource timing counts it.
   const before = await page.evaluate(() => performance.getEntriesByType('resource').map((each) => ({ url: each.name, bytes: each.transferSize })));
-  const playerBytes = before.filter((each) => /chiptune3|libopenmpt/.test(each.url));
+  const playerBytes = before.filter((each) => /chiptune3|libopenmpt|module-worklet/.test(each.url));
   const total = before.reduce((sum, each) => sum + each.bytes, 0) + (await page.evaluate(() => performance.getEntriesByType('navigation')[0].transferSize));
   console.log(`throttled, ${name}: start-up lines at ${times.line.toFixed(0)} ms, title faded in at ${times.title.toFixed(0)} ms; ` +
     `${(total / 1024).toFixed(0)} KB moved before it in ${before.length} requests; player files before the click: ${playerBytes.length}`);
@@ -133,9 +134,9 @@ const sizes = (files) => {
   return `${(bytes.length / 1024).toFixed(0)} KB raw, ${(gzip / 1024).toFixed(0)} KB gzip, ${(brotli / 1024).toFixed(0)} KB brotli`;
 };
 console.log('program (dovrel-program.wasm/.js, the page): ' +
-  sizes(fs.readFileSync(path.join(viewer, 'viewer-files.txt'), 'utf8').split('\n').filter((f) => f && !f.startsWith('chiptune3/'))));
-console.log('player (chiptune3 with libopenmpt): ' +
-  sizes(['chiptune3/chiptune3.js', 'chiptune3/chiptune3.worklet.js', 'chiptune3/libopenmpt.worklet.js']));
+  sizes(fs.readFileSync(path.join(viewer, 'viewer-files.txt'), 'utf8').split('\n').filter((f) => f && !f.startsWith('chiptune3/') && f !== 'module-worklet.js')));
+console.log('player (our worklet with chiptune3\'s libopenmpt): ' +
+  sizes(['module-worklet.js', 'chiptune3/libopenmpt.worklet.js']));
 
 // The renderer's threads' CPU times (user + system, in ticks) by name: only
 // this bench's own browser's renderers, not those of other browsers on the
@@ -185,7 +186,7 @@ function rendererRssKb() {
   const box = await page.locator('#magazine canvas').boundingBox();
   await page.mouse.click(box.x + box.width * 0.9, box.y + box.height * 0.9);
   await quiet(page, 1500);
-  await page.waitForFunction(() => { const sound = document.getElementById('magazine').player.sound; return sound.player && sound.player.currentTime > 0.5; });
+  await musicPast(page);
   const session = await context.newCDPSession(page);
   await session.send('Performance.enable');
   const metric = async () => Object.fromEntries((await session.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));

@@ -8,8 +8,10 @@
 //   tap-turn   a tap on the viewer's next-page button turns the page
 //   credits    keys take the reader out, and the credits fill the text screen
 //   music      the first click starts the module, at the rate -m asks for; no
-//              byte of the player moves before it; issue.json's title and
-//              language are the page's, and without a module none is asked for
+//              byte of the player moves before it; a new run on the page plays
+//              its module from the start on the same sound card; issue.json's
+//              title and language are the page's, and without a module none is
+//              asked for
 //   embed      both embedding forms far down a host page: no focus taken, no
 //              scroll; Tab leaves each screen; two players stay independent
 //   progress   under a slow network the progress line counts the program's
@@ -37,7 +39,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 
-import { canvasPoint as pointOn, chromiumOrSkip, chromiumPath, differingFrom, differingPixels, fail, presented, snapRgb, waitAtRest } from './page-driver.mjs';
+import { canvasPoint as pointOn, chromiumOrSkip, chromiumPath, differingFrom, differingPixels, fail, musicPast, presented, snapRgb, waitAtRest } from './page-driver.mjs';
 
 const args = process.argv.slice(2);
 const which = args[0];
@@ -233,18 +235,30 @@ try {
     console.log('credits shown; exit code 0; "Read again" offered');
   } else if (which === 'music') {
     const early = [];
-    page.on('request', (request) => { if (/chiptune3|libopenmpt/.test(request.url())) early.push(request.url()); });
+    page.on('request', (request) => { if (/chiptune3|libopenmpt|module-worklet/.test(request.url())) early.push(request.url()); });
     await page.goto(base + 'index.html?sound=-m22050');
     await firstFrame();
     await atRest();
     if (early.length) fail('the player was fetched before the first click: ' + early.join(', '));
     const at = await canvasPoint(320, 240);
     await page.mouse.click(at.x, at.y);
-    await page.waitForFunction(() => { const player = document.getElementById('magazine').player.sound.player; return player && player.currentTime > 0.5; },
-      null, { timeout: 15000 });
+    if ((await musicPast(page)) === null) fail('the music did not play after the first click');
     const sound = await page.evaluate(() => { const card = document.getElementById('magazine').player.sound; return { state: card.context.state, rate: card.context.sampleRate }; });
     if (sound.state !== 'running' || sound.rate !== 22050) fail('the sound card is ' + JSON.stringify(sound));
     console.log('music: playing at ' + sound.rate + ' Hz after the first click');
+
+    // The run ends and a new one starts on the same page, with no gesture
+    // between: the one sound card plays the new run's module from its start.
+    const played = await musicPast(page, 1.5);
+    if (played === null) fail('the music stopped before 1.5 s');
+    await page.evaluate(() => { const player = document.getElementById('magazine').player; window.firstCard = player.sound.context; return player.stop(); });
+    await page.evaluate(() => { document.getElementById('magazine').player.run({ issue: '', sound: '-m22050' }); });
+    await firstFrame();
+    const restarted = await page.evaluate(() => document.getElementById('magazine').player.sound.position());
+    if (restarted >= played) fail('the new run\'s music did not start from its beginning: at ' + restarted + ' s, the last run\'s at ' + played + ' s');
+    if ((await musicPast(page)) === null) fail('the music did not play in the new run');
+    if (!(await page.evaluate(() => document.getElementById('magazine').player.sound.context === window.firstCard))) fail('the new run made another AudioContext');
+    console.log('music: a new run on the page plays its module from the start, on the same sound card');
     const named = await page.evaluate(() => ({ title: document.title, lang: document.getElementById('magazine').lang }));
     if (named.title !== 'Сквол #4' || named.lang !== 'ru') fail('the title and language of issue.json are not the page\'s: ' + JSON.stringify(named));
     console.log('music: the page has the issue\'s title and language');

@@ -10,7 +10,9 @@ const html = fs.readFileSync(new URL('index.html', folder), 'utf8');
 it('every module of the page is preloaded, and every preload is a module', () => {
   const preloaded = [...html.matchAll(/rel="modulepreload" href="([^"]+)"/g)].map((m) => m[1]).sort();
   const imported = new Set(['dovrel.js']);
-  for (const name of fs.readdirSync(folder).filter((f) => f.endsWith('.js'))) {
+  // The player's worklet runs on the audio thread, fetched at the reader's
+  // first gesture: neither it nor its import is the page's to preload.
+  for (const name of fs.readdirSync(folder).filter((f) => f.endsWith('.js') && f !== 'module-worklet.js')) {
     for (const [, target] of fs.readFileSync(new URL(name, folder), 'utf8').matchAll(/^import [^'"]*'\.\/([^']+)'/gm)) imported.add(target);
   }
   // The custom element is the embedders' entry, not the page's.
