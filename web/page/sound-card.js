@@ -121,8 +121,9 @@ export class SoundCard {
 
   startModule() {
     this.send({ pause: !this.playing });
-    // The bytes are the run's copy: handed over, not copied again.
-    this.player.port.postMessage({ play: this.module.buffer }, [this.module.buffer]);
+    // A copy goes: the page may keep the bytes for another run.
+    const bytes = this.module.slice();
+    this.player.port.postMessage({ play: bytes.buffer }, [bytes.buffer]);
     this.module = null;
   }
 
