@@ -9,7 +9,8 @@
 //   credits    keys take the reader out, and the credits fill the text screen
 //   music      the first click starts the module, at the rate -m asks for; no
 //              byte of the player moves before it; a new run on the page plays
-//              its module from the start on the same sound card; issue.json's
+//              its module from the start on the same sound card; a module the
+//              player cannot read is said, and the magazine goes on; issue.json's
 //              title and language are the page's, and without a module none is
 //              asked for
 //   embed      both embedding forms far down a host page: no focus taken, no
@@ -259,6 +260,32 @@ try {
     if ((await musicPast(page)) === null) fail('the music did not play in the new run');
     if (!(await page.evaluate(() => document.getElementById('magazine').player.sound.context === window.firstCard))) fail('the new run made another AudioContext');
     console.log('music: a new run on the page plays its module from the start, on the same sound card');
+
+    // A module libopenmpt cannot read (a Scream Tracker signature on a file
+    // too short to be one): the page's console says so, and the magazine
+    // goes on without its music.
+    const damaged = path.join(described, 'damaged-music');
+    fs.mkdirSync(damaged);
+    fs.copyFileSync(path.join(issue, 'dovrel4.dat'), path.join(damaged, 'dovrel4.dat'));
+    const header = Buffer.alloc(64);
+    header.write('SCRM', 44, 'latin1');
+    fs.writeFileSync(path.join(damaged, 'dovrel4.s3m'), header);
+    fs.writeFileSync(path.join(damaged, 'issue.json'), JSON.stringify({ title: 'Сквол #4', language: 'ru', data: 'dovrel4.dat', module: 'dovrel4.s3m' }));
+    const warnings = [];
+    page.on('console', (message) => { if (message.type() === 'warning') warnings.push(message.text()); });
+    await page.goto(base + 'index.html?issue=damaged-music/');
+    await firstFrame();
+    await atRest();
+    const middle = await canvasPoint(320, 240);
+    await page.mouse.click(middle.x, middle.y);
+    for (const start = Date.now(); !warnings.some((text) => text.startsWith('dovrel: no music:')) && Date.now() - start < 10000;) await page.waitForTimeout(100);
+    if (!warnings.some((text) => text.startsWith('dovrel: no music:'))) fail('no word of the module the player cannot read; the console said: ' + JSON.stringify(warnings));
+    await atRest();
+    const before = await framesOf(page);
+    await page.mouse.move(middle.x + 40, middle.y + 40);
+    await atRest();
+    if ((await framesOf(page)) <= before) fail('the magazine stopped with the unreadable module');
+    console.log('music: a module the player cannot read is said in the console; the magazine goes on');
     const named = await page.evaluate(() => ({ title: document.title, lang: document.getElementById('magazine').lang }));
     if (named.title !== 'Сквол #4' || named.lang !== 'ru') fail('the title and language of issue.json are not the page\'s: ' + JSON.stringify(named));
     console.log('music: the page has the issue\'s title and language');
