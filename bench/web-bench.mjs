@@ -109,11 +109,16 @@ for (const [name, prefix] of want('load') ? [['plain', ''], ['gzip', 'gz/']] : [
   await quiet(page, 1500);
   const times = await page.evaluate(() => ({ line: window.firstLineAt, title: document.getElementById('magazine').player.current.lastPresentAt }));
   // What moved up to the title, as the page's resource timing counts it.
-  const before = await page.evaluate(() => performance.getEntriesByType('resource').map((each) => ({ url: each.name, bytes: each.transferSize })));
-  const playerBytes = before.filter((each) => /chiptune3|libopenmpt/.test(each.url));
+  const moved = await page.evaluate(() => performance.getEntriesByType('resource').map((each) => ({
+    url: each.name, bytes: each.transferSize, start: each.startTime, end: each.responseEnd })));
+  const before = moved.filter((each) => each.end <= times.title);
+  const playerBytes = moved.filter((each) => /chiptune3|libopenmpt/.test(each.url));
   const total = before.reduce((sum, each) => sum + each.bytes, 0) + (await page.evaluate(() => performance.getEntriesByType('navigation')[0].transferSize));
   console.log(`throttled, ${name}: start-up lines at ${times.line.toFixed(0)} ms, title faded in at ${times.title.toFixed(0)} ms; ` +
     `${(total / 1024).toFixed(0)} KB moved before it in ${before.length} requests; player files before the click: ${playerBytes.length}`);
+  // The files over 4 KB: when each began and ended, and the module, which comes after the title.
+  console.log('  ' + moved.filter((each) => each.bytes > 4096 || /\.s3m$/.test(each.url)).map((each) =>
+    `${each.url.replace(/.*\//, '')} ${(each.bytes / 1024).toFixed(0)} KB ${each.start.toFixed(0)}–${each.end.toFixed(0)} ms`).join('; '));
   await context.close();
 }
 

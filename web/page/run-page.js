@@ -11,6 +11,8 @@ export class RunPage {
     this.presented = 0;
     this.image = null;
     this.live = true;
+    this.music = null; // the module as it comes (issue-fetch.js's fetchInTwo), set by the player
+    this.musicPlaying = true;
     let ended;
     this.ended = new Promise((resolve) => {
       ended = resolve;
@@ -86,11 +88,26 @@ export class RunPage {
     this.player.toggleFullscreen();
   }
 
+  // The program judged the module by its head; the sound card gets the
+  // whole of it, when it is in.
   musicLoad(bytes) {
-    if (this.live) this.player.sound.load(bytes);
+    if (!this.live) return;
+    const music = this.music;
+    if (!music || music.done) {
+      this.player.sound.load(music ? music.bytes : bytes);
+      return;
+    }
+    music.whole.then((whole) => {
+      if (!this.live) return;
+      this.player.sound.load(whole);
+      this.player.sound.play(this.musicPlaying);
+    }, (failure) => {
+      if (this.live) this.player.note(`${failure.message} The magazine goes on without its music.`);
+    });
   }
 
   musicPlay(playing) {
+    this.musicPlaying = playing;
     if (this.live) this.player.sound.play(playing);
   }
 }
