@@ -112,16 +112,19 @@ function joined(parts, length) {
 }
 
 // A file wanted in two steps: `head`, its first `size` bytes (or all of a
-// shorter one), as soon as they are in; `whole`, all of it. `done` is set
-// once the whole is in, `bytes` being it.
+// shorter one), as soon as they are in (`headBytes` then); `whole`, all of
+// it. `done` is set once the whole is in, `bytes` being it.
 export function fetchInTwo(address, size, options) {
   let arrived;
   let failed;
-  const head = new Promise((resolve, reject) => {
-    arrived = resolve;
+  const file = { head: null, headBytes: null, whole: null, done: false, bytes: null };
+  file.head = new Promise((resolve, reject) => {
+    arrived = (bytes) => {
+      file.headBytes ||= bytes;
+      resolve(bytes);
+    };
     failed = reject;
   });
-  const file = { head, whole: null, done: false, bytes: null };
   file.whole = fetchBytes(address, { ...options, head: { size, arrived } }).then((bytes) => {
     file.done = true;
     file.bytes = bytes;
@@ -131,13 +134,15 @@ export function fetchInTwo(address, size, options) {
     failed(error);
     throw error;
   });
+  // Either may be waited for later, or never.
+  file.head.catch(() => {});
   file.whole.catch(() => {});
   return file;
 }
 
 // A file that is all in already, in fetchInTwo's form.
 export function fileInOne(bytes) {
-  return { head: Promise.resolve(bytes), whole: Promise.resolve(bytes), done: true, bytes };
+  return { head: Promise.resolve(bytes), headBytes: bytes, whole: Promise.resolve(bytes), done: true, bytes };
 }
 
 // The text of `address`; null for an optional one the server does not have.

@@ -97,7 +97,8 @@ export class MagazinePlayer {
   }
 
   // Runs the program once. options: {issue (a folder or a data file's
-  // address), data, module (bytes), sound, midas, script (text) or scriptUrl,
+  // address), data, module (bytes) or music (issue-fetch.js's fetchInTwo
+  // form), sound, midas, script (text) or scriptUrl,
   // record, trace}. Resolves with {exitCode, console, lines, snaps,
   // recording, trace} (recording: with `record`, the live session in the
   // replay form, for the headless host; trace: with `trace`, DOVREL_TRACE's
@@ -177,9 +178,10 @@ export class MagazinePlayer {
       issue = this.fetchIssue(options.issue || '', base, origin, counted, program.arrived);
     }
     const [wasm, create, loadedIssue, scriptText] = await Promise.all([program.compiled, program.create, issue, script]);
-    // The program starts with the module's head; the rest comes meanwhile.
-    const module = loadedIssue.music ? await loadedIssue.music.head : null;
-    return { wasm, create, ...loadedIssue, module, script: scriptText };
+    // A live run starts while the module's head comes (its first wait holds
+    // for it); a script's, on the headless host, never waits for the page.
+    if (loadedIssue.music && scriptText !== undefined) await loadedIssue.music.head;
+    return { wasm, create, ...loadedIssue, script: scriptText };
   }
 
   // The program for every run of the player: its bytes fetched and compiled
@@ -267,7 +269,10 @@ export class MagazinePlayer {
           const { FS, ENV } = module;
           FS.mkdir('/issue');
           if (loaded.data) FS.writeFile('/issue/dovrel4.dat', loaded.data);
-          if (loaded.module) FS.writeFile('/issue/dovrel4.s3m', loaded.module);
+          const music = loaded.music;
+          const written = (head) => FS.writeFile('/issue/dovrel4.s3m', head);
+          if (music && music.headBytes) written(music.headBytes);
+          else if (music) page.holdUntil(music.head.then(written, (failure) => page.musicFailed(failure)));
           FS.chdir('/issue');
           if (options.midas !== undefined && options.midas !== null) ENV.MIDAS = options.midas;
           if (loaded.script !== undefined) {

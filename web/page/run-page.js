@@ -13,6 +13,7 @@ export class RunPage {
     this.live = true;
     this.music = null; // the module as it comes (issue-fetch.js's fetchInTwo), set by the player
     this.musicPlaying = true;
+    this.held = null; // what the program's waits hold for (holdUntil)
     let ended;
     this.ended = new Promise((resolve) => {
       ended = resolve;
@@ -32,7 +33,17 @@ export class RunPage {
   }
 
   wait(ms, frame) {
+    if (this.held) return Promise.all([this.held, this.input.wait(ms, frame)]);
     return this.input.wait(ms, frame);
+  }
+
+  // The program's waits hold until `promise` settles: at start-up, for the
+  // module's head, which the program reads after its first wait.
+  holdUntil(promise) {
+    const held = promise.finally(() => {
+      if (this.held === held) this.held = null;
+    });
+    this.held = held;
   }
 
   present(rgba, width, height) {
@@ -101,9 +112,11 @@ export class RunPage {
       if (!this.live) return;
       this.player.sound.load(whole);
       this.player.sound.play(this.musicPlaying);
-    }, (failure) => {
-      if (this.live) this.player.note(`${failure.message} The magazine goes on without its music.`);
-    });
+    }, (failure) => this.musicFailed(failure));
+  }
+
+  musicFailed(failure) {
+    if (this.live) this.player.note(`${failure.message} The magazine goes on without its music.`);
   }
 
   musicPlay(playing) {
