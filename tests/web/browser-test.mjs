@@ -16,8 +16,8 @@
 //              and the issue's bytes before the title
 //   late-music the module held back after its first bytes: the title shows,
 //              and the music plays after the click once the rest is in; a rest
-//              that breaks off is said in words; a bad signature is still the
-//              program's line at start-up, the rest not yet sent
+//              that breaks off, or a module not there, is said in words; a bad
+//              signature is still the program's line at start-up, the rest not yet sent
 //   failures   each failure to start says what failed, in words, on the page
 //   phone      a phone upright and on its side: no horizontal scroll, the
 //              whole screen and the text screen in view
@@ -326,6 +326,21 @@ try {
     if (!said) fail('a module broken off after its head is not said in words: "' + (await page.locator('#status').textContent()) + '"');
     console.log('late-music: ' + said);
 
+    // A module issue.json names but the server has not: said, and the
+    // magazine goes on to its title without music.
+    const missing = path.join(described, 'missing-music');
+    fs.mkdirSync(missing);
+    fs.copyFileSync(path.join(issue, 'dovrel4.dat'), path.join(missing, 'dovrel4.dat'));
+    fs.writeFileSync(path.join(missing, 'issue.json'), JSON.stringify({ title: 'missing', language: 'ru', data: 'dovrel4.dat', module: 'dovrel4.s3m' }));
+    await page.goto(base + 'index.html?issue=missing-music/');
+    await firstFrame();
+    const missingSaid = await page.waitForFunction((words) => {
+      const text = document.getElementById('status').textContent;
+      return words.every((word) => text.includes(word)) ? text : null;
+    }, ['could not fetch ' + base + 'missing-music/dovrel4.s3m: 404', 'without its music'], { timeout: 10000 }).then((handle) => handle.jsonValue()).catch(() => null);
+    if (!missingSaid) fail('a missing module is not said in words: "' + (await page.locator('#status').textContent()) + '"');
+    console.log('late-music: ' + missingSaid);
+
     heldBack('badsig', badSignature);
     await page.goto(base + 'index.html?issue=badsig/');
     const result = await page.evaluate(async () => { const run = await document.getElementById('magazine').result; return { exitCode: run.exitCode, console: run.console }; });
@@ -334,6 +349,7 @@ try {
     }
     console.log('late-music: a bad signature ended the start-up with "MIDAS Error: Invalid module file", the rest not yet sent');
     for (const release of releases) release('end');
+    if (pageErrors.length) fail('the console has ' + JSON.stringify(pageErrors));
   } else if (which === 'tap-turn') {
     // Menu item 4 opens a gallery; a tap on the next-page button turns to
     // page 2, as a mouse user's click does after the hand's approach.
