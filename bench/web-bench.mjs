@@ -1,8 +1,9 @@
 // The page's figures in headless chromium (not a test: nothing is asserted):
 //   - from a plain static server at 200 KB/s and 150 ms latency, and the same
 //     with the server's gzip: when the start-up lines show, when the title's
-//     last fade-in frame comes, what moved before it, and whether any of the
-//     player moved before the first click;
+//     last fade-in frame comes, what moved before it (and when each larger
+//     file began and ended, the module's after the title), and whether any
+//     of the player moved before the first click;
 //   - the time from navigation to the title without throttling;
 //   - the program's transfer size, compressed (gzip -9 and brotli), apart
 //     from the issue and the music player;
