@@ -17,6 +17,10 @@
 //              scroll; Tab leaves each screen; two players stay independent
 //   progress   under a slow network the progress line counts the program's
 //              and the issue's bytes before the title
+//   late-music the module held back after its first bytes: the title shows,
+//              and the music plays after the click once the rest is in; a rest
+//              that breaks off, or a module not there, is said in words; a bad
+//              signature is still the program's line at start-up, the rest not yet sent
 //   failures   each failure to start says what failed, in words, on the page
 //   phone      a phone upright and on its side: no horizontal scroll, the
 //              whole screen and the text screen in view
@@ -73,9 +77,14 @@ function runNative(script, dataFile) {
 // --- the page ----------------------------------------------------------------
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
-function serve(roots) {
+// routes: names answered by a handler of their own (request, response).
+function serve(roots, routes = new Map()) {
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
+    if (routes.has(name)) {
+      routes.get(name)(request, response);
+      return;
+    }
     for (const root of roots) {
       const file = path.join(root, name);
       if (file.startsWith(root) && fs.existsSync(file) && fs.statSync(file).isFile()) {
@@ -98,7 +107,8 @@ fs.writeFileSync(path.join(described, 'issue.json'),
   JSON.stringify({ title: 'Сквол #4', language: 'ru', data: 'dovrel4.dat', module: hasModule ? 'dovrel4.s3m' : null }));
 const hostPages = path.join(described, 'host');
 fs.mkdirSync(hostPages);
-const server = await serve([path.resolve(viewer), described, path.resolve(issue)]);
+const routes = new Map();
+const server = await serve([path.resolve(viewer), described, path.resolve(issue)], routes);
 const base = 'http://127.0.0.1:' + server.address().port + '/';
 const browser = await chromium.launch({ executablePath: chromiumPath, args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'] });
 // The touch case also runs on a high-density screen (1.5 device pixels a CSS
@@ -301,6 +311,86 @@ try {
     await firstFrame();
     if (asked.length) fail('a module was asked for though issue.json names none: ' + asked.join(', '));
     console.log('music: no module asked for an issue without one');
+  } else if (which === 'late-music') {
+    if (!hasModule) fail('the issue has no module to hold back');
+    const module = fs.readFileSync(path.join(issue, 'dovrel4.s3m'));
+    const badSignature = Buffer.from(module);
+    badSignature.write('SCRX', 44);
+    // An issue whose module's first 4 KB come at once, the rest when the
+    // test says: 'end' sends it, 'break' drops the connection.
+    const releases = [];
+    const heldBack = (name, bytes) => {
+      const folder = path.join(described, name);
+      fs.mkdirSync(folder);
+      fs.copyFileSync(path.join(issue, 'dovrel4.dat'), path.join(folder, 'dovrel4.dat'));
+      fs.writeFileSync(path.join(folder, 'issue.json'), JSON.stringify({ title: name, language: 'ru', data: 'dovrel4.dat', module: 'dovrel4.s3m' }));
+      let release;
+      const released = new Promise((resolve) => {
+        release = resolve;
+      });
+      releases.push(release);
+      routes.set(name + '/dovrel4.s3m', async (request, response) => {
+        response.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': bytes.length });
+        response.write(bytes.subarray(0, 4096));
+        if ((await released) === 'break') response.destroy();
+        else response.end(bytes.subarray(4096));
+      });
+      return release;
+    };
+    const card = () => page.evaluate(() => {
+      const sound = document.getElementById('magazine').player.sound;
+      return { module: !!sound.module, playing: !!(sound.player && sound.player.currentTime > 0) };
+    });
+
+    const late = heldBack('late', module);
+    await page.goto(base + 'index.html?issue=late/');
+    await firstFrame();
+    await atRest();
+    const at = await canvasPoint(320, 240);
+    await page.mouse.click(at.x, at.y);
+    await page.waitForFunction(() => { const sound = document.getElementById('magazine').player.sound; return sound.ready; }, null, { timeout: 15000 });
+    const waiting = await card();
+    if (waiting.module || waiting.playing) fail('the sound card has music before the module\'s rest came: ' + JSON.stringify(waiting));
+    late('end');
+    await page.waitForFunction(() => { const player = document.getElementById('magazine').player.sound.player; return player && player.currentTime > 0.5; },
+      null, { timeout: 15000 });
+    console.log('late-music: the title showed with the module held back; the music played once its rest came');
+
+    const broken = heldBack('broken', module);
+    await page.goto(base + 'index.html?issue=broken/');
+    await firstFrame();
+    broken('break');
+    const said = await page.waitForFunction((address) => {
+      const text = document.getElementById('status').textContent;
+      return text.includes('broke off') && text.includes(address) ? text : null;
+    }, base + 'broken/dovrel4.s3m', { timeout: 10000 }).then((handle) => handle.jsonValue()).catch(() => null);
+    if (!said) fail('a module broken off after its head is not said in words: "' + (await page.locator('#status').textContent()) + '"');
+    console.log('late-music: ' + said);
+
+    // A module issue.json names but the server has not: said, and the
+    // magazine goes on to its title without music.
+    const missing = path.join(described, 'missing-music');
+    fs.mkdirSync(missing);
+    fs.copyFileSync(path.join(issue, 'dovrel4.dat'), path.join(missing, 'dovrel4.dat'));
+    fs.writeFileSync(path.join(missing, 'issue.json'), JSON.stringify({ title: 'missing', language: 'ru', data: 'dovrel4.dat', module: 'dovrel4.s3m' }));
+    await page.goto(base + 'index.html?issue=missing-music/');
+    await firstFrame();
+    const missingSaid = await page.waitForFunction((words) => {
+      const text = document.getElementById('status').textContent;
+      return words.every((word) => text.includes(word)) ? text : null;
+    }, ['could not fetch ' + base + 'missing-music/dovrel4.s3m: 404', 'without its music'], { timeout: 10000 }).then((handle) => handle.jsonValue()).catch(() => null);
+    if (!missingSaid) fail('a missing module is not said in words: "' + (await page.locator('#status').textContent()) + '"');
+    console.log('late-music: ' + missingSaid);
+
+    heldBack('badsig', badSignature);
+    await page.goto(base + 'index.html?issue=badsig/');
+    const result = await page.evaluate(async () => { const run = await document.getElementById('magazine').result; return { exitCode: run.exitCode, console: run.console }; });
+    if (result.exitCode !== 0 || !result.console.includes('MIDAS Error: Invalid module file')) {
+      fail('a bad signature, the rest not sent, did not end the start-up with its line: ' + JSON.stringify(result));
+    }
+    console.log('late-music: a bad signature ended the start-up with "MIDAS Error: Invalid module file", the rest not yet sent');
+    for (const release of releases) release('end');
+    if (pageErrors.length) fail('the console has ' + JSON.stringify(pageErrors));
   } else if (which === 'tap-turn') {
     // Menu item 4 opens a gallery; a tap on the next-page button turns to
     // page 2, as a mouse user's click does after the hand's approach.

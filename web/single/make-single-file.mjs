@@ -91,6 +91,7 @@ if (entries.length === 0) fail('index.html loads no module');
 page = page.replace(/<link\s+rel="manifest"[^>]*>\n?/g, '');
 // Preloads name files of the folder, which a single file does not have.
 page = page.replace(/<link\s+rel="(?:module)?preload"[^>]*>\n?/g, '');
+page = page.replace(/<script id="early-fetches">[\s\S]*?<\/script>\n?/, '');
 page = page.replace(/<link\s+rel="stylesheet"\s+href="([^"]+)"\s*>/g, (whole, href) => {
   const css = read(href).toString('utf8');
   if (/<\/style/i.test(css)) fail(href + ' holds "</style"');
