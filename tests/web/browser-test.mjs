@@ -337,9 +337,9 @@ try {
       });
       return release;
     };
-    const card = () => page.evaluate(() => {
+    const card = () => page.evaluate(async () => {
       const sound = document.getElementById('magazine').player.sound;
-      return { module: !!sound.module, playing: !!(sound.player && sound.player.currentTime > 0) };
+      return { module: !!sound.module, playing: (await sound.position()) > 0 };
     });
 
     const late = heldBack('late', module);
@@ -348,12 +348,11 @@ try {
     await atRest();
     const at = await canvasPoint(320, 240);
     await page.mouse.click(at.x, at.y);
-    await page.waitForFunction(() => { const sound = document.getElementById('magazine').player.sound; return sound.ready; }, null, { timeout: 15000 });
+    await page.waitForFunction(() => !!document.getElementById('magazine').player.sound.player, null, { timeout: 15000 });
     const waiting = await card();
     if (waiting.module || waiting.playing) fail('the sound card has music before the module\'s rest came: ' + JSON.stringify(waiting));
     late('end');
-    await page.waitForFunction(() => { const player = document.getElementById('magazine').player.sound.player; return player && player.currentTime > 0.5; },
-      null, { timeout: 15000 });
+    if ((await musicPast(page)) === null) fail('the music did not play once the module\'s rest came');
     console.log('late-music: the title showed with the module held back; the music played once its rest came');
 
     const broken = heldBack('broken', module);
