@@ -147,19 +147,26 @@ class MatchFinder {
         lastPair_(size_t{1} << 16, -1),
         runBack_(input.size()),
         runRest_(input.size()) {
-    // One pass, a run at a time: two dependent passes over every byte were
-    // a fifth of the time on pictures with few runs.
+    // Both in one loop, one from each end, without a branch: the two
+    // chains of selects overlap, and a loop a run at a time mispredicted
+    // at the end of nearly every run on pictures of short runs (an eighth
+    // of the time there).
     const size_t n = input.size();
-    for (size_t start = 0; start < n;) {
-      size_t end = start + 1;
-      while (end < n && input[end] == input[start]) {
-        ++end;
-      }
-      for (size_t p = start; p < end; ++p) {
-        runBack_[p] = static_cast<uint16_t>(std::min<size_t>(p - start, kRunCap));
-        runRest_[p] = static_cast<uint16_t>(std::min<size_t>(end - p, kRunCap));
-      }
-      start = end;
+    uint32_t back = 0;
+    uint32_t rest = 1;
+    if (n > 0) {
+      runBack_[0] = 0;
+      runRest_[n - 1] = 1;
+    }
+    for (size_t k = 1; k < n; ++k) {
+      const uint32_t sameBack = 0u - static_cast<uint32_t>(input[k] == input[k - 1]);
+      back = (back + static_cast<uint32_t>(back < kRunCap)) & sameBack;
+      runBack_[k] = static_cast<uint16_t>(back);
+      const size_t r = n - 1 - k;
+      const uint32_t sameRest = 0u - static_cast<uint32_t>(input[r] == input[r + 1]);
+      rest = (rest & sameRest) + 1;
+      rest -= static_cast<uint32_t>(rest > kRunCap);
+      runRest_[r] = static_cast<uint16_t>(rest);
     }
   }
 
