@@ -205,9 +205,21 @@ class MatchFinder {
       Insert(at);
       return found;
     }
-    int32_t candidate = head_[Hash(at)];
-    int32_t longCandidate = longDepth_ > 0 && at + kLongBytes <= n ? longHead_[LongHash(at)] : -1;
-    Insert(at);
+    // Each hash once, read and replaced in place: through Insert, every
+    // table store made the compiler read the input and hash it again.
+    const int32_t self = static_cast<int32_t>(at);
+    lastPair_[Pair(at)] = self;
+    const uint32_t hash = Hash(at);
+    int32_t candidate = head_[hash];
+    previous_[at & (kLinkRing - 1)] = candidate;
+    head_[hash] = self;
+    int32_t longCandidate = -1;
+    if (longDepth_ > 0 && at + kLongBytes <= n) {
+      const uint32_t longHash = LongHash(at);
+      longCandidate = longHead_[longHash];
+      longPrevious_[at & (kLinkRing - 1)] = longCandidate;
+      longHead_[longHash] = self;
+    }
 
     const uint32_t limit = static_cast<uint32_t>(std::min<size_t>(kMaxLength, n - at));
     const uint8_t* here = input_.data() + at;
@@ -270,8 +282,11 @@ class MatchFinder {
       }
     }
     // Places that share the next kLongBytes bytes, beyond where the short
-    // walk stopped.
-    for (uint32_t longDepth = longDepth_; longCandidate >= 0 && longDepth > 0 && !done; --longDepth) {
+    // walk stopped: only when its budget cut it, as a walk to the chain's
+    // end or the dictionary's has seen every place that shares 3 bytes.
+    const bool cut = candidate >= 0 && used > allowed;
+    for (uint32_t longDepth = cut ? longDepth_ : 0; longCandidate >= 0 && longDepth > 0 && !done;
+         --longDepth) {
       const size_t from = static_cast<size_t>(longCandidate);
       if (from < nearest) {
         break;
