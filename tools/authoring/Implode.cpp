@@ -427,6 +427,18 @@ struct SearchSettings {
 // the rest.
 constexpr SearchSettings kBestSearch{true, 128, 64, 32, 0, kNoLength, 0};
 constexpr SearchSettings kFastSearch{false, 14, 8, kNoLength, 16, 12, 32};
+// At the smallest dictionary the fast search walks 4 candidates and takes
+// matches of 12 outright: flat drawings there have many more places to
+// search (their matches are shorter), and the deeper walk cost a third of
+// the time for 2% of the output.
+constexpr SearchSettings kFastSmallSearch{false, 12, 4, kNoLength, 16, 12, 32};
+
+const SearchSettings& SettingsFor(ImplodeEffort effort, uint32_t dictionarySize) {
+  if (effort == ImplodeEffort::kBest) {
+    return kBestSearch;
+  }
+  return dictionarySize == 1024 ? kFastSmallSearch : kFastSearch;
+}
 
 // Of the matches at least `niceLength` long, the one that saves the most
 // bits against literals: the longest may lie much farther back than one
@@ -529,7 +541,7 @@ std::vector<uint8_t> Implode(std::span<const uint8_t> input, ImplodeOptions opti
   }
   const Costs costs(options.coding, dictionaryBits);
   const Path path = BestParse(input, costs, DictionarySize(dictionaryBits),
-                              options.effort == ImplodeEffort::kBest ? kBestSearch : kFastSearch);
+                              SettingsFor(options.effort, options.dictionarySize));
 
   std::vector<uint8_t> out;
   out.reserve(input.size() / 4 + 16);
