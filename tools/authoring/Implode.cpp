@@ -65,41 +65,59 @@ uint32_t DictionaryBits(uint32_t dictionarySize) {
   }
 }
 
-class TokenWriter {
+// Every token as one code word: its bits, first bit lowest, in the low 32
+// bits, and their count above them. A match is at most 30 bits (flag,
+// length code and extra bits, distance code and low bits), a literal 14.
+class TokenCodes {
  public:
-  TokenWriter(std::vector<uint8_t>& out, LiteralCoding coding, uint32_t dictionaryBits)
-      : bits_(out), ascii_(coding == LiteralCoding::kAscii), dictionaryBits_(dictionaryBits) {}
-
-  void Literal(uint8_t byte) {
-    if (ascii_) {
-      bits_.Put(static_cast<uint32_t>(kAsciiWire[byte]) << 1, 1u + kAsciiCodeBits[byte]);
-    } else {
-      bits_.Put(static_cast<uint32_t>(byte) << 1, 9);
+  TokenCodes(LiteralCoding coding, uint32_t dictionaryBits)
+      : dictionaryBits_(dictionaryBits), distanceMask_(DictionarySize(dictionaryBits) - 1) {
+    for (uint32_t byte = 0; byte < 256; ++byte) {
+      literal_[byte] = coding == LiteralCoding::kAscii
+                           ? Word(static_cast<uint32_t>(kAsciiWire[byte]) << 1, 1u + kAsciiCodeBits[byte])
+                           : Word(byte << 1, 9);
+    }
+    for (uint32_t length = kMinLength; length <= kEndLength; ++length) {
+      const uint8_t symbol = kLengthSymbol[length];
+      const uint32_t codeBits = 1u + kLengthCodeBits[symbol];
+      length_[length] = Word(1u | (static_cast<uint32_t>(kLengthWire[symbol]) << 1) |
+                                 ((length - kLengthBase[symbol]) << codeBits),
+                             codeBits + kLengthExtraBits[symbol]);
     }
   }
 
-  void Match(uint32_t length, uint32_t distance) {
-    const uint8_t symbol = kLengthSymbol[length];
-    bits_.Put(1u | (static_cast<uint32_t>(kLengthWire[symbol]) << 1), 1u + kLengthCodeBits[symbol]);
-    bits_.Put(length - kLengthBase[symbol], kLengthExtraBits[symbol]);
-    if (length == kEndLength) {
-      return;
-    }
+  // The token that starts with `byte`: a literal when length is 1. Both
+  // codes are made and one kept without a branch, as literals and matches
+  // alternate at random on noisy pictures.
+  uint64_t Token(uint32_t length, uint32_t distance, uint8_t byte) const {
     const uint32_t lowBits = length == 2 ? 2 : dictionaryBits_;
-    const uint32_t high = (distance - 1) >> lowBits;
-    bits_.Put(kDistanceWire[high], kDistanceCodeBits[high]);
-    bits_.Put((distance - 1) & ((1u << lowBits) - 1), lowBits);
+    // Masked so that a literal's distance 0 stays inside the tables; a
+    // real distance is at most the dictionary size and passes unchanged.
+    const uint32_t back = (distance - 1) & distanceMask_;
+    const uint32_t high = back >> lowBits;
+    const uint64_t lengthWord = length_[length];
+    const uint32_t lengthCount = static_cast<uint32_t>(lengthWord >> 32);
+    const uint32_t distanceBits =
+        kDistanceWire[high] | ((back & ((1u << lowBits) - 1)) << kDistanceCodeBits[high]);
+    const uint64_t match = ((lengthWord & 0xFFFFFFFFu) | (uint64_t{distanceBits} << lengthCount)) +
+                           (uint64_t{kDistanceCodeBits[high] + lowBits} << 32) +
+                           (lengthWord & ~0xFFFFFFFFull);
+    const uint64_t literal = 0 - static_cast<uint64_t>(length == 1);
+    return (literal_[byte] & literal) | (match & ~literal);
   }
+  uint64_t End() const { return length_[kEndLength]; }
 
-  void End() {
-    Match(kEndLength, 0);
-    bits_.Flush();
+  static void Put(BitWriter& bits, uint64_t word) {
+    bits.Put(static_cast<uint32_t>(word), static_cast<uint32_t>(word >> 32));
   }
 
  private:
-  BitWriter bits_;
-  bool ascii_;
+  static uint64_t Word(uint32_t bits, uint32_t count) { return bits | (uint64_t{count} << 32); }
+
   uint32_t dictionaryBits_;
+  uint32_t distanceMask_;
+  std::array<uint64_t, 256> literal_{};
+  std::array<uint64_t, kEndLength + 1> length_{};  // with the flag; lengths 0 and 1 unused
 };
 
 // One candidate match: every length up to `length` is available at
@@ -531,16 +549,6 @@ Path BestParse(std::span<const uint8_t> input, const Costs& costs, uint32_t dict
       }
     }
   }
-  // Turn the chosen path round in place: each of its nodes then holds the
-  // token that starts there, so the writer walks it forwards.
-  Node carried = nodes[n];
-  for (size_t at = n; at > 0;) {
-    const size_t start = at - carried.length;
-    const Node before = nodes[start];
-    nodes[start] = carried;
-    carried = before;
-    at = start;
-  }
   return nodes;
 }
 
@@ -552,23 +560,35 @@ std::vector<uint8_t> Implode(std::span<const uint8_t> input, ImplodeOptions opti
     throw std::length_error("Implode: input too large");
   }
   const Costs costs(options.coding, dictionaryBits);
-  const Path path = BestParse(input, costs, DictionarySize(dictionaryBits),
-                              SettingsFor(options.effort, options.dictionarySize));
+  Path nodes = BestParse(input, costs, DictionarySize(dictionaryBits),
+                         SettingsFor(options.effort, options.dictionarySize));
+
+  // The chosen path from its end back, each token's code word stored in
+  // the node n - k for the k-th token from the end: a node the walk has
+  // passed, as every token covers a byte at least. The codes then lie in
+  // order at the top of the nodes, for one pass of the writer.
+  const size_t n = input.size();
+  const TokenCodes codes(options.coding, dictionaryBits);
+  size_t first = n + 1;
+  for (size_t at = n; at > 0;) {
+    const Node token = nodes[at];
+    at -= token.length;
+    const uint64_t word = codes.Token(token.length, token.distance, input[at]);
+    std::memcpy(&nodes[--first], &word, sizeof word);
+  }
 
   std::vector<uint8_t> out;
   out.reserve(input.size() / 4 + 16);
   out.push_back(static_cast<uint8_t>(options.coding));
   out.push_back(static_cast<uint8_t>(dictionaryBits));
-  TokenWriter tokens(out, options.coding, dictionaryBits);
-  for (size_t at = 0; at < input.size(); at += path[at].length) {
-    const Node& token = path[at];
-    if (token.length == 1) {
-      tokens.Literal(input[at]);
-    } else {
-      tokens.Match(token.length, token.distance);
-    }
+  BitWriter bits(out);
+  for (size_t slot = first; slot <= n; ++slot) {
+    uint64_t word;
+    std::memcpy(&word, &nodes[slot], sizeof word);
+    TokenCodes::Put(bits, word);
   }
-  tokens.End();
+  TokenCodes::Put(bits, codes.End());
+  bits.Flush();
   return out;
 }
 
