@@ -262,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return std::vector<std::string>{"check", (d / "shared.dat").string()};
                     },
                     1,
-                    "gallery 100: error: the stream at file offset 17651 passes the viewer's store: all "
+                    "gallery 100: error: the stream at file offset 17653 passes the viewer's store: all "
                     "entries together explode to more than 65535 KB, and this one is cut after 0 bytes",
                     [](const fs::path&) {}, uint64_t{1} << 20},
         CommandCase{"unpack_every_record_on_one_huge_stream_within_memory",

@@ -450,24 +450,12 @@ constexpr SearchSettings kFastSearch{false, 14, 8, kNoLength, 16, 12, 32};
 // search (their matches are shorter), and the deeper walk cost a third of
 // the time for 2% of the output.
 constexpr SearchSettings kFastSmallSearch{false, 12, 4, kNoLength, 16, 12, 32};
-// At the largest the fast search walks 16 candidates of the 3-byte chain and
-// keeps no 8-byte chain: adding every position to that chain was a tenth of
-// the time on noisy pictures, and the deeper walk finds the long matches it
-// found on flat ones.
-constexpr SearchSettings kFastLargeSearch{false, 14, 16, kNoLength, 0, 12, 32};
 
 const SearchSettings& SettingsFor(ImplodeEffort effort, uint32_t dictionarySize) {
   if (effort == ImplodeEffort::kBest) {
     return kBestSearch;
   }
-  switch (dictionarySize) {
-    case 1024:
-      return kFastSmallSearch;
-    case 4096:
-      return kFastLargeSearch;
-    default:
-      return kFastSearch;
-  }
+  return dictionarySize == 1024 ? kFastSmallSearch : kFastSearch;
 }
 
 // Of the matches at least `niceLength` long, the one that saves the most
