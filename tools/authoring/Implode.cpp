@@ -397,12 +397,14 @@ class Costs {
 // A node of the parse: while parsing, the fewest bits that code the bytes
 // before it and the token that ends there on that path; afterwards, on the
 // chosen path, the token that starts there. Length 1 is a literal. Eight
-// bytes, so that the nodes of a whole picture stay few pages.
+// bytes, so that the nodes of a whole picture stay few pages; the parse
+// moves a node as one little-endian word, cost in the low half.
 struct Node {
   uint32_t cost;
   uint16_t length;
   uint16_t distance;
 };
+static_assert(sizeof(Node) == 8 && std::endian::native == std::endian::little);
 using Path = std::vector<Node>;
 
 // Shortest path over positions: node i holds the fewest bits that code the
@@ -493,11 +495,15 @@ Path BestParse(std::span<const uint8_t> input, const Costs& costs, uint32_t dict
   nodes[0].cost = 0;
   // Stores either way, so that it compiles to a select: which of two paths
   // is cheaper is a coin toss on noisy pictures, and a mispredicted branch
-  // cost more than the store.
+  // cost more than the store. The node moves as one word: built field by
+  // field on the stack and read back whole, it stalled the store forwarding
+  // at every offer.
   auto offer = [&](size_t end, uint32_t via, uint32_t length, uint32_t distance) {
-    const Node held = nodes[end];
-    const Node fresh{via, static_cast<uint16_t>(length), static_cast<uint16_t>(distance)};
-    nodes[end] = via < held.cost ? fresh : held;
+    uint64_t held;
+    std::memcpy(&held, &nodes[end], sizeof held);
+    const uint64_t fresh = via | (uint64_t{length} << 32) | (uint64_t{distance} << 48);
+    const uint64_t kept = via < static_cast<uint32_t>(held) ? fresh : held;
+    std::memcpy(&nodes[end], &kept, sizeof kept);
   };
   MatchFinder finder(input, dictionarySize, settings.chainDepth, settings.goodLength, settings.longDepth,
                      settings.deepLength, settings.deepDepth);
