@@ -1,8 +1,9 @@
 // The page's figures in headless chromium (not a test: nothing is asserted):
 //   - from a plain static server at 200 KB/s and 150 ms latency, and the same
 //     with the server's gzip: when the start-up lines show, when the title's
-//     last fade-in frame comes, what moved before it, and whether any of the
-//     player moved before the first click;
+//     last fade-in frame comes, what moved before it (and when each larger
+//     file began and ended, the module's after the title), and whether any
+//     of the player moved before the first click;
 //   - the time from navigation to the title without throttling;
 //   - the program's transfer size, compressed (gzip -9 and brotli), apart
 //     from the issue and the music player;
@@ -19,7 +20,9 @@
 //
 // node bench/web-bench.mjs [--viewer build/web/viewer] [--issue build/release/issue]
 //     [--speed-web build/web/bench/explode-speed] [--speed-native build/release/bench/explode-speed/explode-speed]
-//     [--tool build/release/tools/dovrel-tool]
+//     [--tool build/release/tools/dovrel-tool] [--only load|idle|memory|speed|single[,...]]
+// --only runs just the sections named (load: the throttled start, the
+// title's time and the program's size).
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -36,7 +39,10 @@ const issue = option('issue', 'build/release/issue');
 const speedWeb = option('speed-web', 'build/web/bench/explode-speed');
 const speedNative = option('speed-native', 'build/release/bench/explode-speed/explode-speed');
 const tool = option('tool', 'build/release/tools/dovrel-tool');
+const only = args.includes('--only') ? args[args.indexOf('--only') + 1].split(',') : null;
+const want = (section) => !only || only.includes(section);
 const { chromium } = await import(path.join(root, 'web/node_modules/playwright-core/index.mjs'));
+const { musicPast } = await import(path.join(root, 'tests/web/page-driver.mjs'));
 
 // The issue's description, as the export writes it beside the data file.
 const described = fs.mkdtempSync(path.join(os.tmpdir(), 'dovrel-bench-'));
@@ -89,7 +95,7 @@ async function quiet(page, ms) {
 }
 
 // 1. At 200 KB/s and 150 ms latency: plain, then with the server's gzip.
-for (const [name, prefix] of [['plain', ''], ['gzip', 'gz/']]) {
+for (const [name, prefix] of want('load') ? [['plain', ''], ['gzip', 'gz/']] : []) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   const page = await context.newPage();
   const network = await context.newCDPSession(page);
@@ -106,17 +112,22 @@ for (const [name, prefix] of [['plain', ''], ['gzip', 'gz/']]) {
   await quiet(page, 1500);
   const times = await page.evaluate(() => ({ line: window.firstLineAt, title: document.getElementById('magazine').player.current.lastPresentAt }));
   // What moved up to the title, as the page's resource timing counts it.
-  const before = await page.evaluate(() => performance.getEntriesByType('resource').map((each) => ({ url: each.name, bytes: each.transferSize })));
-  const playerBytes = before.filter((each) => /chiptune3|libopenmpt/.test(each.url));
+  const moved = await page.evaluate(() => performance.getEntriesByType('resource').map((each) => ({
+    url: each.name, bytes: each.transferSize, start: each.startTime, end: each.responseEnd })));
+  const before = moved.filter((each) => each.end <= times.title);
+  const playerBytes = moved.filter((each) => /chiptune3|libopenmpt|module-worklet/.test(each.url));
   const total = before.reduce((sum, each) => sum + each.bytes, 0) + (await page.evaluate(() => performance.getEntriesByType('navigation')[0].transferSize));
   console.log(`throttled, ${name}: start-up lines at ${times.line.toFixed(0)} ms, title faded in at ${times.title.toFixed(0)} ms; ` +
     `${(total / 1024).toFixed(0)} KB moved before it in ${before.length} requests; player files before the click: ${playerBytes.length}`);
+  // The files over 4 KB: when each began and ended, and the module, which comes after the title.
+  console.log('  ' + moved.filter((each) => each.bytes > 4096 || /\.s3m$/.test(each.url)).map((each) =>
+    `${each.url.replace(/.*\//, '')} ${(each.bytes / 1024).toFixed(0)} KB ${each.start.toFixed(0)}–${each.end.toFixed(0)} ms`).join('; '));
   await context.close();
 }
 
 // 2. Navigation to the faded-in title, best of three fresh pages.
 const titles = [];
-for (let i = 0; i < 3; ++i) {
+for (let i = 0; i < (want('load') ? 3 : 0); ++i) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   const page = await context.newPage();
   await page.goto(base + 'index.html');
@@ -124,7 +135,7 @@ for (let i = 0; i < 3; ++i) {
   titles.push(await page.evaluate(() => document.getElementById('magazine').player.current.lastPresentAt));
   await context.close();
 }
-console.log(`title faded in: ${Math.min(...titles).toFixed(0)} ms after navigation (runs: ${titles.map((t) => t.toFixed(0)).join(', ')} ms)`);
+if (want('load')) console.log(`title faded in: ${Math.min(...titles).toFixed(0)} ms after navigation (runs: ${titles.map((t) => t.toFixed(0)).join(', ')} ms)`);
 
 // 3. The program's transfer size.
 const sizes = (files) => {
@@ -133,19 +144,28 @@ const sizes = (files) => {
   const brotli = zlib.brotliCompressSync(bytes, { params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
   return `${(bytes.length / 1024).toFixed(0)} KB raw, ${(gzip / 1024).toFixed(0)} KB gzip, ${(brotli / 1024).toFixed(0)} KB brotli`;
 };
-console.log('program (dovrel-program.wasm/.js, the page): ' +
-  sizes(fs.readFileSync(path.join(viewer, 'viewer-files.txt'), 'utf8').split('\n').filter((f) => f && !f.startsWith('chiptune3/'))));
-console.log('player (chiptune3 with libopenmpt): ' +
-  sizes(['chiptune3/chiptune3.js', 'chiptune3/chiptune3.worklet.js', 'chiptune3/libopenmpt.worklet.js']));
+if (want('load')) console.log('program (dovrel-program.wasm/.js, the page): ' +
+  sizes(fs.readFileSync(path.join(viewer, 'viewer-files.txt'), 'utf8').split('\n').filter((f) => f && !f.startsWith('chiptune3/') && f !== 'module-worklet.js')));
+if (want('load')) console.log('player (our worklet with chiptune3\'s libopenmpt): ' +
+  sizes(['module-worklet.js', 'chiptune3/libopenmpt.worklet.js']));
 
-// The renderer's threads' CPU times (user + system, in ticks) by name.
+// The renderer's threads' CPU times (user + system, in ticks) by name: only
+// this bench's own browser's renderers, not those of other browsers on the
+// machine.
 const ticks = Number(spawnSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).stdout) || 100;
+function ours(pid) {
+  for (let at = pid, hops = 0; at > 1 && hops < 16; ++hops) {
+    if (at === process.pid) return true;
+    try { at = Number(fs.readFileSync(`/proc/${at}/status`, 'utf8').match(/PPid:\s+(\d+)/)[1]); } catch { return false; }
+  }
+  return false;
+}
 function rendererThreads() {
   const threads = new Map();
   for (const pid of fs.readdirSync('/proc').filter((entry) => /^\d+$/.test(entry))) {
     let command;
     try { command = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8'); } catch { continue; }
-    if (!command.includes('--type=renderer')) continue;
+    if (!command.includes('--type=renderer') || !ours(Number(pid))) continue;
     for (const tid of fs.readdirSync(`/proc/${pid}/task`)) {
       try {
         const stat = fs.readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
@@ -159,7 +179,7 @@ function rendererThreads() {
 }
 
 // 4. CPU at the idle menu, with the music playing.
-{
+if (want('idle')) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   const page = await context.newPage();
   await page.goto(base + 'index.html');
@@ -167,7 +187,7 @@ function rendererThreads() {
   const box = await page.locator('#magazine canvas').boundingBox();
   await page.mouse.click(box.x + box.width * 0.9, box.y + box.height * 0.9);
   await quiet(page, 1500);
-  await page.waitForFunction(() => { const sound = document.getElementById('magazine').player.sound; return sound.player && sound.player.currentTime > 0.5; });
+  await musicPast(page);
   const session = await context.newCDPSession(page);
   await session.send('Performance.enable');
   const metric = async () => Object.fromEntries((await session.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
@@ -279,10 +299,10 @@ async function memoryFigures(runs = 60) {
   }
   for (const line of lines) console.log(line);
 }
-await memoryFigures();
+if (want('memory')) await memoryFigures();
 
 // 6. The decoder in WebAssembly and natively.
-{
+if (want('speed')) {
   const page = await browser.newPage();
   const lines = [];
   page.on('console', (message) => lines.push(message.text()));
@@ -328,7 +348,7 @@ async function singleFileFigures() {
     `after opening it from file:// (runs: ${times.map((t) => t.toFixed(0)).join(', ')} ms)`);
   fs.rmSync(folder, { recursive: true, force: true });
 }
-await singleFileFigures();
+if (want('single')) await singleFileFigures();
 
 await browser.close();
 server.close();

@@ -1,5 +1,5 @@
 // eslint over web/ (scripts/lint runs it): the page's modules, its service
-// worker, the single file's maker and the web site's script. The
+// worker, the player's worklet, the single file's maker and the web site's script. The
 // recommended rules, each kind's own names, and the project's few rules.
 import js from '@eslint/js';
 
@@ -10,6 +10,7 @@ const browser = named([...common, 'window', 'document', 'location', 'screen', 'c
   'AudioContext', 'AudioWorkletNode', 'ResizeObserver', 'requestAnimationFrame', 'cancelAnimationFrame', 'performance',
   'addEventListener', 'innerWidth', 'innerHeight', 'scrollY', 'devicePixelRatio', 'getComputedStyle']);
 const worker = named([...common, 'self']);
+const worklet = named(['console', 'AudioWorkletProcessor', 'registerProcessor', 'sampleRate']);
 const node = named(['console', 'process', 'Buffer', 'URL']);
 const strict = { eqeqeq: 'error', 'prefer-const': 'error', 'no-implicit-globals': 'error' };
 
@@ -18,7 +19,7 @@ export default [
   js.configs.recommended,
   {
     files: ['page/**/*.js'],
-    ignores: ['page/sw.js'],
+    ignores: ['page/sw.js', 'page/module-worklet.js'],
     languageOptions: { ecmaVersion: 2022, sourceType: 'module', globals: browser },
     rules: {
       ...strict,
@@ -26,6 +27,8 @@ export default [
       'no-restricted-syntax': ['error', { selector: 'Program > VariableDeclaration[kind="let"]', message: 'module-level mutable state: keep it in an object' }],
     },
   },
+  // The player's worklet runs in the audio thread's scope, with its names.
+  { files: ['page/module-worklet.js'], languageOptions: { ecmaVersion: 2022, sourceType: 'module', globals: worklet }, rules: strict },
   // A worker's script has its own global scope: its functions are its own.
   { files: ['page/sw.js'], languageOptions: { ecmaVersion: 2022, sourceType: 'script', globals: worker }, rules: { ...strict, 'no-implicit-globals': 'off' } },
   { files: ['single/inline-files.js', 'site/**/*.js'], languageOptions: { ecmaVersion: 2022, sourceType: 'script', globals: browser }, rules: strict },

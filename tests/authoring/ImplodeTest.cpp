@@ -212,6 +212,39 @@ INSTANTIATE_TEST_SUITE_P(AllSettings, ImplodeRoundTrip,
                                             ::testing::Values(ImplodeEffort::kFast, ImplodeEffort::kBest)),
                          SettingsName);
 
+// The farthest token of each kind, where a code's last distance codes and
+// low bits meet: a pair 256 bytes back (every other pair of the input is
+// new) and a repeat a whole dictionary back (random bytes before it).
+TEST_P(ImplodeRoundTrip, CodesTheFarthestPairAndTheFarthestRepeat) {
+  const auto [coding, dictionarySize, effort] = GetParam();
+  Bytes pair(256);
+  for (size_t i = 0; i < pair.size(); ++i) {
+    pair[i] = static_cast<uint8_t>(i);
+  }
+  pair.insert(pair.end(), {0, 1});
+  Bytes repeat(dictionarySize);
+  uint32_t state = 11;
+  for (auto& b : repeat) {
+    state = state * 1664525u + 1013904223u;
+    b = static_cast<uint8_t>(state >> 24);
+  }
+  repeat.insert(repeat.end(), repeat.begin(), repeat.begin() + 20);
+  struct Case {
+    const char* name;
+    const Bytes& input;
+    Token last;
+  };
+  for (const Case& c : {Case{"pair", pair, {2, 256}}, Case{"repeat", repeat, {20, dictionarySize}}}) {
+    const Bytes stream = Implode(c.input, {coding, dictionarySize, effort});
+    store::ExplodeStatus status;
+    EXPECT_EQ(ExplodeBytes(stream, &status), c.input) << c.name;
+    const std::vector<Token> tokens = TokenReader(stream).ReadAll();
+    ASSERT_FALSE(tokens.empty()) << c.name;
+    EXPECT_EQ(tokens.back().length, c.last.length) << c.name;
+    EXPECT_EQ(tokens.back().distance, c.last.distance) << c.name;
+  }
+}
+
 TEST(Implode, EmptyInputIsTheBareEndCode) {
   EXPECT_EQ(Implode({}, {LiteralCoding::kBinary, 4096}), (Bytes{0x00, 0x06, 0x01, 0xFF}));
   const Bytes a = {'A'};

@@ -8,12 +8,19 @@
 //   tap-turn   a tap on the viewer's next-page button turns the page
 //   credits    keys take the reader out, and the credits fill the text screen
 //   music      the first click starts the module, at the rate -m asks for; no
-//              byte of the player moves before it; issue.json's title and
-//              language are the page's, and without a module none is asked for
+//              byte of the player moves before it; a new run on the page plays
+//              its module from the start on the same sound card; a module the
+//              player cannot read is said, and the magazine goes on; issue.json's
+//              title and language are the page's, and without a module none is
+//              asked for
 //   embed      both embedding forms far down a host page: no focus taken, no
 //              scroll; Tab leaves each screen; two players stay independent
 //   progress   under a slow network the progress line counts the program's
 //              and the issue's bytes before the title
+//   late-music the module held back after its first bytes: the title shows,
+//              and the music plays after the click once the rest is in; a rest
+//              that breaks off, or a module not there, is said in words; a bad
+//              signature is still the program's line at start-up, the rest not yet sent
 //   failures   each failure to start says what failed, in words, on the page
 //   phone      a phone upright and on its side: no horizontal scroll, the
 //              whole screen and the text screen in view
@@ -40,7 +47,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 
-import { canvasPoint as pointOn, chromiumOrSkip, chromiumPath, differingFrom, differingPixels, fail, presented, snapRgb, waitAtRest } from './page-driver.mjs';
+import { canvasPoint as pointOn, chromiumOrSkip, chromiumPath, differingFrom, differingPixels, fail, musicPast, presented, snapRgb, waitAtRest } from './page-driver.mjs';
 
 const args = process.argv.slice(2);
 const which = args[0];
@@ -73,9 +80,14 @@ function runNative(script, dataFile) {
 // --- the page ----------------------------------------------------------------
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
-function serve(roots) {
+// routes: names answered by a handler of their own (request, response).
+function serve(roots, routes = new Map()) {
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
+    if (routes.has(name)) {
+      routes.get(name)(request, response);
+      return;
+    }
     for (const root of roots) {
       const file = path.join(root, name);
       if (file.startsWith(root) && fs.existsSync(file) && fs.statSync(file).isFile()) {
@@ -98,7 +110,8 @@ fs.writeFileSync(path.join(described, 'issue.json'),
   JSON.stringify({ title: 'Сквол #4', language: 'ru', data: 'dovrel4.dat', module: hasModule ? 'dovrel4.s3m' : null }));
 const hostPages = path.join(described, 'host');
 fs.mkdirSync(hostPages);
-const server = await serve([path.resolve(viewer), described, path.resolve(issue)]);
+const routes = new Map();
+const server = await serve([path.resolve(viewer), described, path.resolve(issue)], routes);
 const base = 'http://127.0.0.1:' + server.address().port + '/';
 const browser = await chromium.launch({ executablePath: chromiumPath, args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'] });
 // The touch case also runs on a high-density screen (1.5 device pixels a CSS
@@ -236,18 +249,56 @@ try {
     console.log('credits shown; exit code 0; "Read again" offered');
   } else if (which === 'music') {
     const early = [];
-    page.on('request', (request) => { if (/chiptune3|libopenmpt/.test(request.url())) early.push(request.url()); });
+    page.on('request', (request) => { if (/chiptune3|libopenmpt|module-worklet/.test(request.url())) early.push(request.url()); });
     await page.goto(base + 'index.html?sound=-m22050');
     await firstFrame();
     await atRest();
     if (early.length) fail('the player was fetched before the first click: ' + early.join(', '));
     const at = await canvasPoint(320, 240);
     await page.mouse.click(at.x, at.y);
-    await page.waitForFunction(() => { const player = document.getElementById('magazine').player.sound.player; return player && player.currentTime > 0.5; },
-      null, { timeout: 15000 });
+    if ((await musicPast(page)) === null) fail('the music did not play after the first click');
     const sound = await page.evaluate(() => { const card = document.getElementById('magazine').player.sound; return { state: card.context.state, rate: card.context.sampleRate }; });
     if (sound.state !== 'running' || sound.rate !== 22050) fail('the sound card is ' + JSON.stringify(sound));
     console.log('music: playing at ' + sound.rate + ' Hz after the first click');
+
+    // The run ends and a new one starts on the same page, with no gesture
+    // between: the one sound card plays the new run's module from its start.
+    const played = await musicPast(page, 1.5);
+    if (played === null) fail('the music stopped before 1.5 s');
+    await page.evaluate(() => { const player = document.getElementById('magazine').player; window.firstCard = player.sound.context; return player.stop(); });
+    await page.evaluate(() => { document.getElementById('magazine').player.run({ issue: '', sound: '-m22050' }); });
+    await firstFrame();
+    const restarted = await page.evaluate(() => document.getElementById('magazine').player.sound.position());
+    if (restarted >= played) fail('the new run\'s music did not start from its beginning: at ' + restarted + ' s, the last run\'s at ' + played + ' s');
+    if ((await musicPast(page)) === null) fail('the music did not play in the new run');
+    if (!(await page.evaluate(() => document.getElementById('magazine').player.sound.context === window.firstCard))) fail('the new run made another AudioContext');
+    console.log('music: a new run on the page plays its module from the start, on the same sound card');
+
+    // A module libopenmpt cannot read (a Scream Tracker signature on a file
+    // too short to be one): the page's console says so, and the magazine
+    // goes on without its music.
+    const damaged = path.join(described, 'damaged-music');
+    fs.mkdirSync(damaged);
+    fs.copyFileSync(path.join(issue, 'dovrel4.dat'), path.join(damaged, 'dovrel4.dat'));
+    const header = Buffer.alloc(64);
+    header.write('SCRM', 44, 'latin1');
+    fs.writeFileSync(path.join(damaged, 'dovrel4.s3m'), header);
+    fs.writeFileSync(path.join(damaged, 'issue.json'), JSON.stringify({ title: 'Сквол #4', language: 'ru', data: 'dovrel4.dat', module: 'dovrel4.s3m' }));
+    const warnings = [];
+    page.on('console', (message) => { if (message.type() === 'warning') warnings.push(message.text()); });
+    await page.goto(base + 'index.html?issue=damaged-music/');
+    await firstFrame();
+    await atRest();
+    const middle = await canvasPoint(320, 240);
+    await page.mouse.click(middle.x, middle.y);
+    for (const start = Date.now(); !warnings.some((text) => text.startsWith('dovrel: no music:')) && Date.now() - start < 10000;) await page.waitForTimeout(100);
+    if (!warnings.some((text) => text.startsWith('dovrel: no music:'))) fail('no word of the module the player cannot read; the console said: ' + JSON.stringify(warnings));
+    await atRest();
+    const before = await framesOf(page);
+    await page.mouse.move(middle.x + 40, middle.y + 40);
+    await atRest();
+    if ((await framesOf(page)) <= before) fail('the magazine stopped with the unreadable module');
+    console.log('music: a module the player cannot read is said in the console; the magazine goes on');
     const named = await page.evaluate(() => ({ title: document.title, lang: document.getElementById('magazine').lang }));
     if (named.title !== 'Сквол #4' || named.lang !== 'ru') fail('the title and language of issue.json are not the page\'s: ' + JSON.stringify(named));
     console.log('music: the page has the issue\'s title and language');
@@ -263,6 +314,85 @@ try {
     await firstFrame();
     if (asked.length) fail('a module was asked for though issue.json names none: ' + asked.join(', '));
     console.log('music: no module asked for an issue without one');
+  } else if (which === 'late-music') {
+    if (!hasModule) fail('the issue has no module to hold back');
+    const module = fs.readFileSync(path.join(issue, 'dovrel4.s3m'));
+    const badSignature = Buffer.from(module);
+    badSignature.write('SCRX', 44);
+    // An issue whose module's first 4 KB come at once, the rest when the
+    // test says: 'end' sends it, 'break' drops the connection.
+    const releases = [];
+    const heldBack = (name, bytes) => {
+      const folder = path.join(described, name);
+      fs.mkdirSync(folder);
+      fs.copyFileSync(path.join(issue, 'dovrel4.dat'), path.join(folder, 'dovrel4.dat'));
+      fs.writeFileSync(path.join(folder, 'issue.json'), JSON.stringify({ title: name, language: 'ru', data: 'dovrel4.dat', module: 'dovrel4.s3m' }));
+      let release;
+      const released = new Promise((resolve) => {
+        release = resolve;
+      });
+      releases.push(release);
+      routes.set(name + '/dovrel4.s3m', async (request, response) => {
+        response.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': bytes.length });
+        response.write(bytes.subarray(0, 4096));
+        if ((await released) === 'break') response.destroy();
+        else response.end(bytes.subarray(4096));
+      });
+      return release;
+    };
+    const card = () => page.evaluate(async () => {
+      const sound = document.getElementById('magazine').player.sound;
+      return { module: !!sound.module, playing: (await sound.position()) > 0 };
+    });
+
+    const late = heldBack('late', module);
+    await page.goto(base + 'index.html?issue=late/');
+    await firstFrame();
+    await atRest();
+    const at = await canvasPoint(320, 240);
+    await page.mouse.click(at.x, at.y);
+    await page.waitForFunction(() => !!document.getElementById('magazine').player.sound.player, null, { timeout: 15000 });
+    const waiting = await card();
+    if (waiting.module || waiting.playing) fail('the sound card has music before the module\'s rest came: ' + JSON.stringify(waiting));
+    late('end');
+    if ((await musicPast(page)) === null) fail('the music did not play once the module\'s rest came');
+    console.log('late-music: the title showed with the module held back; the music played once its rest came');
+
+    const broken = heldBack('broken', module);
+    await page.goto(base + 'index.html?issue=broken/');
+    await firstFrame();
+    broken('break');
+    const said = await page.waitForFunction((address) => {
+      const text = document.getElementById('status').textContent;
+      return text.includes('broke off') && text.includes(address) ? text : null;
+    }, base + 'broken/dovrel4.s3m', { timeout: 10000 }).then((handle) => handle.jsonValue()).catch(() => null);
+    if (!said) fail('a module broken off after its head is not said in words: "' + (await page.locator('#status').textContent()) + '"');
+    console.log('late-music: ' + said);
+
+    // A module issue.json names but the server has not: said, and the
+    // magazine goes on to its title without music.
+    const missing = path.join(described, 'missing-music');
+    fs.mkdirSync(missing);
+    fs.copyFileSync(path.join(issue, 'dovrel4.dat'), path.join(missing, 'dovrel4.dat'));
+    fs.writeFileSync(path.join(missing, 'issue.json'), JSON.stringify({ title: 'missing', language: 'ru', data: 'dovrel4.dat', module: 'dovrel4.s3m' }));
+    await page.goto(base + 'index.html?issue=missing-music/');
+    await firstFrame();
+    const missingSaid = await page.waitForFunction((words) => {
+      const text = document.getElementById('status').textContent;
+      return words.every((word) => text.includes(word)) ? text : null;
+    }, ['could not fetch ' + base + 'missing-music/dovrel4.s3m: 404', 'without its music'], { timeout: 10000 }).then((handle) => handle.jsonValue()).catch(() => null);
+    if (!missingSaid) fail('a missing module is not said in words: "' + (await page.locator('#status').textContent()) + '"');
+    console.log('late-music: ' + missingSaid);
+
+    heldBack('badsig', badSignature);
+    await page.goto(base + 'index.html?issue=badsig/');
+    const result = await page.evaluate(async () => { const run = await document.getElementById('magazine').result; return { exitCode: run.exitCode, console: run.console }; });
+    if (result.exitCode !== 0 || !result.console.includes('MIDAS Error: Invalid module file')) {
+      fail('a bad signature, the rest not sent, did not end the start-up with its line: ' + JSON.stringify(result));
+    }
+    console.log('late-music: a bad signature ended the start-up with "MIDAS Error: Invalid module file", the rest not yet sent');
+    for (const release of releases) release('end');
+    if (pageErrors.length) fail('the console has ' + JSON.stringify(pageErrors));
   } else if (which === 'tap-turn') {
     // Menu item 4 opens a gallery; a tap on the next-page button turns to
     // page 2, as a mouse user's click does after the hand's approach.

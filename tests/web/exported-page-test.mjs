@@ -18,7 +18,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-import { canvasPoint, chromiumOrSkip, chromiumPath, differingPixels, fail, waitAtRest } from './page-driver.mjs';
+import { canvasPoint, chromiumOrSkip, chromiumPath, differingPixels, fail, musicPast, waitAtRest } from './page-driver.mjs';
 
 const args = process.argv.slice(2);
 const which = args[0];
@@ -162,8 +162,7 @@ try {
     if ((await page.title()) !== 'Демо') fail('the page\'s title is "' + (await page.title()) + '"');
     const at = await canvasPoint(page, 320, 240);
     await page.mouse.click(at.x, at.y);
-    await page.waitForFunction(() => { const player = document.getElementById('magazine').player.sound.player; return player && player.currentTime > 0.5; },
-      null, { timeout: 15000 });
+    if ((await musicPast(page)) === null) fail('from file://, the music did not play after a click');
     console.log('single file: the title from file://, and the music playing after a click');
   } else if (which === 'screenreader') {
     const folder = path.join(scratch, 'folder');

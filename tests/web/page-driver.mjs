@@ -80,3 +80,16 @@ export async function canvasPoint(page, x, y) {
   const box = await page.locator('#screen').boundingBox();
   return { x: box.x + (x + 0.5) * box.width / 640, y: box.y + (y + 0.5) * box.height / 480 };
 }
+
+// Waits until the page's music has played past `beyond` seconds (the
+// player's position, which it tells when asked); that position, or null
+// when `limitMs` passed first.
+export async function musicPast(page, beyond = 0.5, limitMs = 15000) {
+  const start = Date.now();
+  while (Date.now() - start < limitMs) {
+    const at = await page.evaluate(() => document.getElementById('magazine').player.sound.position());
+    if (at > beyond) return at;
+    await page.waitForTimeout(100);
+  }
+  return null;
+}

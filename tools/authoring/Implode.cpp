@@ -65,41 +65,59 @@ uint32_t DictionaryBits(uint32_t dictionarySize) {
   }
 }
 
-class TokenWriter {
+// Every token as one code word: its bits, first bit lowest, in the low 32
+// bits, and their count above them. A match is at most 30 bits (flag,
+// length code and extra bits, distance code and low bits), a literal 14.
+class TokenCodes {
  public:
-  TokenWriter(std::vector<uint8_t>& out, LiteralCoding coding, uint32_t dictionaryBits)
-      : bits_(out), ascii_(coding == LiteralCoding::kAscii), dictionaryBits_(dictionaryBits) {}
-
-  void Literal(uint8_t byte) {
-    if (ascii_) {
-      bits_.Put(static_cast<uint32_t>(kAsciiWire[byte]) << 1, 1u + kAsciiCodeBits[byte]);
-    } else {
-      bits_.Put(static_cast<uint32_t>(byte) << 1, 9);
+  TokenCodes(LiteralCoding coding, uint32_t dictionaryBits)
+      : dictionaryBits_(dictionaryBits), distanceMask_(DictionarySize(dictionaryBits) - 1) {
+    for (uint32_t byte = 0; byte < 256; ++byte) {
+      literal_[byte] = coding == LiteralCoding::kAscii
+                           ? Word(static_cast<uint32_t>(kAsciiWire[byte]) << 1, 1u + kAsciiCodeBits[byte])
+                           : Word(byte << 1, 9);
+    }
+    for (uint32_t length = kMinLength; length <= kEndLength; ++length) {
+      const uint8_t symbol = kLengthSymbol[length];
+      const uint32_t codeBits = 1u + kLengthCodeBits[symbol];
+      length_[length] = Word(1u | (static_cast<uint32_t>(kLengthWire[symbol]) << 1) |
+                                 ((length - kLengthBase[symbol]) << codeBits),
+                             codeBits + kLengthExtraBits[symbol]);
     }
   }
 
-  void Match(uint32_t length, uint32_t distance) {
-    const uint8_t symbol = kLengthSymbol[length];
-    bits_.Put(1u | (static_cast<uint32_t>(kLengthWire[symbol]) << 1), 1u + kLengthCodeBits[symbol]);
-    bits_.Put(length - kLengthBase[symbol], kLengthExtraBits[symbol]);
-    if (length == kEndLength) {
-      return;
-    }
+  // The token that starts with `byte`: a literal when length is 1. Both
+  // codes are made and one kept without a branch, as literals and matches
+  // alternate at random on noisy pictures.
+  uint64_t Token(uint32_t length, uint32_t distance, uint8_t byte) const {
     const uint32_t lowBits = length == 2 ? 2 : dictionaryBits_;
-    const uint32_t high = (distance - 1) >> lowBits;
-    bits_.Put(kDistanceWire[high], kDistanceCodeBits[high]);
-    bits_.Put((distance - 1) & ((1u << lowBits) - 1), lowBits);
+    // Masked so that a literal's distance 0 stays inside the tables; a
+    // real distance is at most the dictionary size and passes unchanged.
+    const uint32_t back = (distance - 1) & distanceMask_;
+    const uint32_t high = back >> lowBits;
+    const uint64_t lengthWord = length_[length];
+    const uint32_t lengthCount = static_cast<uint32_t>(lengthWord >> 32);
+    const uint32_t distanceBits =
+        kDistanceWire[high] | ((back & ((1u << lowBits) - 1)) << kDistanceCodeBits[high]);
+    const uint64_t match = ((lengthWord & 0xFFFFFFFFu) | (uint64_t{distanceBits} << lengthCount)) +
+                           (uint64_t{kDistanceCodeBits[high] + lowBits} << 32) +
+                           (lengthWord & ~0xFFFFFFFFull);
+    const uint64_t literal = 0 - static_cast<uint64_t>(length == 1);
+    return (literal_[byte] & literal) | (match & ~literal);
   }
+  uint64_t End() const { return length_[kEndLength]; }
 
-  void End() {
-    Match(kEndLength, 0);
-    bits_.Flush();
+  static void Put(BitWriter& bits, uint64_t word) {
+    bits.Put(static_cast<uint32_t>(word), static_cast<uint32_t>(word >> 32));
   }
 
  private:
-  BitWriter bits_;
-  bool ascii_;
+  static uint64_t Word(uint32_t bits, uint32_t count) { return bits | (uint64_t{count} << 32); }
+
   uint32_t dictionaryBits_;
+  uint32_t distanceMask_;
+  std::array<uint64_t, 256> literal_{};
+  std::array<uint64_t, kEndLength + 1> length_{};  // with the flag; lengths 0 and 1 unused
 };
 
 // One candidate match: every length up to `length` is available at
@@ -147,19 +165,26 @@ class MatchFinder {
         lastPair_(size_t{1} << 16, -1),
         runBack_(input.size()),
         runRest_(input.size()) {
-    // One pass, a run at a time: two dependent passes over every byte were
-    // a fifth of the time on pictures with few runs.
+    // Both in one loop, one from each end, without a branch: the two
+    // chains of selects overlap, and a loop a run at a time mispredicted
+    // at the end of nearly every run on pictures of short runs (an eighth
+    // of the time there).
     const size_t n = input.size();
-    for (size_t start = 0; start < n;) {
-      size_t end = start + 1;
-      while (end < n && input[end] == input[start]) {
-        ++end;
-      }
-      for (size_t p = start; p < end; ++p) {
-        runBack_[p] = static_cast<uint16_t>(std::min<size_t>(p - start, kRunCap));
-        runRest_[p] = static_cast<uint16_t>(std::min<size_t>(end - p, kRunCap));
-      }
-      start = end;
+    uint32_t back = 0;
+    uint32_t rest = 1;
+    if (n > 0) {
+      runBack_[0] = 0;
+      runRest_[n - 1] = 1;
+    }
+    for (size_t k = 1; k < n; ++k) {
+      const uint32_t sameBack = 0u - static_cast<uint32_t>(input[k] == input[k - 1]);
+      back = (back + static_cast<uint32_t>(back < kRunCap)) & sameBack;
+      runBack_[k] = static_cast<uint16_t>(back);
+      const size_t r = n - 1 - k;
+      const uint32_t sameRest = 0u - static_cast<uint32_t>(input[r] == input[r + 1]);
+      rest = (rest & sameRest) + 1;
+      rest -= static_cast<uint32_t>(rest > kRunCap);
+      runRest_[r] = static_cast<uint16_t>(rest);
     }
   }
 
@@ -198,9 +223,21 @@ class MatchFinder {
       Insert(at);
       return found;
     }
-    int32_t candidate = head_[Hash(at)];
-    int32_t longCandidate = longDepth_ > 0 && at + kLongBytes <= n ? longHead_[LongHash(at)] : -1;
-    Insert(at);
+    // Each hash once, read and replaced in place: through Insert, every
+    // table store made the compiler read the input and hash it again.
+    const int32_t self = static_cast<int32_t>(at);
+    lastPair_[Pair(at)] = self;
+    const uint32_t hash = Hash(at);
+    int32_t candidate = head_[hash];
+    previous_[at & (kLinkRing - 1)] = candidate;
+    head_[hash] = self;
+    int32_t longCandidate = -1;
+    if (longDepth_ > 0 && at + kLongBytes <= n) {
+      const uint32_t longHash = LongHash(at);
+      longCandidate = longHead_[longHash];
+      longPrevious_[at & (kLinkRing - 1)] = longCandidate;
+      longHead_[longHash] = self;
+    }
 
     const uint32_t limit = static_cast<uint32_t>(std::min<size_t>(kMaxLength, n - at));
     const uint8_t* here = input_.data() + at;
@@ -263,8 +300,11 @@ class MatchFinder {
       }
     }
     // Places that share the next kLongBytes bytes, beyond where the short
-    // walk stopped.
-    for (uint32_t longDepth = longDepth_; longCandidate >= 0 && longDepth > 0 && !done; --longDepth) {
+    // walk stopped: only when its budget cut it, as a walk to the chain's
+    // end or the dictionary's has seen every place that shares 3 bytes.
+    const bool cut = candidate >= 0 && used > allowed;
+    for (uint32_t longDepth = cut ? longDepth_ : 0; longCandidate >= 0 && longDepth > 0 && !done;
+         --longDepth) {
       const size_t from = static_cast<size_t>(longCandidate);
       if (from < nearest) {
         break;
@@ -357,12 +397,14 @@ class Costs {
 // A node of the parse: while parsing, the fewest bits that code the bytes
 // before it and the token that ends there on that path; afterwards, on the
 // chosen path, the token that starts there. Length 1 is a literal. Eight
-// bytes, so that the nodes of a whole picture stay few pages.
+// bytes, so that the nodes of a whole picture stay few pages; the parse
+// moves a node as one little-endian word, cost in the low half.
 struct Node {
   uint32_t cost;
   uint16_t length;
   uint16_t distance;
 };
+static_assert(sizeof(Node) == 8 && std::endian::native == std::endian::little);
 using Path = std::vector<Node>;
 
 // Shortest path over positions: node i holds the fewest bits that code the
@@ -405,6 +447,18 @@ struct SearchSettings {
 // the rest.
 constexpr SearchSettings kBestSearch{true, 128, 64, 32, 0, kNoLength, 0};
 constexpr SearchSettings kFastSearch{false, 14, 8, kNoLength, 16, 12, 32};
+// At the smallest dictionary the fast search walks 4 candidates and takes
+// matches of 12 outright: flat drawings there have many more places to
+// search (their matches are shorter), and the deeper walk cost a third of
+// the time for 2% of the output.
+constexpr SearchSettings kFastSmallSearch{false, 12, 4, kNoLength, 16, 12, 32};
+
+const SearchSettings& SettingsFor(ImplodeEffort effort, uint32_t dictionarySize) {
+  if (effort == ImplodeEffort::kBest) {
+    return kBestSearch;
+  }
+  return dictionarySize == 1024 ? kFastSmallSearch : kFastSearch;
+}
 
 // Of the matches at least `niceLength` long, the one that saves the most
 // bits against literals: the longest may lie much farther back than one
@@ -441,11 +495,15 @@ Path BestParse(std::span<const uint8_t> input, const Costs& costs, uint32_t dict
   nodes[0].cost = 0;
   // Stores either way, so that it compiles to a select: which of two paths
   // is cheaper is a coin toss on noisy pictures, and a mispredicted branch
-  // cost more than the store.
+  // cost more than the store. The node moves as one word: built field by
+  // field on the stack and read back whole, it stalled the store forwarding
+  // at every offer.
   auto offer = [&](size_t end, uint32_t via, uint32_t length, uint32_t distance) {
-    const Node held = nodes[end];
-    const Node fresh{via, static_cast<uint16_t>(length), static_cast<uint16_t>(distance)};
-    nodes[end] = via < held.cost ? fresh : held;
+    uint64_t held;
+    std::memcpy(&held, &nodes[end], sizeof held);
+    const uint64_t fresh = via | (uint64_t{length} << 32) | (uint64_t{distance} << 48);
+    const uint64_t kept = via < static_cast<uint32_t>(held) ? fresh : held;
+    std::memcpy(&nodes[end], &kept, sizeof kept);
   };
   MatchFinder finder(input, dictionarySize, settings.chainDepth, settings.goodLength, settings.longDepth,
                      settings.deepLength, settings.deepDepth);
@@ -485,16 +543,6 @@ Path BestParse(std::span<const uint8_t> input, const Costs& costs, uint32_t dict
       }
     }
   }
-  // Turn the chosen path round in place: each of its nodes then holds the
-  // token that starts there, so the writer walks it forwards.
-  Node carried = nodes[n];
-  for (size_t at = n; at > 0;) {
-    const size_t start = at - carried.length;
-    const Node before = nodes[start];
-    nodes[start] = carried;
-    carried = before;
-    at = start;
-  }
   return nodes;
 }
 
@@ -506,23 +554,35 @@ std::vector<uint8_t> Implode(std::span<const uint8_t> input, ImplodeOptions opti
     throw std::length_error("Implode: input too large");
   }
   const Costs costs(options.coding, dictionaryBits);
-  const Path path = BestParse(input, costs, DictionarySize(dictionaryBits),
-                              options.effort == ImplodeEffort::kBest ? kBestSearch : kFastSearch);
+  Path nodes = BestParse(input, costs, DictionarySize(dictionaryBits),
+                         SettingsFor(options.effort, options.dictionarySize));
+
+  // The chosen path from its end back, each token's code word stored in
+  // the node n - k for the k-th token from the end: a node the walk has
+  // passed, as every token covers a byte at least. The codes then lie in
+  // order at the top of the nodes, for one pass of the writer.
+  const size_t n = input.size();
+  const TokenCodes codes(options.coding, dictionaryBits);
+  size_t first = n + 1;
+  for (size_t at = n; at > 0;) {
+    const Node token = nodes[at];
+    at -= token.length;
+    const uint64_t word = codes.Token(token.length, token.distance, input[at]);
+    std::memcpy(&nodes[--first], &word, sizeof word);
+  }
 
   std::vector<uint8_t> out;
   out.reserve(input.size() / 4 + 16);
   out.push_back(static_cast<uint8_t>(options.coding));
   out.push_back(static_cast<uint8_t>(dictionaryBits));
-  TokenWriter tokens(out, options.coding, dictionaryBits);
-  for (size_t at = 0; at < input.size(); at += path[at].length) {
-    const Node& token = path[at];
-    if (token.length == 1) {
-      tokens.Literal(input[at]);
-    } else {
-      tokens.Match(token.length, token.distance);
-    }
+  BitWriter bits(out);
+  for (size_t slot = first; slot <= n; ++slot) {
+    uint64_t word;
+    std::memcpy(&word, &nodes[slot], sizeof word);
+    TokenCodes::Put(bits, word);
   }
-  tokens.End();
+  TokenCodes::Put(bits, codes.End());
+  bits.Flush();
   return out;
 }
 

@@ -13,9 +13,8 @@ enum class LiteralCoding : uint8_t { kBinary = 0, kAscii = 1 };
 
 // Both search for the cheapest parse over the matches found; kFast looks at
 // fewer of them (smaller than the widely used encoder on pictures and texts,
-// and faster on most: not on noisy pictures of many short matches, nor on
-// flat ones at the smallest dictionary), kBest walks deep at every position:
-// 4 to 13% smaller on flat pictures, and several times slower.
+// and faster), kBest walks deep at every position: smaller still on flat
+// pictures, and several times slower.
 enum class ImplodeEffort : uint8_t { kFast, kBest };
 
 struct ImplodeOptions {

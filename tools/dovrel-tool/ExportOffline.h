@@ -5,7 +5,7 @@
 // and contents. The page's service worker caches them under that key, so a
 // new export, whose key differs, replaces the old cache.
 //
-//   {"key": "0123abcd", "files": ["a11y.js", "chiptune3/chiptune3.js", ...]}
+//   {"key": "0123abcd", "files": ["a11y.js", "chiptune3/libopenmpt.worklet.js", ...]}
 
 #include <filesystem>
 #include <string>

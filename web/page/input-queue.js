@@ -17,8 +17,8 @@ export class InputQueue {
     return this.events.shift();
   }
 
-  // Resolves when an event arrives, `ms` pass, or (with `frame`) the
-  // display's next frame begins.
+  // Resolves when an event arrives, `ms` pass (never when negative), or
+  // (with `frame`) the display's next frame begins.
   wait(ms, frame) {
     return new Promise((resolve) => {
       let timer = 0;
@@ -34,7 +34,7 @@ export class InputQueue {
         return;
       }
       this.waiter = finish;
-      timer = setTimeout(finish, ms);
+      if (ms >= 0) timer = setTimeout(finish, ms);
       if (frame) request = requestAnimationFrame(finish);
     });
   }

@@ -56,9 +56,16 @@ export function statusFailure(address, response) {
   return new FetchFailure(`dovrel: could not fetch ${address.href}: ${status}.`, SERVE_HINT);
 }
 
+// The words for an answer that stopped coming after `received` bytes.
+export function brokenOffFailure(address, received) {
+  return new FetchFailure(`dovrel: the transfer of ${address.href} broke off after ${kilobytes(received)}.`,
+    'Check the network connection, then reload the page.');
+}
+
 // The bytes of `address`; `progress(received, total)` as they come (total 0
 // when the server does not say). `optional`: null for a 404 instead of a failure.
-export async function fetchBytes(address, { progress = () => {}, optional = false, origin, signal } = {}) {
+// `head: {size, arrived}`: arrived(bytes so far) once `size` bytes are in.
+export async function fetchBytes(address, { progress = () => {}, optional = false, origin, signal, head } = {}) {
   let response;
   try {
     response = await fetch(address, { signal });
@@ -74,20 +81,68 @@ export async function fetchBytes(address, { progress = () => {}, optional = fals
   let received = 0;
   const reader = response.body.getReader();
   for (;;) {
-    const { done, value } = await reader.read();
-    if (done) break;
-    parts.push(value);
-    received += value.length;
+    let read;
+    try {
+      read = await reader.read();
+    } catch (error) {
+      if (signal && signal.aborted) throw error;
+      throw brokenOffFailure(address, received);
+    }
+    if (read.done) break;
+    parts.push(read.value);
+    received += read.value.length;
     progress(received, Math.max(total, received));
+    if (head && received >= head.size) {
+      head.arrived(joined(parts, received));
+      head = null;
+    }
   }
-  const bytes = new Uint8Array(received);
+  progress(received, received);
+  return joined(parts, received);
+}
+
+function joined(parts, length) {
+  const bytes = new Uint8Array(length);
   let at = 0;
   for (const part of parts) {
     bytes.set(part, at);
     at += part.length;
   }
-  progress(received, received);
   return bytes;
+}
+
+// A file wanted in two steps: `head`, its first `size` bytes (or all of a
+// shorter one), as soon as they are in (`headBytes` then); `whole`, all of
+// it. `done` is set once the whole is in, `bytes` being it.
+export function fetchInTwo(address, size, options) {
+  let arrived;
+  let failed;
+  const file = { head: null, headBytes: null, whole: null, done: false, bytes: null };
+  file.head = new Promise((resolve, reject) => {
+    arrived = (bytes) => {
+      file.headBytes ||= bytes;
+      resolve(bytes);
+    };
+    failed = reject;
+  });
+  file.whole = fetchBytes(address, { ...options, head: { size, arrived } }).then((bytes) => {
+    file.done = true;
+    file.bytes = bytes;
+    arrived(bytes);
+    return bytes;
+  }, (error) => {
+    failed(error);
+    throw error;
+  });
+  // Either may be waited for later, or never.
+  file.head.catch(() => {});
+  file.whole.catch(() => {});
+  return file;
+}
+
+// A file that is all in already, in fetchInTwo's form.
+export function fileInOne(bytes) {
+  return { head: Promise.resolve(bytes), headBytes: bytes, whole: Promise.resolve(bytes), done: true, bytes };
 }
 
 // The text of `address`; null for an optional one the server does not have.

@@ -3,7 +3,7 @@
 // ends; stop() asks the current run to end and waits for it.
 import { EventKind } from './event-kinds.js';
 import { attachInput } from './input-listeners.js';
-import { addressOf, FetchFailure, fetchBytes, fetchText, issueDescription, progressLine } from './issue-fetch.js';
+import { addressOf, FetchFailure, fetchBytes, fetchInTwo, fetchText, fileInOne, issueDescription, progressLine } from './issue-fetch.js';
 import { RunPage } from './run-page.js';
 import { screenSize } from './screen-fit.js';
 import { SoundCard } from './sound-card.js';
@@ -14,6 +14,10 @@ import { TextScreen } from './text-screen.js';
 // web/single/inline-files.js answers).
 const FOLDER = /^(https?|file):/.test(import.meta.url) ? import.meta.url : document.baseURI;
 const PROGRAM_WASM = new URL('./dovrel-program.wasm', FOLDER);
+// The program's verdict on a module is its signature
+// (src/driver/ModulePlayerBrowser.cpp), which ends at this byte: the rest
+// of the module may come while the title shows.
+const MODULE_HEAD = 1084;
 const words = (text) => (text || '').split(' ').filter((word) => word.length > 0);
 
 export class MagazinePlayer {
@@ -28,7 +32,7 @@ export class MagazinePlayer {
     this.sound = new SoundCard();
     this.current = null; // the RunPage of the run in progress
     this.lastOptions = null;
-    this.program = null; // the program's bytes, fetched once
+    this.program = null; // the program, fetched and compiled once (loadProgram)
     this.image = null; // the frame's pixels, one for the player's life
     this.scale = 'auto';
     attachInput(this.canvas, {
@@ -109,7 +113,8 @@ export class MagazinePlayer {
   }
 
   // Runs the program once. options: {issue (a folder or a data file's
-  // address), data, module (bytes), sound, midas, script (text) or scriptUrl,
+  // address), data, module (bytes) or music (issue-fetch.js's fetchInTwo
+  // form), sound, midas, script (text) or scriptUrl,
   // record, trace}. Resolves with {exitCode, console, lines, snaps,
   // recording, trace} (recording: with `record`, the live session in the
   // replay form, for the headless host; trace: with `trace`, DOVREL_TRACE's
@@ -134,7 +139,7 @@ export class MagazinePlayer {
     }
     page.loading = false;
     if (this.current !== page) return { exitCode: null, console: '', lines: [], snaps: {} };
-    this.lastOptions = { ...options, data: loaded.data, module: loaded.module, script: loaded.script, scriptUrl: undefined };
+    this.lastOptions = { ...options, data: loaded.data, module: null, music: loaded.music, script: loaded.script, scriptUrl: undefined };
     this.describe(loaded.description);
     let result;
     try {
@@ -179,23 +184,41 @@ export class MagazinePlayer {
         this.text.progress(progressLine(parts));
       };
     };
-    const program = this.program || fetchBytes(PROGRAM_WASM, { progress: counted('the program'), origin });
-    this.program = program;
-    program.catch(() => {
-      if (this.program === program) this.program = null;
-    });
+    const program = this.loadProgram(counted('the program'), origin);
     const script = options.scriptUrl ? fetchText(addressOf(options.scriptUrl, base, 'the script'), { origin }) : options.script;
     let issue;
     if (options.data) {
-      issue = { description: issueDescription(null), data: options.data, module: options.module || null };
+      const music = options.music || (options.module ? fileInOne(options.module) : null);
+      issue = { description: issueDescription(null), data: options.data, music };
     } else {
-      issue = this.fetchIssue(options.issue || '', base, origin, counted);
+      issue = this.fetchIssue(options.issue || '', base, origin, counted, program.arrived);
     }
-    const [wasm, loadedIssue, scriptText] = await Promise.all([program, issue, script]);
-    return { wasm, ...loadedIssue, script: scriptText };
+    const [wasm, create, loadedIssue, scriptText] = await Promise.all([program.compiled, program.create, issue, script]);
+    // A live run starts while the module's head comes (its first wait holds
+    // for it); a script's, on the headless host, never waits for the page.
+    if (loadedIssue.music && scriptText !== undefined) await loadedIssue.music.head;
+    return { wasm, create, ...loadedIssue, script: scriptText };
   }
 
-  async fetchIssue(where, base, origin, counted) {
+  // The program for every run of the player: its bytes fetched and compiled
+  // once (`arrived` when the bytes are in), and its glue module imported
+  // while they come.
+  loadProgram(progress, origin) {
+    if (this.program) return this.program;
+    const bytes = fetchBytes(PROGRAM_WASM, { progress, origin });
+    const program = {
+      arrived: bytes.then(() => {}),
+      compiled: bytes.then((wasm) => WebAssembly.compile(wasm)),
+      create: import('./dovrel-program.js').then((glue) => glue.default),
+    };
+    this.program = program;
+    Promise.all([program.compiled, program.create]).catch(() => {
+      if (this.program === program) this.program = null;
+    });
+    return program;
+  }
+
+  async fetchIssue(where, base, origin, counted, programArrived) {
     const address = addressOf(where || './', base, 'the issue');
     const dataFile = /\.dat$/i.test(address.pathname);
     const folder = dataFile ? new URL('./', address) : new URL(address.href.replace(/\/?([?#].*)?$/, '/'));
@@ -221,9 +244,10 @@ export class MagazinePlayer {
       guessed.abort();
       data = fetchBytes(new URL(description.data, folder), { progress, origin });
     }
-    const module = description.module ? fetchBytes(new URL(description.module, folder), { progress: counted('the music'), origin }) : null;
-    const [dataBytes, moduleBytes] = await Promise.all([data, module]);
-    return { description, data: dataBytes, module: moduleBytes };
+    // The music comes after what the title needs, not alongside it.
+    const [dataBytes] = await Promise.all([data, programArrived]);
+    const music = description.module ? fetchInTwo(new URL(description.module, folder), MODULE_HEAD, { origin }) : null;
+    return { description, data: dataBytes, music };
   }
 
   describe(description) {
@@ -239,9 +263,17 @@ export class MagazinePlayer {
     };
     this.text.clear();
     let fs = null;
+    const stopped = (what) => {
+      line('dovrel: the program stopped: ' + what);
+      page.programEnded(-1);
+    };
+    page.music = loaded.music;
     const program = {
       page,
-      wasmBinary: loaded.wasm,
+      instantiateWasm: (imports, receive) => {
+        WebAssembly.instantiate(loaded.wasm, imports).then((instance) => receive(instance, loaded.wasm), stopped);
+        return {};
+      },
       // Given, so that the program never resolves its files against its own
       // address (a data: URL in the single file).
       locateFile: (name) => new URL(name, FOLDER).href,
@@ -254,7 +286,10 @@ export class MagazinePlayer {
           const { FS, ENV } = module;
           FS.mkdir('/issue');
           if (loaded.data) FS.writeFile('/issue/dovrel4.dat', loaded.data);
-          if (loaded.module) FS.writeFile('/issue/dovrel4.s3m', loaded.module);
+          const music = loaded.music;
+          const written = (head) => FS.writeFile('/issue/dovrel4.s3m', head);
+          if (music && music.headBytes) written(music.headBytes);
+          else if (music) page.holdUntil(music.head.then(written, (failure) => page.musicFailed(failure)));
           FS.chdir('/issue');
           if (options.midas !== undefined && options.midas !== null) ENV.MIDAS = options.midas;
           if (loaded.script !== undefined) {
@@ -267,14 +302,10 @@ export class MagazinePlayer {
           fs = FS;
         },
       ],
-      onAbort: (what) => {
-        line('dovrel: the program stopped: ' + what);
-        page.programEnded(-1);
-      },
+      onAbort: stopped,
     };
     page.started = true;
-    const { default: createDovrel } = await import('./dovrel-program.js');
-    await createDovrel(program);
+    await loaded.create(program);
     const exitCode = await page.ended;
     const snaps = {};
     for (const name of fs ? fs.readdir('/issue') : []) {

@@ -13,6 +13,9 @@ export class RunPage {
     this.presented = 0;
     this.program = null; // the program's instance (its Module) while it runs
     this.live = true;
+    this.music = null; // the module as it comes (issue-fetch.js's fetchInTwo), set by the player
+    this.musicPlaying = true;
+    this.held = null; // what the program's waits hold for (holdUntil)
     let ended;
     this.ended = new Promise((resolve) => {
       ended = resolve;
@@ -34,7 +37,17 @@ export class RunPage {
   }
 
   wait(ms, frame) {
+    if (this.held) return Promise.all([this.held, this.input.wait(ms, frame)]);
     return this.input.wait(ms, frame);
+  }
+
+  // The program's waits hold until `promise` settles: at start-up, for the
+  // module's head, which the program reads after its first wait.
+  holdUntil(promise) {
+    const held = promise.finally(() => {
+      if (this.held === held) this.held = null;
+    });
+    this.held = held;
   }
 
   present(rgba, width, height) {
@@ -81,11 +94,28 @@ export class RunPage {
     this.player.toggleFullscreen();
   }
 
+  // The program judged the module by its head; the sound card gets the
+  // whole of it, when it is in.
   musicLoad(bytes) {
-    if (this.live) this.player.sound.load(bytes);
+    if (!this.live) return;
+    const music = this.music;
+    if (!music || music.done) {
+      this.player.sound.load(music ? music.bytes : bytes);
+      return;
+    }
+    music.whole.then((whole) => {
+      if (!this.live) return;
+      this.player.sound.load(whole);
+      this.player.sound.play(this.musicPlaying);
+    }, (failure) => this.musicFailed(failure));
+  }
+
+  musicFailed(failure) {
+    if (this.live) this.player.note(`${failure.message} The magazine goes on without its music.`);
   }
 
   musicPlay(playing) {
+    this.musicPlaying = playing;
     if (this.live) this.player.sound.play(playing);
   }
 }

@@ -1,7 +1,11 @@
-// The page's sound card: one AudioContext and one player (chiptune3:
-// libopenmpt in an AudioWorklet) for the page's life, made only when the
+// The page's sound card: one AudioContext and one player (libopenmpt in our
+// AudioWorklet, module-worklet.js) for the page's life, made only when the
 // reader's first gesture meets a run that wants music, so that nothing of the
 // player moves before. Each run hands its module over and takes it back.
+
+// The player's worklet beside this module (the single file puts its own
+// address here).
+const workletAddress = () => new URL('./module-worklet.js', import.meta.url);
 
 export class SoundCard {
   constructor(volumeSteps = 16) {
@@ -15,6 +19,7 @@ export class SoundCard {
     this.player = null;
     this.output = null;
     this.starting = null;
+    this.positionAsked = [];
   }
 
   // The run opens the card; false when the browser has no audio worklets.
@@ -29,21 +34,31 @@ export class SoundCard {
   close() {
     this.wanted = null;
     this.module = null;
-    if (this.player) this.player.stop();
+    this.send({ stop: true });
   }
 
   load(bytes) {
     this.module = bytes;
     this.playing = true;
-    if (this.player && this.ready) this.startModule();
+    if (this.player) this.startModule();
   }
 
   play(playing) {
     this.playing = playing;
-    if (this.player && this.ready) {
-      if (playing) this.player.unpause();
-      else this.player.pause();
-    }
+    this.send({ pause: !playing });
+  }
+
+  send(message) {
+    if (this.player) this.player.port.postMessage(message);
+  }
+
+  // Seconds into the module, as the player has rendered it; 0 without one.
+  position() {
+    if (!this.player) return Promise.resolve(0);
+    return new Promise((resolve) => {
+      this.positionAsked.push(resolve);
+      this.send({ position: true });
+    });
   }
 
   // The reader's gesture: browsers start sound only after one.
@@ -74,7 +89,6 @@ export class SoundCard {
     this.context.close().catch(() => {});
     this.context = null;
     this.player = null;
-    this.ready = false;
     this.starting = null;
   }
 
@@ -86,20 +100,31 @@ export class SoundCard {
 
   async makePlayer() {
     const context = this.context;
-    const { ChiptuneJsPlayer } = await import('./chiptune3/chiptune3.js');
-    const player = new ChiptuneJsPlayer({ context, repeatCount: -1 });
-    await new Promise((resolve) => player.onInitialized(resolve));
+    await context.audioWorklet.addModule(workletAddress());
     if (context !== this.context) return;
-    player.gain.connect(this.output);
+    const player = new AudioWorkletNode(context, 'dovrel-module', { numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2] });
+    player.port.onmessage = (message) => this.heard(message.data);
+    player.connect(this.output);
     this.player = player;
-    this.ready = true;
     if (this.module) this.startModule();
   }
 
+  heard(message) {
+    if ('position' in message) {
+      for (const resolve of this.positionAsked.splice(0)) resolve(message.position);
+    } else if (message.failed) {
+      // The program plays on without its music, as the window does when
+      // the sound card is missing; the reason goes to the console.
+      console.warn('dovrel: no music: ' + message.failed);
+    }
+  }
+
   startModule() {
-    this.player.play(this.module.buffer);
+    this.send({ pause: !this.playing });
+    // A copy goes: the page may keep the bytes for another run.
+    const bytes = this.module.slice();
+    this.player.port.postMessage({ play: bytes.buffer }, [bytes.buffer]);
     this.module = null;
-    if (!this.playing) this.player.pause();
   }
 
   applyVolume() {

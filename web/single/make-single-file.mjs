@@ -40,17 +40,17 @@ const safeInScript = (text) => !/<\/script|<!--/i.test(text);
 
 const IMPORT = /(\bimport\s*(?:[\w*{}\s,]+\s*from\s*)?|\bexport\s*(?:[\w*{}\s,]+\s*)from\s*|\bimport\s*\(\s*)(['"])(\.{1,2}\/[^'"]+)\2/g;
 
-// The player's worklet, loaded relative to its module's address; in the
-// single file, from the blob: URL of the inlined worklet.
-const WORKLET_URL = /new URL\(\s*(['"])\.\/chiptune3\.worklet\.js\1\s*,\s*import\.meta\.url\s*\)/;
+// The player's worklet, loaded relative to the sound card's address; in the
+// single file, from the data: URL of the inlined worklet.
+const WORKLET_URL = /new URL\(\s*(['"])\.\/module-worklet\.js\1\s*,\s*import\.meta\.url\s*\)/;
 
 const modules = new Map();  // module name (relative path) -> its rewritten source
 function addModule(name) {
   if (modules.has(name)) return;
   modules.set(name, null);
   let source = read(name).toString('utf8');
-  if (name.endsWith('chiptune3/chiptune3.js')) {
-    if (!WORKLET_URL.test(source)) fail(name + ': the player no longer loads its worklet as expected; see ' + path.join(here, 'make-single-file.mjs'));
+  if (name === 'sound-card.js') {
+    if (!WORKLET_URL.test(source)) fail(name + ': the sound card no longer loads its worklet as expected; see ' + path.join(here, 'make-single-file.mjs'));
     source = source.replace(WORKLET_URL, 'window.dovrelSingleFile.workletUrl()');
   }
   source = source.replace(IMPORT, (whole, head, quote, specifier) => {
@@ -65,15 +65,15 @@ function addModule(name) {
 
 function workletSource() {
   const library = read('chiptune3/libopenmpt.worklet.js').toString('utf8');
-  const processor = read('chiptune3/chiptune3.worklet.js').toString('utf8');
+  const processor = read('module-worklet.js').toString('utf8');
   const libraryExport = /export\s+default\s+libopenmpt\s*;?\s*$/;
-  const processorImport = /import\s+libopenmptPromise\s+from\s+(['"])\.\/libopenmpt\.worklet\.js\1\s*;?/;
+  const processorImport = /import\s+libopenmptFactory\s+from\s+(['"])\.\/chiptune3\/libopenmpt\.worklet\.js\1\s*;?/;
   if (!libraryExport.test(library) || !processorImport.test(processor)) {
-    fail('chiptune3\'s worklet files are not as expected (libopenmpt\'s default export, the processor\'s import of it)');
+    fail('the worklet files are not as expected (libopenmpt\'s default export, module-worklet.js\'s import of it)');
   }
   // The library in a function of its own: its top-level names would clash
   // with the processor's.
-  return 'const libopenmptPromise = (() => {\n' + library.replace(libraryExport, '') + '\nreturn libopenmpt;\n})();\n'
+  return 'const libopenmptFactory = (() => {\n' + library.replace(libraryExport, '') + '\nreturn libopenmpt;\n})();\n'
     + processor.replace(processorImport, '');
 }
 
@@ -91,6 +91,7 @@ if (entries.length === 0) fail('index.html loads no module');
 page = page.replace(/<link\s+rel="manifest"[^>]*>\n?/g, '');
 // Preloads name files of the folder, which a single file does not have.
 page = page.replace(/<link\s+rel="(?:module)?preload"[^>]*>\n?/g, '');
+page = page.replace(/<script id="early-fetches">[\s\S]*?<\/script>\n?/, '');
 page = page.replace(/<link\s+rel="stylesheet"\s+href="([^"]+)"\s*>/g, (whole, href) => {
   const css = read(href).toString('utf8');
   if (/<\/style/i.test(css)) fail(href + ' holds "</style"');

@@ -34,8 +34,9 @@ struct PageEvent {
 
 // The oldest event, kind kNone when there is none.
 PageEvent NextPageEvent();
-// Hands the thread to the browser until an event arrives, `ms` pass, or (with
-// `frame`) the display's next frame begins.
+// Hands the thread to the browser until an event arrives, `ms` pass (never
+// with kUntilInput), or (with `frame`) the display's next frame begins.
+inline constexpr int kUntilInput = -1;
 void WaitForPage(int ms, bool frame);
 // Milliseconds on the page's monotonic clock.
 double PageNow();

@@ -27,10 +27,14 @@ namespace {
 
 using Nanoseconds = std::chrono::nanoseconds;
 
-// The longest a poll that finds nothing new sleeps before it looks again:
-// one tick of the BIOS clock, the finest time the waiting program can read
-// (input wakes it at once).
+// One tick of the BIOS clock, the finest time the waiting program can read:
+// the longest a poll that finds nothing new sleeps while the program keeps
+// reading the clock (input wakes it at once).
 constexpr int kIdleWaitMs = 55;
+// A program that read the clock this recently is taken to be timing itself;
+// one that has not can see nothing change but by input, and its idle polls
+// sleep until input comes.
+constexpr double kClockLoopMs = 1000.0;
 constexpr double kRetraceMs = 1000.0 / 60.0;
 // Drawing loops call the machine thousands of times a frame; the page's
 // queue is looked at no more often than this.
@@ -115,6 +119,7 @@ class WebHost final : public MachineHost, private LivePolls::Source {
   uint64_t presentedDac_ = 0;
   double lastPresentMs_ = 0;
   double lastPumpMs_ = 0;
+  double lastClockReadMs_ = -kClockLoopMs;
 
   keys::Keyboard keyboard_{TheMachine().KeyBufferForInput()};
 };
@@ -248,9 +253,11 @@ void WebHost::HandleKeyDown(const PageEvent& event) {
 }
 
 void WebHost::Idle() {
-  // Nothing new: the program only waits, and so does the page. What came
-  // is taken at the next service point, not inside the poll.
-  WaitForPage(kIdleWaitMs, FrameChanged());
+  // Nothing new: the program only waits, and so does the page, with no
+  // timer unless the program is timing itself. What came is taken at the
+  // next service point, not inside the poll.
+  const bool timing = PageNow() - lastClockReadMs_ < kClockLoopMs;
+  WaitForPage(timing ? kIdleWaitMs : kUntilInput, graphics_ && FrameChanged());
   lastPumpMs_ = 0;
   PresentIfDue();
 }
@@ -314,6 +321,7 @@ void WebHost::Text(std::string_view cp866) {
 }
 
 ClockReading WebHost::ReadClock() {
+  lastClockReadMs_ = PageNow();
   const ClockReading now = machine::DosClockFromMs(static_cast<uint64_t>(PageLocalMsSinceMidnight()));
   recording_.Clock(now);
   return now;

@@ -1,9 +1,9 @@
-// The page's words for what it cannot fetch, the issue's description, the
-// progress line and a scripted run's console colours.
+// The page's words for what it cannot fetch, a file fetched head first, the
+// issue's description, the progress line and a scripted run's console colours.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { ansiPieces } from '../../../web/page/ansi-text.js';
-import { addressOf, FetchFailure, issueDescription, progressLine, statusFailure, unreachableFailure } from '../../../web/page/issue-fetch.js';
+import { addressOf, FetchFailure, fetchInTwo, issueDescription, progressLine, statusFailure, unreachableFailure } from '../../../web/page/issue-fetch.js';
 
 const page = 'http://127.0.0.1:8000/';
 
@@ -35,6 +35,51 @@ describe('failures', () => {
       for (const word of words) assert.ok(failure.message.includes(word), failure.message);
       assert.ok(failure.hint.length > 0);
       assert.doesNotMatch(failure.message + failure.hint, /dovrel FOLDER|command line/);
+    });
+  }
+});
+
+describe('fetchInTwo', () => {
+  // A server's answer that comes in the pieces given, then holds until
+  // `finish()` ends it or breaks it off.
+  function answer(pieces) {
+    let finish;
+    const body = new ReadableStream({
+      start(controller) {
+        for (const size of pieces) controller.enqueue(new Uint8Array(size).fill(size % 251));
+        finish = (broken) => (broken ? controller.error(new TypeError('network error')) : controller.close());
+      },
+    });
+    globalThis.fetch = async () => new Response(body);
+    return (broken) => finish(broken);
+  }
+  const settled = (promise) => Promise.race([promise.then(() => 'resolved', () => 'rejected'), new Promise((resolve) => setTimeout(() => resolve('pending'), 20))]);
+  const address = new URL('http://example.org/dovrel4.s3m');
+  const table = [
+    ['the head comes while the rest is on its way', [1000, 200], false, { head: 1200, whole: 1200 }],
+    ['a file shorter than the head is its own head', [500], false, { head: 500, whole: 500 }],
+    ['the rest broken off is said in words, the head kept', [1084], true, { head: 1084, whole: 'broke off after 1 KB' }],
+    ['broken off before the head: the head fails in the same words', [300], true, { head: 'broke off after 0 KB', whole: 'broke off after 0 KB' }],
+  ];
+  for (const [name, pieces, broken, expected] of table) {
+    it(name, async () => {
+      const finish = answer(pieces);
+      const file = fetchInTwo(address, 1084, { origin: 'http://example.org' });
+      const headEarly = pieces.reduce((a, b) => a + b, 0) >= 1084;
+      assert.equal(await settled(file.head), headEarly ? 'resolved' : 'pending');
+      if (headEarly) assert.equal((await file.head).length, expected.head);
+      assert.equal(await settled(file.whole), 'pending');
+      assert.equal(file.done, false);
+      finish(broken);
+      if (!headEarly && typeof expected.head === 'number') assert.equal((await file.head).length, expected.head);
+      if (typeof expected.head === 'string') await assert.rejects(file.head, (error) => error instanceof FetchFailure && error.message.includes(expected.head));
+      if (typeof expected.whole === 'number') {
+        assert.equal((await file.whole).length, expected.whole);
+        assert.equal(file.done, true);
+        assert.equal(file.bytes.length, expected.whole);
+      } else {
+        await assert.rejects(file.whole, (error) => error instanceof FetchFailure && error.message.includes(expected.whole) && error.message.includes(address.href));
+      }
     });
   }
 });
