@@ -155,6 +155,34 @@ static_assert(kEndLength < 1024);
   }
 }
 
+// A match of up to 8 bytes as one 8-byte store, whatever the distance: the
+// first `distance` bytes before `to` (all of them from 8 on) repeated by one
+// multiplication, the copies side by side so that no carry crosses them. The
+// load reaches at most 7 bytes past `to`, into bytes not yet output or the
+// slack, whose values the mask drops.
+struct ShortPeriod {
+  uint64_t mask;
+  uint64_t repeat;
+};
+constexpr auto kShortPeriods = [] {
+  std::array<ShortPeriod, 9> periods{};
+  for (size_t distance = 1; distance <= 8; ++distance) {
+    periods[distance].mask = distance == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * distance)) - 1;
+    for (size_t at = 0; at < 8; at += distance) {
+      periods[distance].repeat |= uint64_t{1} << (8 * at);
+    }
+  }
+  return periods;
+}();
+
+[[gnu::always_inline]] inline void CopyShort(uint8_t* to, size_t distance) {
+  const ShortPeriod& period = kShortPeriods[std::min<size_t>(distance, 8)];
+  uint64_t bytes;
+  std::memcpy(&bytes, to - distance, 8);
+  bytes = (bytes & period.mask) * period.repeat;
+  std::memcpy(to, &bytes, 8);
+}
+
 enum class Step : uint8_t { kNext, kEnd, kTruncated, kCorrupt, kFull };
 
 // Decoding straight into a flat output stops before a token once fewer
@@ -384,7 +412,9 @@ class Decoder {
 
     uint8_t* const ring = hot.work + kWindowAt;
     uint8_t* const to = ring + hot.pos;
-    if (distance <= hot.pos) {
+    if (length <= 8 && distance <= hot.pos) {
+      CopyShort(to, distance);
+    } else if (distance <= hot.pos) {
       CopyMatch(to, to - distance, length, distance);
     } else if (kFlat || !wrapped_) {
       return Step::kCorrupt;  // reaches before the first byte of output
