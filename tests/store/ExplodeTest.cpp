@@ -398,6 +398,73 @@ TEST(Explode, ShortMatchesAtShortDistances) {
   }
 }
 
+// Output that changes character from piece to piece, so that the decoder
+// changes how it takes tokens along the way: stretches where literals and
+// short matches alternate at random, then stretches of literal runs and
+// long matches. The same output through the ring, in reads of any size,
+// and into a flat buffer.
+TEST(Explode, ChangingMixtures) {
+  for (const uint8_t coding : {uint8_t{0}, uint8_t{1}}) {
+    for (const uint8_t dictionaryBits : {uint8_t{4}, uint8_t{6}}) {
+      StreamBuilder builder(coding, dictionaryBits);
+      Bytes expected;
+      uint32_t state = 2024u + coding + dictionaryBits;
+      auto next = [&](uint32_t below) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % below;
+      };
+      auto literal = [&](uint8_t byte) {
+        builder.Raw(0, 1);
+        if (coding == 0) {
+          builder.Raw(byte, 8);
+        } else {
+          builder.Raw(format::implode::kAsciiWire[byte], format::implode::kAsciiCodeBits[byte]);
+        }
+        expected.push_back(byte);
+      };
+      auto match = [&](size_t length, size_t distance) {
+        builder.Match(length, distance);
+        for (size_t i = 0; i < length; ++i) {
+          expected.push_back(expected[expected.size() - distance]);
+        }
+      };
+      const size_t dictionary = format::implode::DictionarySize(dictionaryBits);
+      literal('s');
+      for (size_t stretch = 0; stretch < 10; ++stretch) {
+        const size_t until = expected.size() + 3 * 4096;
+        while (expected.size() < until) {
+          const size_t reach = std::min(expected.size(), dictionary);
+          if (stretch % 2 == 0) {
+            if (next(2) == 0) {
+              literal(static_cast<uint8_t>(next(256)));
+            } else {
+              const size_t length = 2 + next(7);
+              match(length, 1 + next(static_cast<uint32_t>(std::min<size_t>(reach, length == 2 ? 256 : 64))));
+            }
+          } else {
+            for (uint32_t run = 1 + next(40); run > 0; --run) {
+              literal(static_cast<uint8_t>('a' + next(26)));
+            }
+            match(9 + next(300), 1 + next(static_cast<uint32_t>(reach)));
+          }
+        }
+      }
+      const Bytes stream = builder.End().Finish();
+      const std::string name = "coding " + std::to_string(coding) + ", D " + std::to_string(dictionaryBits);
+      for (const size_t chunk : {size_t{2048}, size_t{7}}) {
+        const Outcome run = Decode(stream, chunk);
+        EXPECT_EQ(run.status, ExplodeStatus::kOk) << name;
+        EXPECT_TRUE(run.output == expected) << name << ", reads of " << chunk;
+      }
+      Bytes flat(expected.size() + kExplodeIntoMargin, 0);
+      const ExplodeIntoResult into = ExplodeInto(stream, flat);
+      EXPECT_EQ(into.status, ExplodeStatus::kOk) << name;
+      ASSERT_EQ(into.produced, expected.size()) << name;
+      EXPECT_TRUE(std::equal(expected.begin(), expected.end(), flat.begin())) << name;
+    }
+  }
+}
+
 // A stream that only repeats garbage bits must end in failure, never loop
 // or overrun: literal flags and long matches of random distances.
 TEST(Explode, GarbageEndsCleanly) {
