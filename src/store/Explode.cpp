@@ -179,6 +179,20 @@ constexpr auto kShortPeriods = [] {
   return periods;
 }();
 
+// The ASCII literal whose code follows the flag in bit 0. The 13 bits after
+// the flag, times the entry's 2 bytes, are the stream bits 1 to 13 in place:
+// one AND gives the byte offset, a shift less on the chain from one literal
+// to the next.
+[[gnu::always_inline]] inline uint16_t AsciiEntry(uint64_t bits) {
+  static_assert(sizeof(kAsciiTable[0]) == 2);
+  uint16_t entry;
+  std::memcpy(&entry,
+              reinterpret_cast<const uint8_t*>(kAsciiTable.data()) +
+                  static_cast<size_t>(bits & ((kAsciiTableSize - 1) << 1)),
+              2);
+  return entry;
+}
+
 [[gnu::always_inline]] inline void CopyShort(uint8_t* to, size_t distance) {
   const ShortPeriod& period = kShortPeriods[std::min<size_t>(distance, kShortLength)];
   uint64_t bytes;
@@ -416,12 +430,7 @@ class Decoder {
     std::memcpy(&bytes, to - distance, 8);
     bytes = (bytes & period.mask) * period.repeat;
 
-    static_assert(sizeof(kAsciiTable[0]) == 2);
-    uint16_t literal;
-    std::memcpy(&literal,
-                reinterpret_cast<const uint8_t*>(kAsciiTable.data()) +
-                    static_cast<size_t>(bits & ((kAsciiTableSize - 1) << 1)),
-                2);
+    const uint16_t literal = AsciiEntry(bits);
     const size_t length = ((matchEntry & 0x3FF) & matchMask) | (1 & ~matchMask);
     const auto used = static_cast<uint32_t>((matchUsed & matchMask) | ((literal >> 8) & ~matchMask));
     bytes = (bytes & matchMask) | ((literal & 0xFFu) & ~matchMask);
@@ -459,15 +468,7 @@ class Decoder {
       uint32_t used;
       uint8_t literal;
       if constexpr (kAscii) {
-        // The 13 bits after the flag, times the entry's 2 bytes, are the
-        // stream bits 1 to 13 in place: one AND gives the byte offset,
-        // a shift less on the chain from one literal to the next.
-        static_assert(sizeof(kAsciiTable[0]) == 2);
-        uint16_t entry;
-        std::memcpy(&entry,
-                    reinterpret_cast<const uint8_t*>(kAsciiTable.data()) +
-                        static_cast<size_t>(bits & ((kAsciiTableSize - 1) << 1)),
-                    2);
+        const uint16_t entry = AsciiEntry(bits);
         literal = static_cast<uint8_t>(entry);
         used = entry >> 8;
       } else {

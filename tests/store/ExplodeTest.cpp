@@ -76,7 +76,14 @@ class StreamBuilder {
     }
     return *this;
   }
-  StreamBuilder& Literal(uint8_t byte) { return Raw(0, 1).Raw(byte, 8); }
+  // A literal in the stream's coding.
+  StreamBuilder& Literal(uint8_t byte) {
+    Raw(0, 1);
+    if (bytes_[0] == 0) {
+      return Raw(byte, 8);
+    }
+    return Raw(format::implode::kAsciiWire[byte], format::implode::kAsciiCodeBits[byte]);
+  }
   StreamBuilder& End() { return Raw(1, 1).Code("0000000").Raw(0xFF, 8); }
   // A match of 2 to 518 bytes, `distance` back (within the dictionary).
   StreamBuilder& Match(size_t length, size_t distance) {
@@ -365,12 +372,7 @@ TEST(Explode, ShortMatchesAtShortDistances) {
       StreamBuilder builder(coding, 4);
       Bytes expected;
       auto literal = [&](uint8_t byte) {
-        builder.Raw(0, 1);
-        if (coding == 0) {
-          builder.Raw(byte, 8);
-        } else {
-          builder.Raw(format::implode::kAsciiWire[byte], format::implode::kAsciiCodeBits[byte]);
-        }
+        builder.Literal(byte);
         expected.push_back(byte);
       };
       for (size_t i = 0; i < distance; ++i) {
@@ -414,12 +416,7 @@ TEST(Explode, ChangingMixtures) {
         return (state >> 8) % below;
       };
       auto literal = [&](uint8_t byte) {
-        builder.Raw(0, 1);
-        if (coding == 0) {
-          builder.Raw(byte, 8);
-        } else {
-          builder.Raw(format::implode::kAsciiWire[byte], format::implode::kAsciiCodeBits[byte]);
-        }
+        builder.Literal(byte);
         expected.push_back(byte);
       };
       auto match = [&](size_t length, size_t distance) {
