@@ -96,10 +96,13 @@ constexpr auto kAsciiTable = [] {
 // the flag, for the common matches whose length code, extra bits and
 // distance code all lie within them: the length (bits 0-9), the distance's
 // high part (10-15), the bits of the whole token, flag and low bits of the
-// distance included (16-20), the count of low bits (21-23), and bit 31 set.
-// An entry without bit 31 sends the decoder to the two tables above.
+// distance included (16-20), the count of low bits (21-23), bit 30 set when
+// the length is at most 8 (one short copy), and bit 31 set. An entry without
+// bit 31 sends the decoder to the two tables above.
 constexpr uint32_t kMatchIndexBits = 12;
+constexpr uint32_t kMatchShortAt = 30;
 constexpr uint32_t kMatchComplete = uint32_t{1} << 31;
+constexpr uint32_t kShortLength = 8;
 template <uint32_t kDictionaryBits>
 constexpr auto kMatchTable = [] {
   std::array<uint32_t, size_t{1} << kMatchIndexBits> table{};
@@ -116,7 +119,7 @@ constexpr auto kMatchTable = [] {
     const uint32_t high = kDistanceTable[(index >> lengthBits) & (kDistanceTable.size() - 1)] & 0xFF;
     const uint32_t lowBits = length == 2 ? 2 : kDictionaryBits;
     table[index] = length | (high << 10) | ((1 + lengthBits + distanceBits + lowBits) << 16) |
-                   (lowBits << 21) | kMatchComplete;
+                   (lowBits << 21) | (length <= kShortLength ? 1u << kMatchShortAt : 0) | kMatchComplete;
   }
   return table;
 }();
@@ -154,6 +157,62 @@ static_assert(kEndLength < 1024);
     }
   }
 }
+
+// A match of up to 8 bytes as one 8-byte store, whatever the distance: the
+// first `distance` bytes before `to` (all of them from 8 on) repeated by one
+// multiplication, the copies side by side so that no carry crosses them. The
+// load reaches at most 7 bytes past `to`, into bytes not yet output or the
+// slack, whose values the mask drops.
+struct ShortPeriod {
+  uint64_t mask;
+  uint64_t repeat;
+};
+constexpr auto kShortPeriods = [] {
+  // Distance 0 gives no bytes at all.
+  std::array<ShortPeriod, kShortLength + 1> periods{};
+  for (size_t distance = 1; distance <= kShortLength; ++distance) {
+    periods[distance].mask = distance == kShortLength ? ~uint64_t{0} : (uint64_t{1} << (8 * distance)) - 1;
+    for (size_t at = 0; at < 8; at += distance) {
+      periods[distance].repeat |= uint64_t{1} << (8 * at);
+    }
+  }
+  return periods;
+}();
+
+// The ASCII literal whose code follows the flag in bit 0. The 13 bits after
+// the flag, times the entry's 2 bytes, are the stream bits 1 to 13 in place:
+// one AND gives the byte offset, a shift less on the chain from one literal
+// to the next.
+[[gnu::always_inline]] inline uint16_t AsciiEntry(uint64_t bits) {
+  static_assert(sizeof(kAsciiTable[0]) == 2);
+  uint16_t entry;
+  std::memcpy(&entry,
+              reinterpret_cast<const uint8_t*>(kAsciiTable.data()) +
+                  static_cast<size_t>(bits & ((kAsciiTableSize - 1) << 1)),
+              2);
+  return entry;
+}
+
+[[gnu::always_inline]] inline void CopyShort(uint8_t* to, size_t distance) {
+  const ShortPeriod& period = kShortPeriods[std::min<size_t>(distance, kShortLength)];
+  uint64_t bytes;
+  std::memcpy(&bytes, to - distance, 8);
+  bytes = (bytes & period.mask) * period.repeat;
+  std::memcpy(to, &bytes, 8);
+}
+
+// The most bits ShortStep takes: a literal and its flag, or a match within
+// the match table and its low bits.
+constexpr uint32_t kShortStepBits = std::max<uint32_t>(1 + kMaxAsciiCodeBits, 1 + kMatchIndexBits + 6);
+
+// The share of changes of kind among the tokens taken by kind, in 1/1000,
+// smoothed over the pieces (each piece weighs a quarter), above which
+// ShortStep takes the tokens. ASCII only: binary literals come six at a
+// time, and a branchless choice between a batch and a match lost on every
+// corpus item but the dithered gradient.
+constexpr uint32_t kMixedAbove = 360;
+// Pieces taken by ShortStep before one is taken by kind to count again.
+constexpr uint32_t kMixedPieces = 4;
 
 enum class Step : uint8_t { kNext, kEnd, kTruncated, kCorrupt, kFull };
 
@@ -197,10 +256,17 @@ class Decoder {
     uint64_t bits;        // the next stream bit in bit 0
     uint32_t count;       // valid bits in `bits`
     size_t pos;           // where the next output byte goes in the ring
-    size_t flushAt;       // the end of the half being filled
+    size_t flushAt;       // the end of the half being filled; flat: the next review or the stop
     const uint8_t* next;  // unread input
     const uint8_t* end;
     uint8_t* work;  // the ring and every table, at fixed offsets
+    // Taken by kind: since the last review, the tokens and the changes
+    // between literal and match among them.
+    uint32_t steps;
+    uint32_t changes;
+    bool mixed;       // take tokens by ShortStep rather than by their kind
+    uint32_t pieces;  // taken by ShortStep, since the last count
+    uint32_t share;   // the smoothed share of changes, in 1/1000
   };
 
   ExplodeStatus Decode() {
@@ -239,37 +305,21 @@ class Decoder {
 
   template <bool kAscii, uint32_t kDictionaryBits>
   ExplodeStatus DecodeTokens() {
-    Hot hot{bits_, count_, pos_, kFlat ? flatStop_ : flushStart_ + kPiece, next_, end_, ring_ - kWindowAt};
+    Hot hot{bits_, count_, pos_, flushStart_ + kPiece, next_, end_, ring_ - kWindowAt, 0, 0, false, 0, 0};
+    if constexpr (kFlat) {
+      hot.flushAt = std::min(flatStop_, kPiece);
+    }
     Step step = Step::kNext;
     while (step == Step::kNext) {
-      if (kFlat && hot.pos >= hot.flushAt) {
-        step = Step::kFull;
-      } else if (hot.end - hot.next >= 8) {
-        // Enough input in the buffer for a whole token: no end checks.
-        uint64_t word;
-        std::memcpy(&word, hot.next, 8);
-        hot.bits |= word << hot.count;
-        hot.next += (63 - hot.count) >> 3;
-        hot.count |= 56;
-        step = DecodeOne<kAscii, kDictionaryBits, false>(hot);
-        // ASCII literals: a second token while the bits last, so that the
-        // refill's load is off the chain from one token to the next. (Binary
-        // literals come six at a time and want a full buffer.)
-        if (kAscii && step == Step::kNext && hot.count >= kLongestToken &&
-            !(kFlat && hot.pos >= hot.flushAt)) {
-          step = DecodeOne<kAscii, kDictionaryBits, false>(hot);
-        }
+      if constexpr (kAscii) {
+        step = hot.mixed ? TokenLoop<kAscii, kDictionaryBits, true>(hot)
+                         : TokenLoop<kAscii, kDictionaryBits, false>(hot);
       } else {
-        bits_ = hot.bits;
-        count_ = hot.count;
-        next_ = hot.next;
-        RefillSlow();
-        hot.bits = bits_;
-        hot.count = count_;
-        hot.next = next_;
-        hot.end = end_;
-        step = DecodeOne<kAscii, kDictionaryBits, true>(hot);
+        step = TokenLoop<kAscii, kDictionaryBits, false>(hot);
       }
+    }
+    if (!kFlat && hot.pos >= hot.flushAt) {
+      Flush<kAscii>(hot);  // the last token filled the half
     }
     bits_ = hot.bits;
     count_ = hot.count;
@@ -286,6 +336,109 @@ class Decoder {
       default:
         return ExplodeStatus::kTruncated;
     }
+  }
+
+  // Tokens until the end, a failure or a change of how they are taken (then
+  // kNext). One loop for each way, each with its own registers.
+  template <bool kAscii, uint32_t kDictionaryBits, bool kMixed>
+  [[gnu::noinline]] Step TokenLoop(Hot& state) {
+    Hot hot = state;
+    Step step = Step::kNext;
+    while (step == Step::kNext && hot.mixed == kMixed) {
+      if (hot.pos >= hot.flushAt) {
+        if constexpr (!kFlat) {
+          Flush<kAscii>(hot);
+        } else if (hot.pos >= flatStop_) {
+          step = Step::kFull;
+        } else {
+          Review<kAscii>(hot);
+          hot.flushAt = std::min(flatStop_, hot.pos + kPiece);
+        }
+      } else if (hot.end - hot.next >= 8) {
+        // Enough input in the buffer for a whole token: no end checks.
+        uint64_t word;
+        std::memcpy(&word, hot.next, 8);
+        hot.bits |= word << hot.count;
+        hot.next += (63 - hot.count) >> 3;
+        hot.count |= 56;
+        // ASCII: a second token from the same refill while the half is
+        // not full, so that the refill's load is off the chain from one
+        // token to the next. (Binary literals come six at a time and want
+        // a full buffer.)
+        if constexpr (kMixed) {
+          if (!ShortStep<kDictionaryBits>(hot)) {
+            step = DecodeOne<kAscii, kDictionaryBits, false>(hot);
+          } else if (hot.pos < hot.flushAt) {
+            static_assert(56 - kShortStepBits >= kLongestToken);
+            if (!ShortStep<kDictionaryBits>(hot)) {
+              step = DecodeOne<kAscii, kDictionaryBits, false>(hot);
+            }
+          }
+        } else {
+          step = DecodeOne<kAscii, kDictionaryBits, false>(hot);
+          if (kAscii && step == Step::kNext && hot.count >= kLongestToken && hot.pos < hot.flushAt) {
+            step = DecodeOne<kAscii, kDictionaryBits, false>(hot);
+          }
+        }
+      } else {
+        bits_ = hot.bits;
+        count_ = hot.count;
+        next_ = hot.next;
+        RefillSlow();
+        hot.bits = bits_;
+        hot.count = count_;
+        hot.next = next_;
+        hot.end = end_;
+        step = DecodeOne<kAscii, kDictionaryBits, true>(hot);
+      }
+    }
+    state = hot;
+    return step;
+  }
+
+  // The common ASCII token without a branch on its kind: a literal, or a
+  // match of up to 8 bytes whose codes lie within the match table and whose
+  // source lies behind it in the ring. Both readings of the bits are worked
+  // out and one is kept, for streams where literals and matches follow each
+  // other with no pattern a branch could learn. Needs at least
+  // kShortStepBits in the bit buffer; false (nothing taken) for any other
+  // token.
+  template <uint32_t kDictionaryBits>
+  [[gnu::always_inline]] bool ShortStep(Hot& hot) {
+    const uint64_t bits = hot.bits;
+    const uint32_t matchEntry =
+        kMatchTable<kDictionaryBits>[static_cast<size_t>((bits >> 1) & ((1u << kMatchIndexBits) - 1))];
+    const uint64_t isMatch = bits & 1;
+    if ((isMatch & ~(matchEntry >> kMatchShortAt)) != 0) {
+      return false;
+    }
+    const uint32_t matchUsed = (matchEntry >> 16) & 0x1F;
+    const uint32_t lowBits = (matchEntry >> 21) & 0x7;
+    const size_t matchDistance =
+        static_cast<size_t>((((matchEntry >> 10) & 0x3F) << lowBits) +
+                            ((bits >> (matchUsed - lowBits)) & ((1u << lowBits) - 1)) + 1);
+    // All ones for a match, zero for literals: selections by mask, as the
+    // compiler would otherwise branch on the kind after all.
+    const uint64_t matchMask = uint64_t{0} - isMatch;
+    const size_t distance = matchDistance & matchMask;
+    if (distance > hot.pos) {
+      return false;  // from the other end of the ring, or corrupt
+    }
+    uint8_t* const to = hot.work + kWindowAt + hot.pos;
+    const ShortPeriod& period = kShortPeriods[std::min<size_t>(distance, kShortLength)];
+    uint64_t bytes;
+    std::memcpy(&bytes, to - distance, 8);
+    bytes = (bytes & period.mask) * period.repeat;
+
+    const uint16_t literal = AsciiEntry(bits);
+    const size_t length = ((matchEntry & 0x3FF) & matchMask) | (1 & ~matchMask);
+    const auto used = static_cast<uint32_t>((matchUsed & matchMask) | ((literal >> 8) & ~matchMask));
+    bytes = (bytes & matchMask) | ((literal & 0xFFu) & ~matchMask);
+    std::memcpy(to, &bytes, 8);
+    hot.pos += length;
+    hot.bits >>= used;
+    hot.count -= used;
+    return true;
   }
 
   // One token, or up to six binary literals. Unchecked, the bit buffer holds
@@ -310,21 +463,12 @@ class Decoder {
         hot.pos += taken;
         hot.bits >>= taken * kLiteralBits;
         hot.count -= taken * kLiteralBits;
-        FlushIfFull(hot);
         return Step::kNext;
       }
       uint32_t used;
       uint8_t literal;
       if constexpr (kAscii) {
-        // The 13 bits after the flag, times the entry's 2 bytes, are the
-        // stream bits 1 to 13 in place: one AND gives the byte offset,
-        // a shift less on the chain from one literal to the next.
-        static_assert(sizeof(kAsciiTable[0]) == 2);
-        uint16_t entry;
-        std::memcpy(&entry,
-                    reinterpret_cast<const uint8_t*>(kAsciiTable.data()) +
-                        static_cast<size_t>(bits & ((kAsciiTableSize - 1) << 1)),
-                    2);
+        const uint16_t entry = AsciiEntry(bits);
         literal = static_cast<uint8_t>(entry);
         used = entry >> 8;
       } else {
@@ -337,7 +481,7 @@ class Decoder {
       hot.bits >>= used;
       hot.count -= used;
       hot.work[kWindowAt + hot.pos++] = literal;
-      FlushIfFull(hot);
+      Count<kAscii>(hot, 0);
       return Step::kNext;
     }
 
@@ -384,7 +528,9 @@ class Decoder {
 
     uint8_t* const ring = hot.work + kWindowAt;
     uint8_t* const to = ring + hot.pos;
-    if (distance <= hot.pos) {
+    if (length <= 8 && distance <= hot.pos) {
+      CopyShort(to, distance);
+    } else if (distance <= hot.pos) {
       CopyMatch(to, to - distance, length, distance);
     } else if (kFlat || !wrapped_) {
       return Step::kCorrupt;  // reaches before the first byte of output
@@ -399,17 +545,49 @@ class Decoder {
       }
     }
     hot.pos += length;
-    FlushIfFull(hot);
+    Count<kAscii>(hot, 1);
     return Step::kNext;
   }
 
-  // Writes a half once it is full; at the end of the ring, moves the
-  // overshoot to its start.
-  [[gnu::always_inline]] void FlushIfFull(Hot& hot) {
-    if (kFlat || hot.pos < hot.flushAt) {
-      return;
+  // After a token of the kind given (1 for a match), with the next token's
+  // flag in bit 0.
+  template <bool kAscii>
+  [[gnu::always_inline]] static void Count(Hot& hot, uint64_t wasMatch) {
+    if constexpr (!kAscii) {
+      return;  // binary streams are always taken by kind
     }
+    hot.changes += static_cast<uint32_t>((hot.bits ^ wasMatch) & 1);
+    ++hot.steps;
+  }
+
+  // Chooses how the next piece is decoded. Where literals and matches
+  // alternate at random, a branch on the kind is mispredicted at nearly
+  // every change and ShortStep, which has none, is faster; elsewhere the
+  // branch is learnt and the plain decoder, with the shorter chain from one
+  // token to the next, is. ShortStep does not count (that would lengthen
+  // it), so after a run of pieces one is taken by kind again to count.
+  template <bool kAscii>
+  static void Review(Hot& hot) {
+    if (hot.mixed) {
+      hot.mixed = ++hot.pieces < kMixedPieces;
+    } else if (hot.steps != 0) {
+      const uint32_t share = hot.changes * 1000 / hot.steps;
+      hot.share = hot.share == 0 ? share : (3 * hot.share + share) / 4;
+      hot.mixed = kAscii && hot.share > kMixedAbove;
+      hot.pieces = 0;
+    }
+    hot.changes = 0;
+    hot.steps = 0;
+  }
+
+  // Writes the half being filled, once full; at the end of the ring, moves
+  // the overshoot to its start. Checked before each token (or pair of
+  // ASCII tokens, the second only while the half is not full), so at most
+  // one token has run past the half.
+  template <bool kAscii>
+  void Flush(Hot& hot) {
     (*write_)(std::span<const uint8_t>(hot.work + kWindowAt + flushStart_, kPiece));
+    Review<kAscii>(hot);
     if (flushStart_ == 0) {
       flushStart_ = kPiece;
       hot.flushAt = kRing;

@@ -76,8 +76,27 @@ class StreamBuilder {
     }
     return *this;
   }
-  StreamBuilder& Literal(uint8_t byte) { return Raw(0, 1).Raw(byte, 8); }
+  // A literal in the stream's coding.
+  StreamBuilder& Literal(uint8_t byte) {
+    Raw(0, 1);
+    if (bytes_[0] == 0) {
+      return Raw(byte, 8);
+    }
+    return Raw(format::implode::kAsciiWire[byte], format::implode::kAsciiCodeBits[byte]);
+  }
   StreamBuilder& End() { return Raw(1, 1).Code("0000000").Raw(0xFF, 8); }
+  // A match of 2 to 518 bytes, `distance` back (within the dictionary).
+  StreamBuilder& Match(size_t length, size_t distance) {
+    namespace implode = format::implode;
+    const auto symbol = implode::kLengthSymbol[length];
+    Raw(1, 1)
+        .Raw(implode::kLengthWire[symbol], implode::kLengthCodeBits[symbol])
+        .Raw(static_cast<uint32_t>(length - implode::kLengthBase[symbol]), implode::kLengthExtraBits[symbol]);
+    const uint32_t lowBits = length == 2 ? 2 : bytes_[1];
+    const auto high = static_cast<uint32_t>((distance - 1) >> lowBits);
+    return Raw(implode::kDistanceWire[high], implode::kDistanceCodeBits[high])
+        .Raw(static_cast<uint32_t>(distance - 1) & ((1u << lowBits) - 1), lowBits);
+  }
   Bytes Finish() const { return bytes_; }
 
  private:
@@ -330,15 +349,7 @@ TEST(Explode, WritePieces) {
         --left;
         continue;
       }
-      const auto symbol = format::implode::kLengthSymbol[length];
-      builder.Raw(1, 1)
-          .Raw(format::implode::kLengthWire[symbol], format::implode::kLengthCodeBits[symbol])
-          .Raw(static_cast<uint32_t>(length - format::implode::kLengthBase[symbol]),
-               format::implode::kLengthExtraBits[symbol]);
-      const uint32_t lowBits = length == 2 ? 2 : 6;
-      const uint32_t high = 250 >> lowBits;
-      builder.Raw(format::implode::kDistanceWire[high], format::implode::kDistanceCodeBits[high])
-          .Raw(250 & ((1u << lowBits) - 1), lowBits);
+      builder.Match(length, 251);
       for (size_t i = 0; i < length; ++i) {
         expected.push_back(expected[expected.size() - 251]);
       }
@@ -348,6 +359,106 @@ TEST(Explode, WritePieces) {
     EXPECT_EQ(run.status, ExplodeStatus::kOk) << c.size;
     EXPECT_EQ(run.output, expected) << c.size;
     EXPECT_EQ(run.pieces, c.pieces) << c.size;
+  }
+}
+
+// Short matches at short distances, where the copy overlaps its source:
+// every length up to 20 at every distance up to 20, each after a literal
+// that changes the period's content, through the ring and into a flat
+// buffer alike.
+TEST(Explode, ShortMatchesAtShortDistances) {
+  for (size_t distance = 1; distance <= 20; ++distance) {
+    for (const uint8_t coding : {uint8_t{0}, uint8_t{1}}) {
+      StreamBuilder builder(coding, 4);
+      Bytes expected;
+      auto literal = [&](uint8_t byte) {
+        builder.Literal(byte);
+        expected.push_back(byte);
+      };
+      for (size_t i = 0; i < distance; ++i) {
+        literal(static_cast<uint8_t>('a' + i));
+      }
+      for (size_t length = 2; length <= 20; ++length) {
+        literal(static_cast<uint8_t>(0x80 + length));
+        builder.Match(length, distance);
+        for (size_t i = 0; i < length; ++i) {
+          expected.push_back(expected[expected.size() - distance]);
+        }
+      }
+      const Bytes stream = builder.End().Finish();
+      const Outcome run = Decode(stream);
+      EXPECT_EQ(run.status, ExplodeStatus::kOk) << "distance " << distance << ", coding " << int{coding};
+      EXPECT_EQ(run.output, expected) << "distance " << distance << ", coding " << int{coding};
+
+      Bytes flat(expected.size() + kExplodeIntoMargin, 0);
+      const ExplodeIntoResult into = ExplodeInto(stream, flat);
+      EXPECT_EQ(into.status, ExplodeStatus::kOk) << "flat, distance " << distance;
+      ASSERT_EQ(into.produced, expected.size()) << "flat, distance " << distance;
+      EXPECT_TRUE(std::equal(expected.begin(), expected.end(), flat.begin()))
+          << "flat, distance " << distance;
+    }
+  }
+}
+
+// Output that changes character from piece to piece, so that the decoder
+// changes how it takes tokens along the way: stretches where literals and
+// short matches alternate at random, then stretches of literal runs and
+// long matches. The same output through the ring, in reads of any size,
+// and into a flat buffer.
+TEST(Explode, ChangingMixtures) {
+  for (const uint8_t coding : {uint8_t{0}, uint8_t{1}}) {
+    for (const uint8_t dictionaryBits : {uint8_t{4}, uint8_t{6}}) {
+      StreamBuilder builder(coding, dictionaryBits);
+      Bytes expected;
+      uint32_t state = 2024u + coding + dictionaryBits;
+      auto next = [&](uint32_t below) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % below;
+      };
+      auto literal = [&](uint8_t byte) {
+        builder.Literal(byte);
+        expected.push_back(byte);
+      };
+      auto match = [&](size_t length, size_t distance) {
+        builder.Match(length, distance);
+        for (size_t i = 0; i < length; ++i) {
+          expected.push_back(expected[expected.size() - distance]);
+        }
+      };
+      const size_t dictionary = format::implode::DictionarySize(dictionaryBits);
+      literal('s');
+      for (size_t stretch = 0; stretch < 10; ++stretch) {
+        const size_t until = expected.size() + 3 * 4096;
+        while (expected.size() < until) {
+          const size_t reach = std::min(expected.size(), dictionary);
+          if (stretch % 2 == 0) {
+            if (next(2) == 0) {
+              literal(static_cast<uint8_t>(next(256)));
+            } else {
+              const size_t length = 2 + next(7);
+              match(length, 1 + next(static_cast<uint32_t>(std::min<size_t>(reach, length == 2 ? 256 : 64))));
+            }
+          } else {
+            for (uint32_t run = 1 + next(40); run > 0; --run) {
+              literal(static_cast<uint8_t>('a' + next(26)));
+            }
+            match(9 + next(300), 1 + next(static_cast<uint32_t>(reach)));
+          }
+        }
+      }
+      const Bytes stream = builder.End().Finish();
+      const std::string name = "coding " + std::to_string(coding) + ", D " + std::to_string(dictionaryBits);
+      for (const size_t chunk : {size_t{2048}, size_t{7}}) {
+        const Outcome run = Decode(stream, chunk);
+        EXPECT_EQ(run.status, ExplodeStatus::kOk) << name;
+        EXPECT_TRUE(run.output == expected) << name << ", reads of " << chunk;
+      }
+      Bytes flat(expected.size() + kExplodeIntoMargin, 0);
+      const ExplodeIntoResult into = ExplodeInto(stream, flat);
+      EXPECT_EQ(into.status, ExplodeStatus::kOk) << name;
+      ASSERT_EQ(into.produced, expected.size()) << name;
+      EXPECT_TRUE(std::equal(expected.begin(), expected.end(), flat.begin())) << name;
+    }
   }
 }
 
