@@ -48,8 +48,11 @@ const described = fs.mkdtempSync(path.join(os.tmpdir(), 'dovrel-bench-'));
 fs.writeFileSync(path.join(described, 'issue.json'), JSON.stringify({ title: 'Сквол #4', language: 'ru', data: 'dovrel4.dat',
   module: fs.existsSync(path.join(issue, 'dovrel4.s3m')) ? 'dovrel4.s3m' : null }));
 
-// A plain static server; on /gz/ the same files with its gzip.
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm', '.json': 'application/json' };
+// A plain static server; on /gz/ the same files with its gzip, which (as
+// real servers' does) leaves files that are compressed already as they are.
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm', '.json': 'application/json',
+  '.gz': 'application/gzip', '.png': 'image/png' };
+const compressed = new Set(['application/gzip', 'image/png']);
 const gzipped = new Map();
 const server = http.createServer((request, response) => {
   let name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
@@ -65,7 +68,7 @@ const server = http.createServer((request, response) => {
     if (fs.existsSync(file) && fs.statSync(file).isFile()) {
       let bytes = fs.readFileSync(file);
       const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' };
-      if (gzip) {
+      if (gzip && !compressed.has(headers['Content-Type'])) {
         if (!gzipped.has(file)) gzipped.set(file, zlib.gzipSync(bytes, { level: 6 }));
         bytes = gzipped.get(file);
         headers['Content-Encoding'] = 'gzip';
@@ -144,7 +147,7 @@ const sizes = (files) => {
   return `${(bytes.length / 1024).toFixed(0)} KB raw, ${(gzip / 1024).toFixed(0)} KB gzip, ${(brotli / 1024).toFixed(0)} KB brotli`;
 };
 if (want('load')) console.log('program (dovrel-program.wasm/.js, the page): ' +
-  sizes(fs.readFileSync(path.join(viewer, 'viewer-files.txt'), 'utf8').split('\n').filter((f) => f && !f.startsWith('chiptune3/') && f !== 'module-worklet.js')));
+  sizes(fs.readFileSync(path.join(viewer, 'viewer-files.txt'), 'utf8').split('\n').filter((f) => f && !f.startsWith('chiptune3/') && f !== 'module-worklet.js' && !f.endsWith('.gz'))));
 if (want('load')) console.log('player (our worklet with chiptune3\'s libopenmpt): ' +
   sizes(['module-worklet.js', 'chiptune3/libopenmpt.worklet.js']));
 
