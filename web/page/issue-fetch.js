@@ -94,7 +94,7 @@ export async function fetchBytes(address, { progress = () => {}, optional = fals
     if (read.done) break;
     parts.push(read.value);
     received += read.value.length;
-    progress(received, Math.max(total, received));
+    progress(received, total && Math.max(total, received));
     if (head && received >= head.size) {
       head.arrived(joined(parts, received));
       head = null;
