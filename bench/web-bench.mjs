@@ -1,6 +1,7 @@
 // The page's figures in headless chromium (not a test: nothing is asserted):
 //   - from a plain static server at 200 KB/s and 150 ms latency, and the same
-//     with the server's gzip: when the start-up lines show, when the title's
+//     with the server's gzip (which leaves the program's .gz file as it is, as
+//     real servers leave compressed types): when the start-up lines show, when the title's
 //     last fade-in frame comes, what moved before it (and when each larger
 //     file began and ended, the module's after the title), and whether any
 //     of the player moved before the first click;
