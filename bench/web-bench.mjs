@@ -1,6 +1,7 @@
 // The page's figures in headless chromium (not a test: nothing is asserted):
 //   - from a plain static server at 200 KB/s and 150 ms latency, and the same
-//     with the server's gzip: when the start-up lines show, when the title's
+//     with the server's gzip (which leaves the program's .gz file as it is, as
+//     real servers leave compressed types): when the start-up lines show, when the title's
 //     last fade-in frame comes, what moved before it (and when each larger
 //     file began and ended, the module's after the title), and whether any
 //     of the player moved before the first click;
@@ -49,8 +50,11 @@ const described = fs.mkdtempSync(path.join(os.tmpdir(), 'dovrel-bench-'));
 fs.writeFileSync(path.join(described, 'issue.json'), JSON.stringify({ title: 'Сквол #4', language: 'ru', data: 'dovrel4.dat',
   module: fs.existsSync(path.join(issue, 'dovrel4.s3m')) ? 'dovrel4.s3m' : null }));
 
-// A plain static server; on /gz/ the same files with its gzip.
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm', '.json': 'application/json' };
+// A plain static server; on /gz/ the same files with its gzip, which (as
+// real servers' does) leaves files that are compressed already as they are.
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm', '.json': 'application/json',
+  '.gz': 'application/gzip', '.png': 'image/png' };
+const compressed = new Set(['application/gzip', 'image/png']);
 const gzipped = new Map();
 const server = http.createServer((request, response) => {
   let name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
@@ -66,7 +70,7 @@ const server = http.createServer((request, response) => {
     if (fs.existsSync(file) && fs.statSync(file).isFile()) {
       let bytes = fs.readFileSync(file);
       const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' };
-      if (gzip) {
+      if (gzip && !compressed.has(headers['Content-Type'])) {
         if (!gzipped.has(file)) gzipped.set(file, zlib.gzipSync(bytes, { level: 6 }));
         bytes = gzipped.get(file);
         headers['Content-Encoding'] = 'gzip';
@@ -145,7 +149,7 @@ const sizes = (files) => {
   return `${(bytes.length / 1024).toFixed(0)} KB raw, ${(gzip / 1024).toFixed(0)} KB gzip, ${(brotli / 1024).toFixed(0)} KB brotli`;
 };
 if (want('load')) console.log('program (dovrel-program.wasm/.js, the page): ' +
-  sizes(fs.readFileSync(path.join(viewer, 'viewer-files.txt'), 'utf8').split('\n').filter((f) => f && !f.startsWith('chiptune3/') && f !== 'module-worklet.js')));
+  sizes(fs.readFileSync(path.join(viewer, 'viewer-files.txt'), 'utf8').split('\n').filter((f) => f && !f.startsWith('chiptune3/') && f !== 'module-worklet.js' && !f.endsWith('.gz'))));
 if (want('load')) console.log('player (our worklet with chiptune3\'s libopenmpt): ' +
   sizes(['module-worklet.js', 'chiptune3/libopenmpt.worklet.js']));
 

@@ -1,7 +1,7 @@
 # What the browser build adds to the page's folder besides the page itself:
-# the icons the web app manifest names, an offline.json without a key, and
-# single.html, the single file's template (dovrel-tool export --single-file
-# fills in the issue).
+# the icons the web app manifest names, an offline.json without a key, the
+# program's wasm gzipped, and single.html, the single file's template
+# (dovrel-tool export --single-file fills in the issue).
 #
 # The icons are the demo's art generator's, which is a native program: they
 # come from a native build's icons/ folder (DOVREL_PAGE_ICONS). The builds
@@ -42,10 +42,23 @@ add_custom_target(dovrel_page_icons ALL
 # export writes the real one.
 file(GENERATE OUTPUT ${viewer}/offline.json CONTENT "{\"key\": null, \"files\": []}\n")
 
+# The program's wasm as a gzip file beside it, which the page fetches and
+# unpacks itself: a plain static server sends a file as it is, and the wasm
+# is a third of its size gzipped. gzip -n leaves out the name and the time,
+# so that the same build gives the same bytes. (Built for single.html, which
+# carries it too.)
+find_program(DOVREL_GZIP gzip REQUIRED)
+set(packed_program ${viewer}/dovrel-program.wasm.gz)
+add_custom_command(OUTPUT ${packed_program}
+  COMMAND ${DOVREL_GZIP} -9n -c ${viewer}/dovrel-program.wasm > ${packed_program}.part
+  COMMAND ${CMAKE_COMMAND} -E rename ${packed_program}.part ${packed_program}
+  DEPENDS dovrel
+  COMMENT "The program, gzipped")
+
 find_program(DOVREL_WEB_NODE node REQUIRED)
 set(single_maker ${PROJECT_SOURCE_DIR}/web/single/make-single-file.mjs)
 add_custom_command(OUTPUT ${viewer}/single.html
   COMMAND ${DOVREL_WEB_NODE} ${single_maker} ${viewer} ${viewer}/single.html
-  DEPENDS ${single_maker} ${PROJECT_SOURCE_DIR}/web/single/inline-files.js ${viewer}/index.html dovrel
+  DEPENDS ${single_maker} ${PROJECT_SOURCE_DIR}/web/single/inline-files.js ${viewer}/index.html dovrel ${packed_program}
   COMMENT "The single file's template")
 add_custom_target(dovrel_single_file ALL DEPENDS ${viewer}/single.html)

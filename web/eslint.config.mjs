@@ -8,7 +8,7 @@ const common = ['console', 'URL', 'URLSearchParams', 'fetch', 'Response', 'Reque
   'clearTimeout', 'AbortController', 'atob', 'btoa', 'caches', 'navigator', 'WebAssembly'];
 const browser = named([...common, 'window', 'document', 'location', 'screen', 'customElements', 'HTMLElement', 'CustomEvent',
   'AudioContext', 'AudioWorkletNode', 'ResizeObserver', 'requestAnimationFrame', 'cancelAnimationFrame', 'performance',
-  'addEventListener', 'innerWidth', 'innerHeight', 'scrollY', 'devicePixelRatio', 'getComputedStyle']);
+  'addEventListener', 'innerWidth', 'innerHeight', 'scrollY', 'devicePixelRatio', 'getComputedStyle', 'Blob', 'DecompressionStream']);
 const worker = named([...common, 'self']);
 const worklet = named(['console', 'AudioWorkletProcessor', 'registerProcessor', 'sampleRate']);
 const node = named(['console', 'process', 'Buffer', 'URL']);

@@ -18,7 +18,7 @@ if(NOT DOVREL_BROWSER_TESTS OR NOT TARGET demo-issue)
 endif()
 add_test(NAME web.build COMMAND ${web_dir}/build-page ${CMAKE_BINARY_DIR}/icons)
 set_tests_properties(web.build PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
-foreach(case snapshots damaged touch tap-turn credits music late-music embed progress failures phone reopen release click replay fade)
+foreach(case snapshots damaged touch tap-turn credits music late-music embed progress gzip failures phone reopen release click replay fade)
   set(name web.${case})
   if(DOVREL_NODE)
     add_test(NAME ${name}

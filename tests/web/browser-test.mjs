@@ -16,11 +16,14 @@
 //   embed      both embedding forms far down a host page: no focus taken, no
 //              scroll; Tab leaves each screen; two players stay independent
 //   progress   under a slow network the progress line counts the program's
-//              and the issue's bytes before the title
+//              (its gzip file's) and the issue's bytes before the title
 //   late-music the module held back after its first bytes: the title shows,
 //              and the music plays after the click once the rest is in; a rest
 //              that breaks off, or a module not there, is said in words; a bad
 //              signature is still the program's line at start-up, the rest not yet sent
+//   gzip       the program's gzip file sent as it is, marked Content-Encoding, missing
+//              or broken off: the title each time, from the gzip file alone
+//              when it came, else from the plain wasm, and no error in the console
 //   failures   each failure to start says what failed, in words, on the page
 //   phone      a phone upright and on its side: no horizontal scroll, the
 //              whole screen and the text screen in view
@@ -479,8 +482,57 @@ try {
       else await page.waitForTimeout(50);
     }
     if (!counting) fail('no progress line counting the program\'s and the issue\'s bytes; the text screen showed:\n' + [...seen].join('\n'));
+    // The program's bytes that move are its gzip file's.
+    const packedKb = Math.round(fs.statSync(path.join(viewer, 'dovrel-program.wasm.gz')).size / 1024);
+    if (Number(counting.match(partial)[2]) !== packedKb) fail('the progress line counts the program as ' + counting.match(partial)[2] + ' KB, not its gzip file\'s ' + packedKb + ' KB');
     await firstFrame();
     console.log('progress: "' + counting + '…" before the title');
+  } else if (which === 'gzip') {
+    // Each server in its own folder: the page, the issue, and its own answer
+    // for the program's gzip file; every request for the program counted.
+    const packed = fs.readFileSync(path.join(viewer, 'dovrel-program.wasm.gz'));
+    const plainWasm = fs.readFileSync(path.join(viewer, 'dovrel-program.wasm'));
+    const table = [
+      { name: 'sent as it is', packed: (response) => response.writeHead(200, { 'Content-Type': 'application/gzip' }).end(packed), fetched: ['gz'] },
+      // Apache's AddEncoding x-gzip .gz: the browser unpacks it already.
+      { name: 'marked Content-Encoding: x-gzip', packed: (response) => response.writeHead(200, { 'Content-Type': 'application/wasm', 'Content-Encoding': 'x-gzip' }).end(packed), fetched: ['gz'] },
+      { name: 'missing (an older export)', packed: (response) => response.writeHead(404).end(), fetched: ['gz', 'wasm'] },
+      {
+        name: 'broken off', fetched: ['gz', 'wasm'], packed: (response) => {
+          response.writeHead(200, { 'Content-Type': 'application/gzip', 'Content-Length': packed.length });
+          response.write(packed.subarray(0, packed.length >> 1), () => response.destroy());
+        },
+      },
+    ];
+    const title = runNative('snap title\n').snap('title');
+    const listed = fs.readFileSync(path.join(viewer, 'viewer-files.txt'), 'utf8').split('\n').filter((name) => name && !name.includes('/'));
+    for (const [number, each] of table.entries()) {
+      const folder = 'gzip-' + number;
+      fs.mkdirSync(path.join(described, folder));
+      for (const name of listed) fs.copyFileSync(path.join(viewer, name), path.join(described, folder, name));
+      for (const name of ['dovrel4.dat', 'dovrel4.s3m']) {
+        if (fs.existsSync(path.join(issue, name))) fs.copyFileSync(path.join(issue, name), path.join(described, folder, name));
+      }
+      fs.copyFileSync(path.join(described, 'issue.json'), path.join(described, folder, 'issue.json'));
+      const fetched = [];
+      routes.set(folder + '/dovrel-program.wasm.gz', (request, response) => {
+        fetched.push('gz');
+        each.packed(response);
+      });
+      routes.set(folder + '/dovrel-program.wasm', (request, response) => {
+        fetched.push('wasm');
+        response.writeHead(200, { 'Content-Type': 'application/wasm' }).end(plainWasm);
+      });
+      pageErrors.length = 0;
+      await page.goto(base + folder + '/index.html');
+      await firstFrame();
+      await atRest();
+      const differing = await canvasMatches(title);
+      if (differing !== 0) fail(each.name + ': ' + differing + ' pixels of the title differ from the native program\'s');
+      if (fetched.join() !== each.fetched.join()) fail(each.name + ': the page fetched ' + JSON.stringify(fetched) + ', not ' + JSON.stringify(each.fetched));
+      if (pageErrors.length) fail(each.name + ': the console has ' + JSON.stringify(pageErrors));
+      console.log('gzip file ' + each.name + ': the title as the native program shows it, from ' + fetched.join(' then '));
+    }
   } else if (which === 'failures') {
     const closed = await serve([described]);
     const refusedPort = closed.address().port;

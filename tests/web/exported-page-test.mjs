@@ -1,8 +1,9 @@
 // The exported page in a real browser (Debian's chromium through
 // playwright-core), the exports made by dovrel-tool from the demo issue:
 //   offline       after one visit to an exported folder the issue opens with the
-//                 network gone, the title as the native program shows it; a new
-//                 export's worker replaces the old cache
+//                 network gone, every file it asks for (the program's gzip file
+//                 too) from the cache, the title as the native program shows it;
+//                 a new export's worker replaces the old cache
 //   single        the single file opened from file:// reaches the title, and a
 //                 click starts the music
 //   screenreader  the accessibility tree holds the text of the page being read, in
@@ -130,8 +131,15 @@ try {
     await page.waitForFunction((name) => caches.has(name), 'dovrel-' + key, { timeout: 20000 });
     await atRest();
     await context.setOffline(true);
+    // Every file the page asks for is in the cache: the program's gzip file
+    // too, not only the plain wasm it would fall back to.
+    const failed = [];
+    const failing = (request) => failed.push(request.url());
+    page.on('requestfailed', failing);
     await page.reload().catch((error) => fail('offline, the page did not open again: ' + error.message));
     await atRest();
+    page.off('requestfailed', failing);
+    if (failed.length) fail('offline, the page asked for files the cache does not hold: ' + failed.join(', '));
     const differing = await differingPixels(page, nativeTitle());
     if (differing !== 0) fail('offline, ' + differing + ' pixels of the title differ from the native program\'s');
     const controlled = await page.evaluate(() => navigator.serviceWorker.controller !== null);

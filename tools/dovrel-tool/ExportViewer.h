@@ -3,7 +3,7 @@
 // magazine runs in the page (the browser build of the viewer):
 //
 //   index.html, dovrel.js, dovrel.css …  the page, as viewer-files.txt lists it
-//   dovrel-program.js, .wasm             the program
+//   dovrel-program.js, .wasm, .wasm.gz   the program (the page fetches the gzipped wasm)
 //   chiptune3/                           the player (libopenmpt in an AudioWorklet)
 //   dovrel4.dat, dovrel4.s3m             the issue and its module, under the page's names
 //   issue.json                           its title, language and whether it has a module

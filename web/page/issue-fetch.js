@@ -1,6 +1,6 @@
-// Fetching the program, the issue and a script, each failure said in words
-// a browser user can act on (FetchFailure.message), with the bytes counted
-// as they come.
+// Fetching the program (gzipped where the browser can unpack it), the issue
+// and a script, each failure said in words a browser user can act on
+// (FetchFailure.message), with the bytes counted as they come.
 
 export class FetchFailure extends Error {
   constructor(message, hint) {
@@ -75,7 +75,10 @@ export async function fetchBytes(address, { progress = () => {}, optional = fals
   }
   if (optional && response.status === 404) return null;
   if (!response.ok) throw statusFailure(address, response);
-  const total = Number(response.headers.get('Content-Length')) || 0;
+  // A body the server encoded (its gzip) comes here decoded, larger than
+  // the Content-Length it moves in.
+  const encoded = !/^(identity)?$/i.test(response.headers.get('Content-Encoding') || '');
+  const total = encoded ? 0 : Number(response.headers.get('Content-Length')) || 0;
   if (!response.body) return new Uint8Array(await response.arrayBuffer());
   const parts = [];
   let received = 0;
@@ -91,7 +94,7 @@ export async function fetchBytes(address, { progress = () => {}, optional = fals
     if (read.done) break;
     parts.push(read.value);
     received += read.value.length;
-    progress(received, Math.max(total, received));
+    progress(received, total && Math.max(total, received));
     if (head && received >= head.size) {
       head.arrived(joined(parts, received));
       head = null;
@@ -143,6 +146,42 @@ export function fetchInTwo(address, size, options) {
 // A file that is all in already, in fetchInTwo's form.
 export function fileInOne(bytes) {
   return { head: Promise.resolve(bytes), headBytes: bytes, whole: Promise.resolve(bytes), done: true, bytes };
+}
+
+// What a fetched program is by its first bytes: 'gzip' (1f 8b), 'wasm'
+// (a module's "\0asm": a server that marks .gz files Content-Encoding: gzip
+// has the browser unpack them), or null (say a server's page for a file it
+// has not, sent as 200).
+export function programForm(bytes) {
+  if (bytes.length >= 2 && bytes[0] === 0x1f && bytes[1] === 0x8b) return 'gzip';
+  if (bytes.length >= 4 && bytes[0] === 0 && bytes[1] === 0x61 && bytes[2] === 0x73 && bytes[3] === 0x6d) return 'wasm';
+  return null;
+}
+
+async function gunzip(bytes) {
+  const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+  return new Uint8Array(await new Response(stream).arrayBuffer());
+}
+
+// The program's wasm: its gzip file `packed`, unpacked here, which is a
+// third of it on a server that sends files as they are; the plain one
+// (`plain`) in a browser that cannot unpack gzip, or when the gzip file
+// cannot be had (an older export without it, a broken transfer), the
+// failure then being that one's. `options` as fetchBytes's.
+export async function fetchProgram(packed, plain, options) {
+  if (typeof DecompressionStream !== 'function') return fetchBytes(plain, options);
+  let why;
+  try {
+    const bytes = await fetchBytes(packed, options);
+    const form = programForm(bytes);
+    const wasm = form === 'gzip' ? await gunzip(bytes) : bytes;
+    if (programForm(wasm) === 'wasm') return wasm;
+    why = `${packed.href} ${form ? 'unpacks to no WebAssembly module' : 'is neither gzip nor WebAssembly'}`;
+  } catch (error) {
+    why = error instanceof FetchFailure ? error.message.replace(/^dovrel: |\.$/g, '') : `${packed.href} does not unpack (${error.message})`;
+  }
+  console.debug(`dovrel: ${why}; fetching the plain ${plain.href} instead`);
+  return fetchBytes(plain, options);
 }
 
 // The text of `address`; null for an optional one the server does not have.

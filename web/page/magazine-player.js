@@ -3,7 +3,7 @@
 // ends; stop() asks the current run to end and waits for it.
 import { EventKind } from './event-kinds.js';
 import { attachInput } from './input-listeners.js';
-import { addressOf, FetchFailure, fetchBytes, fetchInTwo, fetchText, fileInOne, issueDescription, progressLine } from './issue-fetch.js';
+import { addressOf, FetchFailure, fetchBytes, fetchInTwo, fetchProgram, fetchText, fileInOne, issueDescription, progressLine } from './issue-fetch.js';
 import { RunPage } from './run-page.js';
 import { screenSize } from './screen-fit.js';
 import { SoundCard } from './sound-card.js';
@@ -14,6 +14,7 @@ import { TextScreen } from './text-screen.js';
 // web/single/inline-files.js answers).
 const FOLDER = /^(https?|file):/.test(import.meta.url) ? import.meta.url : document.baseURI;
 const PROGRAM_WASM = new URL('./dovrel-program.wasm', FOLDER);
+const PROGRAM_PACKED = new URL('./dovrel-program.wasm.gz', FOLDER);
 // The program's verdict on a module is its signature
 // (src/driver/ModulePlayerBrowser.cpp), which ends at this byte: the rest
 // of the module may come while the title shows.
@@ -200,12 +201,12 @@ export class MagazinePlayer {
     return { wasm, create, ...loadedIssue, script: scriptText };
   }
 
-  // The program for every run of the player: its bytes fetched and compiled
-  // once (`arrived` when the bytes are in), and its glue module imported
-  // while they come.
+  // The program for every run of the player: its bytes fetched (gzipped
+  // where they can be) and compiled once (`arrived` when the bytes are in),
+  // and its glue module imported while they come.
   loadProgram(progress, origin) {
     if (this.program) return this.program;
-    const bytes = fetchBytes(PROGRAM_WASM, { progress, origin });
+    const bytes = fetchProgram(PROGRAM_PACKED, PROGRAM_WASM, { progress, origin });
     const program = {
       arrived: bytes.then(() => {}),
       compiled: bytes.then((wasm) => WebAssembly.compile(wasm)),

@@ -1,9 +1,9 @@
 // The single file's own files. Opened from file://, a page may fetch
-// nothing, so the page's fetches of its folder's files (the program's
-// wasm, issue.json, the data file and the module) are answered from this
-// document: the program from #dovrel-files, the issue from #dovrel-issue,
-// which dovrel-tool wrote in. The player's worklet comes from #dovrel-worklet.
-// Anything else goes to the network as before.
+// nothing, so the page's fetches of its folder's files (the program's wasm,
+// gzipped; issue.json, the data file and the module) are answered from
+// this document: the program from #dovrel-files, the issue from
+// #dovrel-issue, which dovrel-tool wrote in. The player's worklet comes from
+// #dovrel-worklet. Anything else goes to the network as before.
 (() => {
   const text = (id) => { const element = document.getElementById(id); return element ? element.textContent : null; };
   const bytes = (base64) => Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
@@ -11,7 +11,14 @@
   const issue = issueText ? JSON.parse(issueText) : null;
   const files = JSON.parse(text('dovrel-files'));
   const served = new Map();
-  served.set('dovrel-program.wasm', () => new Response(bytes(files['dovrel-program.wasm']), { headers: { 'Content-Type': 'application/wasm' } }));
+  // The program is here gzipped, as the page fetches it; the plain one (the
+  // page's fallback) is unpacked from it where the browser can.
+  const packed = () => bytes(files['dovrel-program.wasm.gz']);
+  served.set('dovrel-program.wasm.gz', () => new Response(packed(), { headers: { 'Content-Type': 'application/gzip' } }));
+  if (typeof DecompressionStream === 'function') {
+    served.set('dovrel-program.wasm', () => new Response(new Blob([packed()]).stream().pipeThrough(new DecompressionStream('gzip')),
+      { headers: { 'Content-Type': 'application/wasm' } }));
+  }
   if (issue) {
     served.set('issue.json', () => new Response(JSON.stringify({
       title: issue.title, language: issue.language, data: 'dovrel4.dat', module: issue.module ? 'dovrel4.s3m' : null,

@@ -2,7 +2,7 @@
 // node make-single-file.mjs VIEWER_DIR [OUT_FILE]   (default VIEWER_DIR/single.html)
 //
 // Everything the page loads is put inside: the style sheets, the program's
-// script and its wasm (base64), the page's ES modules (each a data: URL that
+// script and its wasm (gzipped, base64), the page's ES modules (each a data: URL that
 // an import map names, their relative imports rewritten to those names), and
 // the player's AudioWorklet with libopenmpt in one module, made a data: URL
 // when the player starts (inline-files.js). From file:// a page may load no
@@ -110,7 +110,9 @@ for (const [name, source] of modules) {
 }
 const worklet = workletSource();
 if (!safeInScript(worklet)) fail('the worklet\'s source holds "</script" or "<!--"');
-const files = { 'dovrel-program.wasm': base64(read('dovrel-program.wasm')) };
+// The program gzipped (a third of the plain one's base64), as the page
+// fetches it.
+const files = { 'dovrel-program.wasm.gz': base64(read('dovrel-program.wasm.gz')) };
 
 const head = '<script type="importmap">' + JSON.stringify(importMap) + '</script>\n';
 const tail = MARKER + '\n'

@@ -1,9 +1,11 @@
 // The page's words for what it cannot fetch, a file fetched head first, the
-// issue's description, the progress line and a scripted run's console colours.
+// program's gzip file and its fallback, the issue's description, the
+// progress line and a scripted run's console colours.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { ansiPieces } from '../../../web/page/ansi-text.js';
-import { addressOf, FetchFailure, fetchInTwo, issueDescription, progressLine, statusFailure, unreachableFailure } from '../../../web/page/issue-fetch.js';
+import { gzipSync } from 'node:zlib';
+import { addressOf, FetchFailure, fetchInTwo, fetchProgram, issueDescription, programForm, progressLine, statusFailure, unreachableFailure } from '../../../web/page/issue-fetch.js';
 
 const page = 'http://127.0.0.1:8000/';
 
@@ -82,6 +84,78 @@ describe('fetchInTwo', () => {
       }
     });
   }
+});
+
+describe('the program', () => {
+  const wasm = Uint8Array.from([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0, ...new Uint8Array(3000).fill(7)]);
+  const packed = new Uint8Array(gzipSync(wasm));
+  const forms = [
+    ['gzip', packed, 'gzip'],
+    ['a module', wasm, 'wasm'],
+    ['a server\'s page for a missing file', new TextEncoder().encode('<!doctype html>'), null],
+    ['nothing', new Uint8Array(0), null],
+    ['gzip\'s first byte alone', Uint8Array.from([0x1f]), null],
+  ];
+  for (const [name, bytes, form] of forms) it('tells ' + name + ' by its first bytes', () => assert.equal(programForm(bytes), form));
+
+  const gz = new URL('http://example.org/dovrel-program.wasm.gz');
+  const plain = new URL('http://example.org/dovrel-program.wasm');
+  const cut = packed.subarray(0, packed.length >> 1);
+  const answers = (status, bytes, headers = {}) => () => new Response(bytes, { status, headers: { 'Content-Length': String(bytes ? bytes.length : 0), ...headers } });
+  const table = [
+    // name, the .gz's answer, whether the browser unpacks gzip, the addresses asked, the bytes counted last
+    ['the gzip file unpacked', answers(200, packed), true, [gz], packed.length],
+    ['a gzip file the browser unpacked already (Content-Encoding)', answers(200, wasm, { 'Content-Encoding': 'gzip' }), true, [gz], wasm.length],
+    ['an older export without it: the plain one', answers(404, null), true, [gz, plain], wasm.length],
+    ['a page sent for it: the plain one', answers(200, new TextEncoder().encode('<!doctype html><p>not here')), true, [gz, plain], wasm.length],
+    ['one cut short: the plain one', answers(200, cut), true, [gz, plain], wasm.length],
+    ['gzip of something else: the plain one', answers(200, new Uint8Array(gzipSync(Buffer.from('not a module')))), true, [gz, plain], wasm.length],
+    ['a browser that cannot unpack gzip asks for the plain one alone', answers(200, packed), false, [plain], wasm.length],
+  ];
+  for (const [name, packedAnswer, unpacks, asked, counted] of table) {
+    it(name, async (context) => {
+      const requests = [];
+      context.mock.method(globalThis, 'fetch', async (address) => {
+        requests.push(address.href);
+        return address.href === gz.href ? packedAnswer() : answers(200, wasm)();
+      });
+      const debug = context.mock.method(console, 'debug', () => {});
+      const unpacker = globalThis.DecompressionStream;
+      if (!unpacks) globalThis.DecompressionStream = undefined;
+      let last = null;
+      let bytes;
+      try {
+        bytes = await fetchProgram(gz, plain, { origin: gz.origin, progress: (received, total) => (last = { received, total }) });
+      } finally {
+        globalThis.DecompressionStream = unpacker;
+      }
+      assert.deepEqual(Array.from(bytes), Array.from(wasm));
+      assert.deepEqual(requests, asked.map((address) => address.href));
+      assert.equal(last.received, counted);
+      // A fallback in a browser that can unpack says why, as a debug line.
+      assert.equal(debug.mock.callCount(), unpacks && asked.length > 1 ? 1 : 0);
+      if (debug.mock.callCount()) assert.match(debug.mock.calls[0].arguments[0], /dovrel-program\.wasm\.gz.*plain/);
+    });
+  }
+  it('the plain one\'s failure is the words said when neither comes', async (context) => {
+    context.mock.method(globalThis, 'fetch', async () => new Response(null, { status: 404, statusText: 'Not Found' }));
+    context.mock.method(console, 'debug', () => {});
+    await assert.rejects(fetchProgram(gz, plain, { origin: gz.origin }),
+      (error) => error instanceof FetchFailure && error.message.includes(plain.href + ': 404 Not Found'));
+  });
+  it('the size of a body the server encoded is not taken for its decoded size', async (context) => {
+    // The browser hands over the decoded bytes; 900 is what moved.
+    const body = new ReadableStream({
+      start(controller) {
+        for (let at = 0; at < wasm.length; at += 300) controller.enqueue(wasm.slice(at, at + 300));
+        controller.close();
+      },
+    });
+    context.mock.method(globalThis, 'fetch', async () => new Response(body, { headers: { 'Content-Encoding': 'gzip', 'Content-Length': '900' } }));
+    const totals = [];
+    await fetchProgram(gz, plain, { origin: gz.origin, progress: (received, total) => totals.push(total) });
+    assert.deepEqual([...new Set(totals)], [0, wasm.length]);
+  });
 });
 
 describe('issueDescription', () => {
