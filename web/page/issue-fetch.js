@@ -64,11 +64,20 @@ export function brokenOffFailure(address, received) {
 
 // The bytes of `address`; `progress(received, total)` as they come (total 0
 // when the server does not say). `optional`: null for a 404 instead of a failure.
-// `head: {size, arrived}`: arrived(bytes so far) once `size` bytes are in.
-export async function fetchBytes(address, { progress = () => {}, optional = false, origin, signal, head } = {}) {
+export async function fetchBytes(address, options = {}) {
+  const answer = await readAnswer(address, options);
+  return answer && answer.bytes;
+}
+
+// fetchBytes's answer as {bytes, complete}; with `upTo`, only the first
+// `upTo` bytes are wanted (a range where the server of the page's own origin
+// takes one), the rest of a longer answer left unread, `complete` saying
+// whether the bytes are all of the file all the same.
+async function readAnswer(address, { progress = () => {}, optional = false, origin, signal, upTo = 0 } = {}) {
   let response;
   try {
-    response = await fetch(address, { signal });
+    const headers = upTo && address.origin === origin ? { Range: `bytes=0-${upTo - 1}` } : undefined;
+    response = await fetch(address, { signal, headers });
   } catch (error) {
     if (signal && signal.aborted) throw error;
     throw unreachableFailure(address, origin, address.origin !== origin && (await answers(address)));
@@ -79,7 +88,13 @@ export async function fetchBytes(address, { progress = () => {}, optional = fals
   // the Content-Length it moves in.
   const encoded = !/^(identity)?$/i.test(response.headers.get('Content-Encoding') || '');
   const total = encoded ? 0 : Number(response.headers.get('Content-Length')) || 0;
-  if (!response.body) return new Uint8Array(await response.arrayBuffer());
+  // A range's answer says the file's length after the slash.
+  const ranged = response.status === 206;
+  const length = ranged ? Number((response.headers.get('Content-Range') || '').split('/')[1]) : 0;
+  if (!response.body) {
+    const bytes = new Uint8Array(await response.arrayBuffer());
+    return { bytes, complete: !ranged || length <= bytes.length };
+  }
   const parts = [];
   let received = 0;
   const reader = response.body.getReader();
@@ -95,13 +110,13 @@ export async function fetchBytes(address, { progress = () => {}, optional = fals
     parts.push(read.value);
     received += read.value.length;
     progress(received, total && Math.max(total, received));
-    if (head && received >= head.size) {
-      head.arrived(joined(parts, received));
-      head = null;
+    if (upTo && received >= upTo && !ranged) {
+      reader.cancel().catch(() => {});
+      return { bytes: joined(parts, received), complete: false };
     }
   }
   progress(received, received);
-  return joined(parts, received);
+  return { bytes: joined(parts, received), complete: !ranged || length <= received };
 }
 
 function joined(parts, length) {
@@ -116,26 +131,22 @@ function joined(parts, length) {
 
 // A file wanted in two steps: `head`, its first `size` bytes (or all of a
 // shorter one), as soon as they are in (`headBytes` then); `whole`, all of
-// it. `done` is set once the whole is in, `bytes` being it.
-export function fetchInTwo(address, size, options) {
-  let arrived;
-  let failed;
+// it. `done` is set once the whole is in, `bytes` being it. The head comes
+// in a request of its own at once; the whole only once `after` has settled,
+// so that it takes no bandwidth from what is wanted before it.
+export function fetchInTwo(address, size, options, after = Promise.resolve()) {
   const file = { head: null, headBytes: null, whole: null, done: false, bytes: null };
-  file.head = new Promise((resolve, reject) => {
-    arrived = (bytes) => {
-      file.headBytes ||= bytes;
-      resolve(bytes);
-    };
-    failed = reject;
-  });
-  file.whole = fetchBytes(address, { ...options, head: { size, arrived } }).then((bytes) => {
+  const head = readAnswer(address, { ...options, upTo: size });
+  file.head = head.then((answer) => (file.headBytes = answer.bytes));
+  file.whole = head.then(async (answer) => {
+    let bytes = answer.bytes;
+    if (!answer.complete) {
+      await after;
+      bytes = await fetchBytes(address, options);
+    }
     file.done = true;
     file.bytes = bytes;
-    arrived(bytes);
     return bytes;
-  }, (error) => {
-    failed(error);
-    throw error;
   });
   // Either may be waited for later, or never.
   file.head.catch(() => {});

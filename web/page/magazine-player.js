@@ -245,9 +245,11 @@ export class MagazinePlayer {
       guessed.abort();
       data = fetchBytes(new URL(description.data, folder), { progress, origin });
     }
-    // The music comes after what the title needs, not alongside it.
-    const [dataBytes] = await Promise.all([data, programArrived]);
-    const music = description.module ? fetchInTwo(new URL(description.module, folder), MODULE_HEAD, { origin }) : null;
+    // The music's head comes at once (the start-up reads it), the rest after
+    // what the title needs, not alongside it.
+    const needed = Promise.all([data, programArrived]);
+    const music = description.module ? fetchInTwo(new URL(description.module, folder), MODULE_HEAD, { origin }, needed) : null;
+    const [dataBytes] = await needed;
     return { description, data: dataBytes, music };
   }
 

@@ -42,18 +42,27 @@ describe('failures', () => {
 });
 
 describe('fetchInTwo', () => {
-  // A server's answer that comes in the pieces given, then holds until
-  // `finish()` ends it or breaks it off.
+  // A server that takes no ranges: every answer comes in the pieces given,
+  // then holds until `finish()` ends them or breaks them off (those the
+  // page has stopped reading are gone already).
   function answer(pieces) {
-    let finish;
-    const body = new ReadableStream({
+    const open = [];
+    globalThis.fetch = async () => new Response(new ReadableStream({
       start(controller) {
         for (const size of pieces) controller.enqueue(new Uint8Array(size).fill(size % 251));
-        finish = (broken) => (broken ? controller.error(new TypeError('network error')) : controller.close());
+        open.push(controller);
       },
-    });
-    globalThis.fetch = async () => new Response(body);
-    return (broken) => finish(broken);
+    }));
+    return (broken) => {
+      for (const controller of open) {
+        try {
+          if (broken) controller.error(new TypeError('network error'));
+          else controller.close();
+        } catch {
+          // cancelled by its reader
+        }
+      }
+    };
   }
   const settled = (promise) => Promise.race([promise.then(() => 'resolved', () => 'rejected'), new Promise((resolve) => setTimeout(() => resolve('pending'), 20))]);
   const address = new URL('http://example.org/dovrel4.s3m');
@@ -84,6 +93,47 @@ describe('fetchInTwo', () => {
       }
     });
   }
+});
+
+describe('fetchInTwo with a server that takes ranges', () => {
+  const address = new URL('http://example.org/dovrel4.s3m');
+  const file = new Uint8Array(5000).map((_, at) => at % 253);
+  const asked = [];
+  const serve = async (url, init = {}) => {
+    const range = init.headers && init.headers.Range;
+    asked.push(range || 'whole');
+    if (!range) return new Response(file);
+    const last = Math.min(Number(range.match(/-(\d+)$/)[1]), file.length - 1);
+    return new Response(file.slice(0, last + 1), { status: 206, headers: { 'Content-Range': `bytes 0-${last}/${file.length}` } });
+  };
+  it('takes the head as a range at once and the whole only after what comes first', async () => {
+    globalThis.fetch = serve;
+    asked.length = 0;
+    let first;
+    const after = new Promise((resolve) => (first = resolve));
+    const music = fetchInTwo(address, 1084, { origin: 'http://example.org' }, after);
+    assert.equal((await music.head).length, 1084);
+    await new Promise((resolve) => setTimeout(resolve, 10));
+    assert.deepEqual(asked, ['bytes=0-1083']);
+    first();
+    assert.deepEqual(await music.whole, file);
+    assert.deepEqual(asked, ['bytes=0-1083', 'whole']);
+  });
+  it('asks once for a file no longer than its head', async () => {
+    globalThis.fetch = serve;
+    asked.length = 0;
+    const music = fetchInTwo(address, 8000, { origin: 'http://example.org' }, new Promise(() => {}));
+    assert.deepEqual(await music.whole, file);
+    assert.deepEqual(asked, ['bytes=0-7999']);
+  });
+  it('asks another origin for no range', async () => {
+    globalThis.fetch = serve;
+    asked.length = 0;
+    const music = fetchInTwo(address, 1084, { origin: 'http://127.0.0.1:8000' });
+    assert.ok((await music.head).length >= 1084);
+    assert.deepEqual(await music.whole, file);
+    assert.deepEqual(asked, ['whole', 'whole']);
+  });
 });
 
 describe('the program', () => {
