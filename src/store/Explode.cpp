@@ -14,26 +14,32 @@ using namespace format::implode;
 
 // The work area, carved into byte arrays (so no object lifetime or alignment
 // questions arise):
-// - the output ring: two halves of 4096 bytes, each written out when it is
-//   full while the other keeps the history, then room for the overshoot of
-//   a match that runs past the end of the ring and for the slack of a
-//   16-byte-wide copy;
+// - the output window: pieces of 4096 bytes, each written out when it is
+//   full, then room for the overshoot of a match that runs past the end of
+//   the window and for the slack of a 16-byte-wide copy. Once the last piece
+//   is out, it (the history a distance can reach) moves to the start and the
+//   pieces after it fill again, so a match's source always lies whole behind
+//   it, with no wrap to handle;
 // - the input buffer the read call-back fills.
 // The decode tables depend on nothing in the stream, so they are built once,
 // at compile time, and shared read-only.
 constexpr size_t kPiece = 4096;
-constexpr size_t kRing = 2 * kPiece;
-constexpr size_t kWindowSize = kRing + 1024;
+// Pieces in the window: the history moves, one 4096-byte copy, once every
+// two pieces after the first three.
+constexpr size_t kWindowPieces = 3;
+constexpr size_t kWindowEnd = kWindowPieces * kPiece;
+constexpr size_t kWindowSize = kWindowEnd + 1024;
 constexpr size_t kInputSize = 2048;
 
 constexpr size_t kWindowAt = 0;
 constexpr size_t kInputAt = kWindowAt + kWindowSize;
 constexpr size_t kWorkAreaUsed = kInputAt + kInputSize;
 static_assert(kWorkAreaUsed <= kExplodeWorkAreaSize);
-// A match may start at the last byte of the ring and overshoot by 15.
-static_assert(kRing - 1 + kMaxLength + 15 <= kWindowSize);
-// A distance never reaches past the half that is not being filled.
+// A match may start at the last byte of the window and overshoot by 15.
+static_assert(kWindowEnd - 1 + kMaxLength + 15 <= kWindowSize);
+// A distance never reaches past the history that moves.
 static_assert(DictionarySize(6) <= kPiece);
+static_assert(kWindowPieces >= 2);
 
 // The longest token: flag, length code and extra bits, distance code and low bits.
 constexpr uint32_t kLongestToken = 1 + kMaxLengthCodeBits + 8 + kMaxDistanceCodeBits + 6;
@@ -222,14 +228,14 @@ constexpr size_t kFlatMargin = kExplodeIntoMargin;
 static_assert(kFlatMargin >= kMaxLength + kExplodeScratch);
 
 // kFlat: the output is one flat buffer and the input one span, instead of
-// the ring and the call-backs.
+// the window and the call-backs.
 template <bool kFlat>
 class Decoder {
  public:
   Decoder(const ExplodeRead& read, const ExplodeWrite& write, std::span<uint8_t, kExplodeWorkAreaSize> work)
-      : read_(&read), write_(&write), ring_(work.data() + kWindowAt), input_(work.data() + kInputAt) {}
+      : read_(&read), write_(&write), window_(work.data() + kWindowAt), input_(work.data() + kInputAt) {}
   Decoder(std::span<const uint8_t> stream, std::span<uint8_t> out)
-      : ring_(out.data()),
+      : window_(out.data()),
         input_(nullptr),
         next_(stream.data()),
         end_(stream.data() + stream.size()),
@@ -241,7 +247,7 @@ class Decoder {
     if constexpr (!kFlat) {
       // The last piece goes out whatever happened, so that the caller sees
       // everything decoded before a failure.
-      (*write_)(std::span<const uint8_t>(ring_ + flushStart_, pos_ - flushStart_));
+      (*write_)(std::span<const uint8_t>(window_ + flushStart_, pos_ - flushStart_));
     }
     return status;
   }
@@ -251,15 +257,15 @@ class Decoder {
 
  private:
   // The state the token loop keeps in registers. Locals, not members: the
-  // ring's byte stores could alias members and force reloads on every token.
+  // window's byte stores could alias members and force reloads on every token.
   struct Hot {
     uint64_t bits;        // the next stream bit in bit 0
     uint32_t count;       // valid bits in `bits`
-    size_t pos;           // where the next output byte goes in the ring
+    size_t pos;           // where the next output byte goes in the window
     size_t flushAt;       // the end of the half being filled; flat: the next review or the stop
     const uint8_t* next;  // unread input
     const uint8_t* end;
-    uint8_t* work;  // the ring and every table, at fixed offsets
+    uint8_t* work;  // the window and every table, at fixed offsets
     // Taken by kind: since the last review, the tokens and the changes
     // between literal and match among them.
     uint32_t steps;
@@ -305,7 +311,7 @@ class Decoder {
 
   template <bool kAscii, uint32_t kDictionaryBits>
   ExplodeStatus DecodeTokens() {
-    Hot hot{bits_, count_, pos_, flushStart_ + kPiece, next_, end_, ring_ - kWindowAt, 0, 0, false, 0, 0};
+    Hot hot{bits_, count_, pos_, flushStart_ + kPiece, next_, end_, window_ - kWindowAt, 0, 0, false, 0, 0};
     if constexpr (kFlat) {
       hot.flushAt = std::min(flatStop_, kPiece);
     }
@@ -398,7 +404,7 @@ class Decoder {
 
   // The common ASCII token without a branch on its kind: a literal, or a
   // match of up to 8 bytes whose codes lie within the match table and whose
-  // source lies behind it in the ring. Both readings of the bits are worked
+  // source lies behind it in the window. Both readings of the bits are worked
   // out and one is kept, for streams where literals and matches follow each
   // other with no pattern a branch could learn. Needs at least
   // kShortStepBits in the bit buffer; false (nothing taken) for any other
@@ -422,7 +428,7 @@ class Decoder {
     const uint64_t matchMask = uint64_t{0} - isMatch;
     const size_t distance = matchDistance & matchMask;
     if (distance > hot.pos) {
-      return false;  // from the other end of the ring, or corrupt
+      return false;  // before the first byte of output: DecodeOne reports it
     }
     uint8_t* const to = hot.work + kWindowAt + hot.pos;
     const ShortPeriod& period = kShortPeriods[std::min<size_t>(distance, kShortLength)];
@@ -526,23 +532,17 @@ class Decoder {
     hot.bits >>= used;
     hot.count -= used;
 
-    uint8_t* const ring = hot.work + kWindowAt;
-    uint8_t* const to = ring + hot.pos;
-    if (length <= 8 && distance <= hot.pos) {
-      CopyShort(to, distance);
-    } else if (distance <= hot.pos) {
-      CopyMatch(to, to - distance, length, distance);
-    } else if (kFlat || !wrapped_) {
+    uint8_t* const window = hot.work + kWindowAt;
+    uint8_t* const to = window + hot.pos;
+    // Once the history has moved, `pos` is at least a piece, beyond any
+    // distance.
+    if (distance > hot.pos) {
       return Step::kCorrupt;  // reaches before the first byte of output
+    }
+    if (length <= 8) {
+      CopyShort(to, distance);
     } else {
-      // The source starts in the other end of the ring; the part up to the
-      // ring's end lies well clear of the destination.
-      const size_t from = hot.pos + kRing - distance;
-      const size_t first = std::min(length, kRing - from);
-      CopyMatch(to, ring + from, first, kRing);
-      if (first < length) {
-        CopyMatch(to + first, ring, length - first, distance);
-      }
+      CopyMatch(to, to - distance, length, distance);
     }
     hot.pos += length;
     Count<kAscii>(hot, 1);
@@ -580,24 +580,24 @@ class Decoder {
     hot.steps = 0;
   }
 
-  // Writes the half being filled, once full; at the end of the ring, moves
-  // the overshoot to its start. Checked before each token (or pair of
-  // ASCII tokens, the second only while the half is not full), so at most
-  // one token has run past the half.
+  // Writes the piece being filled, once full; at the end of the window,
+  // moves that piece and the overshoot to its start. Checked before each
+  // token (or pair of ASCII tokens, the second only while the piece is not
+  // full), so at most one token has run past the piece.
   template <bool kAscii>
   void Flush(Hot& hot) {
-    (*write_)(std::span<const uint8_t>(hot.work + kWindowAt + flushStart_, kPiece));
+    uint8_t* const window = hot.work + kWindowAt;
+    (*write_)(std::span<const uint8_t>(window + flushStart_, kPiece));
     Review<kAscii>(hot);
-    if (flushStart_ == 0) {
-      flushStart_ = kPiece;
-      hot.flushAt = kRing;
+    if (flushStart_ + kPiece < kWindowEnd) {
+      flushStart_ += kPiece;
+      hot.flushAt = flushStart_ + kPiece;
       return;
     }
-    std::memcpy(hot.work + kWindowAt, hot.work + kWindowAt + kRing, hot.pos - kRing);
-    hot.pos -= kRing;
-    flushStart_ = 0;
-    hot.flushAt = kPiece;
-    wrapped_ = true;
+    std::memmove(window, window + flushStart_, hot.pos - flushStart_);
+    hot.pos -= flushStart_;
+    flushStart_ = kPiece;
+    hot.flushAt = 2 * kPiece;
   }
 
   // Tops the bit buffer up byte by byte, asking for more input when the
@@ -627,7 +627,7 @@ class Decoder {
 
   const ExplodeRead* read_ = nullptr;
   const ExplodeWrite* write_ = nullptr;
-  uint8_t* const ring_;  // or the flat output
+  uint8_t* const window_;  // or the flat output
   uint8_t* const input_;
 
   const uint8_t* next_ = nullptr;  // unread input, within what `read_` supplied
@@ -638,8 +638,7 @@ class Decoder {
   uint64_t bits_ = 0;
   uint32_t count_ = 0;
   size_t pos_ = 0;
-  size_t flushStart_ = 0;  // the half being filled: 0 or kPiece
-  bool wrapped_ = false;   // the ring has gone round, so its far end holds history
+  size_t flushStart_ = 0;  // the piece being filled
 };
 
 }  // namespace

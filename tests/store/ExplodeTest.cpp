@@ -112,6 +112,40 @@ class StreamBuilder {
   uint32_t used_ = 8;
 };
 
+// A stream and the output it must give, built side by side.
+struct Script {
+  Script(uint8_t coding, uint8_t dictionaryBits) : builder(coding, dictionaryBits) {}
+  void Literal(uint8_t byte) {
+    builder.Literal(byte);
+    expected.push_back(byte);
+  }
+  void Match(size_t length, size_t distance) {
+    builder.Match(length, distance);
+    for (size_t i = 0; i < length; ++i) {
+      expected.push_back(expected[expected.size() - distance]);
+    }
+  }
+  StreamBuilder builder;
+  Bytes expected;
+};
+
+// The script's stream gives its output through the window, in reads of any
+// size, and into a flat buffer.
+void ExpectOutputEverywhere(Script& script, const std::string& name) {
+  const Bytes stream = script.builder.End().Finish();
+  const Bytes& expected = script.expected;
+  for (const size_t chunk : {size_t{2048}, size_t{7}}) {
+    const Outcome run = Decode(stream, chunk);
+    EXPECT_EQ(run.status, ExplodeStatus::kOk) << name;
+    EXPECT_TRUE(run.output == expected) << name << ", reads of " << chunk;
+  }
+  Bytes flat(expected.size() + kExplodeIntoMargin, 0);
+  const ExplodeIntoResult into = ExplodeInto(stream, flat);
+  EXPECT_EQ(into.status, ExplodeStatus::kOk) << name;
+  ASSERT_EQ(into.produced, expected.size()) << name;
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), flat.begin())) << name;
+}
+
 TEST(Explode, ReferenceStreams) {
   struct Case {
     const char* name;
@@ -364,7 +398,7 @@ TEST(Explode, WritePieces) {
 
 // Short matches at short distances, where the copy overlaps its source:
 // every length up to 20 at every distance up to 20, each after a literal
-// that changes the period's content, through the ring and into a flat
+// that changes the period's content, through the window and into a flat
 // buffer alike.
 TEST(Explode, ShortMatchesAtShortDistances) {
   for (size_t distance = 1; distance <= 20; ++distance) {
@@ -403,61 +437,68 @@ TEST(Explode, ShortMatchesAtShortDistances) {
 // Output that changes character from piece to piece, so that the decoder
 // changes how it takes tokens along the way: stretches where literals and
 // short matches alternate at random, then stretches of literal runs and
-// long matches. The same output through the ring, in reads of any size,
+// long matches. The same output through the window, in reads of any size,
 // and into a flat buffer.
 TEST(Explode, ChangingMixtures) {
   for (const uint8_t coding : {uint8_t{0}, uint8_t{1}}) {
     for (const uint8_t dictionaryBits : {uint8_t{4}, uint8_t{6}}) {
-      StreamBuilder builder(coding, dictionaryBits);
-      Bytes expected;
+      Script script(coding, dictionaryBits);
       uint32_t state = 2024u + coding + dictionaryBits;
       auto next = [&](uint32_t below) {
         state = state * 1103515245u + 12345u;
         return (state >> 8) % below;
       };
-      auto literal = [&](uint8_t byte) {
-        builder.Literal(byte);
-        expected.push_back(byte);
-      };
-      auto match = [&](size_t length, size_t distance) {
-        builder.Match(length, distance);
-        for (size_t i = 0; i < length; ++i) {
-          expected.push_back(expected[expected.size() - distance]);
-        }
-      };
       const size_t dictionary = format::implode::DictionarySize(dictionaryBits);
-      literal('s');
+      script.Literal('s');
       for (size_t stretch = 0; stretch < 10; ++stretch) {
-        const size_t until = expected.size() + 3 * 4096;
-        while (expected.size() < until) {
-          const size_t reach = std::min(expected.size(), dictionary);
+        const size_t until = script.expected.size() + 3 * 4096;
+        while (script.expected.size() < until) {
+          const size_t reach = std::min(script.expected.size(), dictionary);
           if (stretch % 2 == 0) {
             if (next(2) == 0) {
-              literal(static_cast<uint8_t>(next(256)));
+              script.Literal(static_cast<uint8_t>(next(256)));
             } else {
               const size_t length = 2 + next(7);
-              match(length, 1 + next(static_cast<uint32_t>(std::min<size_t>(reach, length == 2 ? 256 : 64))));
+              script.Match(length,
+                           1 + next(static_cast<uint32_t>(std::min<size_t>(reach, length == 2 ? 256 : 64))));
             }
           } else {
             for (uint32_t run = 1 + next(40); run > 0; --run) {
-              literal(static_cast<uint8_t>('a' + next(26)));
+              script.Literal(static_cast<uint8_t>('a' + next(26)));
             }
-            match(9 + next(300), 1 + next(static_cast<uint32_t>(reach)));
+            script.Match(9 + next(300), 1 + next(static_cast<uint32_t>(reach)));
           }
         }
       }
-      const Bytes stream = builder.End().Finish();
-      const std::string name = "coding " + std::to_string(coding) + ", D " + std::to_string(dictionaryBits);
-      for (const size_t chunk : {size_t{2048}, size_t{7}}) {
-        const Outcome run = Decode(stream, chunk);
-        EXPECT_EQ(run.status, ExplodeStatus::kOk) << name;
-        EXPECT_TRUE(run.output == expected) << name << ", reads of " << chunk;
+      ExpectOutputEverywhere(script,
+                             "coding " + std::to_string(coding) + ", D " + std::to_string(dictionaryBits));
+    }
+  }
+}
+
+// Matches of the whole dictionary's distance that start at, just before and
+// well before the end of a piece, run over it, and reach back into history
+// that the window has since moved: every piece end after the first, each
+// with its own offset, through the window and into a flat buffer.
+TEST(Explode, MatchesOverPieceEnds) {
+  constexpr size_t kPiece = 4096;
+  const size_t offsets[] = {0, 1, 7, 300, 517};
+  for (const uint8_t coding : {uint8_t{0}, uint8_t{1}}) {
+    for (const uint8_t dictionaryBits : {uint8_t{4}, uint8_t{5}, uint8_t{6}}) {
+      const size_t dictionary = format::implode::DictionarySize(dictionaryBits);
+      Script script(coding, dictionaryBits);
+      uint32_t state = 77u + coding + dictionaryBits;
+      for (size_t end = 2 * kPiece; end <= 11 * kPiece; end += kPiece) {
+        while (script.expected.size() < end - offsets[(end / kPiece) % std::size(offsets)]) {
+          state = state * 1103515245u + 12345u;
+          script.Literal(static_cast<uint8_t>(state >> 24));
+        }
+        script.Match(format::implode::kMaxLength, dictionary);
+        script.Match(3 + (end / kPiece) % 7, dictionary);
+        script.Match(2, std::min<size_t>(dictionary, 256));
       }
-      Bytes flat(expected.size() + kExplodeIntoMargin, 0);
-      const ExplodeIntoResult into = ExplodeInto(stream, flat);
-      EXPECT_EQ(into.status, ExplodeStatus::kOk) << name;
-      ASSERT_EQ(into.produced, expected.size()) << name;
-      EXPECT_TRUE(std::equal(expected.begin(), expected.end(), flat.begin())) << name;
+      ExpectOutputEverywhere(script,
+                             "coding " + std::to_string(coding) + ", D " + std::to_string(dictionaryBits));
     }
   }
 }
