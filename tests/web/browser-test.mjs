@@ -676,45 +676,54 @@ try {
     const shown = runNative('click left\nwait 400\nmove 311 179\nwait 20\nclick left\nwait 800\nsnap s\n').snap('s');
     const final = snapRgb(shown, spot.x, spot.y);
     const spotNow = () => page.evaluate(({ x, y }) => Array.from(document.getElementById('screen').getContext('2d').getImageData(x, y, 1, 1).data.slice(0, 3)), spot);
-    await page.goto(base + 'index.html?manual');
-    await page.evaluate(() => { window.liveRun = document.getElementById('magazine').player.run({ trace: true }); });
-    await pastTheTitle();
-    const item = await canvasPoint(311, 179);
-    await page.mouse.move(item.x, item.y);
-    await page.waitForTimeout(100);
-    await page.mouse.down();
-    await page.mouse.up();
-    // The hand goes on moving, slowly, across the menu's fade-out and the
-    // list's fade-in, however long a busy machine makes them take.
-    const deadline = Date.now() + 20000;
-    for (let i = 0; ; ++i) {
-      const at = await canvasPoint(100 + (i % 20) * 10, 300 + (i % 2) * 10);
-      await page.mouse.move(at.x, at.y);
-      await page.waitForTimeout(15);
-      if (i >= 20 && (await spotNow()).every((v, c) => v === final[c])) break;
-      if (Date.now() > deadline) fail('the contents list never reached full brightness');
+    // The fade-in lasts about six display frames. A machine busy enough to
+    // hold the hand's moves back for all of them shows nothing either way,
+    // so such a run is tried again, up to three times.
+    for (let attempt = 1; ; ++attempt) {
+      await page.goto(base + 'index.html?manual');
+      await page.evaluate(() => { window.liveRun = document.getElementById('magazine').player.run({ trace: true }); });
+      await pastTheTitle();
+      const item = await canvasPoint(311, 179);
+      await page.mouse.move(item.x, item.y);
+      await page.waitForTimeout(100);
+      await page.mouse.down();
+      await page.mouse.up();
+      // The hand goes on moving across the menu's fade-out and the list's
+      // fade-in, however long a busy machine makes them take: a few moves
+      // at a time, the screen looked at between them.
+      const deadline = Date.now() + 20000;
+      for (let i = 0; ; ++i) {
+        const at = await canvasPoint(100 + (i % 20) * 10, 300 + (i % 2) * 10);
+        await page.mouse.move(at.x, at.y, { steps: 4 });
+        if (i >= 20 && (await spotNow()).every((v, c) => v === final[c])) break;
+        if (Date.now() > deadline) fail('the contents list never reached full brightness');
+      }
+      await atRest();
+      await page.keyboard.press('Escape');
+      await atRest();
+      await page.keyboard.press('Escape');
+      const run = await page.evaluate(async () => { const r = await window.liveRun; return { exitCode: r.exitCode, trace: r.trace }; });
+      if (run.exitCode !== 0) fail('the run ended with ' + run.exitCode);
+      const timed = run.trace.split('\n');
+      const events = timed.map((l) => l.replace(/^\d+ /, ''));
+      const list = events.findIndex((e) => e.startsWith('note contents entry 2'));
+      if (list < 0) fail('the contents list never opened');
+      // The list's fade-in: the palette loads after its note, each a few events
+      // (a retrace, a delay, what the handler does) after the one before.
+      const loads = [];
+      for (let i = list; i < events.length; ++i) {
+        if (!events[i].startsWith('dac ')) continue;
+        if (loads.length > 0 && i - loads[loads.length - 1] > 12) break;
+        loads.push(i);
+      }
+      if (loads.length < 3) fail('no fade-in after the list\'s note');
+      const moved = events.slice(loads[0], loads[loads.length - 1]).some((e) => e.startsWith('mouse event'));
+      const last = loads[loads.length - 1];
+      if (moved) break;
+      const seen = timed.slice(list, last + 3).join('\n');
+      if (attempt === 3) fail('no mouse event between the fade-in\'s palette loads, in three runs; the last:\n' + seen);
+      console.log(`fade: run ${attempt} had no mouse event between the fade-in's palette loads; again`);
     }
-    await atRest();
-    await page.keyboard.press('Escape');
-    await atRest();
-    await page.keyboard.press('Escape');
-    const run = await page.evaluate(async () => { const r = await window.liveRun; return { exitCode: r.exitCode, trace: r.trace }; });
-    if (run.exitCode !== 0) fail('the run ended with ' + run.exitCode);
-    const events = run.trace.split('\n').map((l) => l.replace(/^\d+ /, ''));
-    const list = events.findIndex((e) => e.startsWith('note contents entry 2'));
-    if (list < 0) fail('the contents list never opened');
-    // The list's fade-in: the palette loads after its note, each a few events
-    // (a retrace, a delay, what the handler does) after the one before.
-    const loads = [];
-    for (let i = list; i < events.length; ++i) {
-      if (!events[i].startsWith('dac ')) continue;
-      if (loads.length > 0 && i - loads[loads.length - 1] > 12) break;
-      loads.push(i);
-    }
-    if (loads.length < 3) fail('no fade-in after the list\'s note');
-    const moved = events.slice(loads[0], loads[loads.length - 1]).some((e) => e.startsWith('mouse event'));
-    const last = loads[loads.length - 1];
-    if (!moved) fail('no mouse event between the fade-in\'s palette loads:\n' + events.slice(list, last + 3).join('\n'));
     console.log('fade: the cursor\'s handler ran during the list\'s fade-in');
   } else if (which === 'replay') {
     await page.goto(base + 'index.html?manual');
