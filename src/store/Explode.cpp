@@ -199,11 +199,16 @@ constexpr auto kShortPeriods = [] {
   return entry;
 }
 
-[[gnu::always_inline]] inline void CopyShort(uint8_t* to, size_t distance) {
+// The 8 bytes a short match at `distance` writes at `to`.
+[[gnu::always_inline]] inline uint64_t ShortBytes(const uint8_t* to, size_t distance) {
   const ShortPeriod& period = kShortPeriods[std::min<size_t>(distance, kShortLength)];
   uint64_t bytes;
   std::memcpy(&bytes, to - distance, 8);
-  bytes = (bytes & period.mask) * period.repeat;
+  return (bytes & period.mask) * period.repeat;
+}
+
+[[gnu::always_inline]] inline void CopyShort(uint8_t* to, size_t distance) {
+  const uint64_t bytes = ShortBytes(to, distance);
   std::memcpy(to, &bytes, 8);
 }
 
@@ -262,7 +267,7 @@ class Decoder {
     uint64_t bits;        // the next stream bit in bit 0
     uint32_t count;       // valid bits in `bits`
     size_t pos;           // where the next output byte goes in the window
-    size_t flushAt;       // the end of the half being filled; flat: the next review or the stop
+    size_t flushAt;       // the end of the piece being filled; flat: the next review or the stop
     const uint8_t* next;  // unread input
     const uint8_t* end;
     uint8_t* work;  // the window and every table, at fixed offsets
@@ -325,7 +330,7 @@ class Decoder {
       }
     }
     if (!kFlat && hot.pos >= hot.flushAt) {
-      Flush<kAscii>(hot);  // the last token filled the half
+      Flush<kAscii>(hot);  // the last token filled the piece
     }
     bits_ = hot.bits;
     count_ = hot.count;
@@ -367,7 +372,7 @@ class Decoder {
         hot.bits |= word << hot.count;
         hot.next += (63 - hot.count) >> 3;
         hot.count |= 56;
-        // ASCII: a second token from the same refill while the half is
+        // ASCII: a second token from the same refill while the piece is
         // not full, so that the refill's load is off the chain from one
         // token to the next. (Binary literals come six at a time and want
         // a full buffer.)
@@ -431,10 +436,7 @@ class Decoder {
       return false;  // before the first byte of output: DecodeOne reports it
     }
     uint8_t* const to = hot.work + kWindowAt + hot.pos;
-    const ShortPeriod& period = kShortPeriods[std::min<size_t>(distance, kShortLength)];
-    uint64_t bytes;
-    std::memcpy(&bytes, to - distance, 8);
-    bytes = (bytes & period.mask) * period.repeat;
+    uint64_t bytes = ShortBytes(to, distance);
 
     const uint16_t literal = AsciiEntry(bits);
     const size_t length = ((matchEntry & 0x3FF) & matchMask) | (1 & ~matchMask);

@@ -14,7 +14,6 @@ export class RunPage {
     this.program = null; // the program's instance (its Module) while it runs
     this.live = true;
     this.music = null; // the module as it comes (issue-fetch.js's fetchInTwo), set by the player
-    this.musicPlaying = true;
     this.held = null; // what the program's waits hold for (holdUntil)
     let ended;
     this.ended = new Promise((resolve) => {
@@ -106,7 +105,6 @@ export class RunPage {
     music.whole.then((whole) => {
       if (!this.live) return;
       this.player.sound.load(whole);
-      this.player.sound.play(this.musicPlaying);
     }, (failure) => this.musicFailed(failure));
   }
 
@@ -115,7 +113,6 @@ export class RunPage {
   }
 
   musicPlay(playing) {
-    this.musicPlaying = playing;
     if (this.live) this.player.sound.play(playing);
   }
 }

@@ -37,9 +37,10 @@ export class SoundCard {
     this.send({ stop: true });
   }
 
+  // The run's module, played or paused as the run last said (open() starts
+  // a run playing), so that a module that comes late keeps the run's word.
   load(bytes) {
     this.module = bytes;
-    this.playing = true;
     if (this.player) this.startModule();
   }
 
